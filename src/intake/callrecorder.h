@@ -1,0 +1,60 @@
+#pragma once
+
+#include "clsqueueitem.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <chrono>
+#include <deque>
+#include <memory>
+
+// Records calls in CallTransactions. A write the database refuses (file locked, disk full) is
+// held and retried in order until it goes through, so no call is lost and none is written
+// twice; the calls themselves go on regardless.
+class CallRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds RetryInterval{2};
+
+    explicit CallRecorder(QObject *parent = nullptr);
+
+    void setConnection(const QSqlDatabase &conn) { m_conn = conn; }
+
+    // Adds the row of a new call; the row's TransID is set once it is written.
+    std::shared_ptr<CallRow> OpenTransaction(const clsQueueItem &item);
+    // Writes the end time of a call's row; false when the write is held for a retry.
+    bool CloseTransaction(const std::shared_ptr<CallRow> &row, const QDateTime &callEnd);
+
+    qsizetype pendingWrites() const { return qsizetype(m_pending.size()); }
+    // Tries the held writes again; true when none is left.
+    bool retryPending();
+
+Q_SIGNALS:
+    // Once when writes start failing, and once when they all went through again.
+    void recordingFailed(const QString &error);
+    void recordingResumed();
+
+private:
+    struct Write
+    {
+        std::shared_ptr<CallRow> row;
+        bool insert = false;
+        QString callPointCode;
+        QString callPoint;
+        QString callCode;
+        QDateTime callStart;
+        QDateTime callEnd;
+    };
+
+    bool submit(Write write);
+    bool execute(const Write &write);
+
+    QSqlDatabase m_conn;
+    std::deque<Write> m_pending;
+    QString m_lastError;
+    QTimer m_retryTimer;
+};

@@ -1,0 +1,166 @@
+#include "clsqueueitems.h"
+
+#include "callmessage.h"
+#include "shell/clock.h"
+#include "shell/runtimesettings.h"
+#include "soundplayer.h"
+
+clsQueueItems::clsQueueItems(const RuntimeSettings &settings, const Clock &clock,
+                             SoundPlayer &sounds, QObject *parent)
+    : QObject(parent)
+    , mSettings(settings)
+    , mClock(clock)
+    , mSounds(sounds)
+{
+}
+
+void clsQueueItems::Init(const QSqlDatabase &conn, qint32 timeout)
+{
+    mRecorder.setConnection(conn);
+    mTimeout = timeout;
+}
+
+qint32 clsQueueItems::Count(int type) const
+{
+    const Queue *queue = QueueCollection(type);
+    return queue ? qint32(queue->size()) : 0;
+}
+
+clsQueueItem &clsQueueItems::Items(int type, qint32 index)
+{
+    return QueueCollection(type)->at(index);
+}
+
+const clsQueueItem &clsQueueItems::Items(int type, qint32 index) const
+{
+    return QueueCollection(type)->at(index);
+}
+
+qint32 clsQueueItems::IndexOf(int type, const QString &callPoint) const
+{
+    const Queue *queue = QueueCollection(type);
+    if (!queue)
+        return -1;
+    for (qint32 i = 0; i < qint32(queue->size()); ++i) {
+        if ((*queue)[i].CallPoint == callPoint)
+            return i;
+    }
+    return -1;
+}
+
+void clsQueueItems::Remove(int type, qint32 index)
+{
+    Queue *queue = QueueCollection(type);
+    if (queue && index >= 0 && index < qint32(queue->size()))
+        queue->erase(queue->begin() + index);
+}
+
+void clsQueueItems::Clear(int type)
+{
+    if (Queue *queue = QueueCollection(type))
+        queue->clear();
+}
+
+void clsQueueItems::ProcessCallPoint(const QString &text)
+{
+    if (text.size() < CallMessage::Length - 1)
+        return;
+    Q_EMIT CallIn(text);
+
+    QString rest = text;
+    for (qsizetype p = CallMessage::findCode(rest); p >= 0; p = CallMessage::findCode(rest)) {
+        const QString code = rest.mid(p, CallMessage::CodeLength);
+        const QString number = rest.mid(p + CallMessage::CodeLength, CallMessage::NumberLength);
+        rest = rest.size() < CallMessage::Length ? QString() : rest.mid(p + CallMessage::Length);
+
+        if (code == QLatin1String(CallMessage::NormalCall)) {
+            // A number already queued skips only its own message; what follows still counts.
+            if (isQueued(number))
+                continue;
+            if (mSettings.NormalSound)
+                mSounds.play(SoundPlayer::NormalCallSound);
+            startCall(code, number, NormalQueue);
+        } else if (code == QLatin1String(CallMessage::AssistCall)) {
+            Remove(NormalQueue, IndexOf(NormalQueue, number));
+            if (IndexOf(AssistQueue, number) >= 0)
+                continue;
+            if (mSettings.AlertSound)
+                mSounds.play(SoundPlayer::AssistCallSound);
+            startCall(code, number, AssistQueue);
+        } else if (code == QLatin1String(CallMessage::Cancel)) {
+            cancelCall(number);
+        }
+    }
+}
+
+void clsQueueItems::ScanTimeout()
+{
+    const QDateTime current = now();
+    for (const int type : {AssistQueue, NormalQueue}) {
+        Queue &queue = *QueueCollection(type);
+        for (auto it = queue.begin(); it != queue.end(); ++it) {
+            if (!it->isOpen() && it->CallEnd.addSecs(mTimeout) <= current) {
+                queue.erase(it);
+                return;
+            }
+        }
+    }
+}
+
+clsQueueItems::Queue *clsQueueItems::QueueCollection(int type)
+{
+    return const_cast<Queue *>(std::as_const(*this).QueueCollection(type));
+}
+
+const clsQueueItems::Queue *clsQueueItems::QueueCollection(int type) const
+{
+    switch (type) {
+    case AssistQueue:
+        return &mAssistCalls;
+    case NormalQueue:
+        return &mNormalCalls;
+    }
+    return nullptr;
+}
+
+bool clsQueueItems::isQueued(const QString &number) const
+{
+    return IndexOf(AssistQueue, number) >= 0 || IndexOf(NormalQueue, number) >= 0;
+}
+
+void clsQueueItems::startCall(const QString &code, const QString &number, int type)
+{
+    clsQueueItem call;
+    call.CallStart = now();
+    call.CallCode = code;
+    call.CallPoint = number;
+    call.CallPointDisplay = displayNameFor(number);
+    call.row = mRecorder.OpenTransaction(call);
+    QueueCollection(type)->push_back(std::move(call));
+    Q_EMIT Changed();
+}
+
+void clsQueueItems::cancelCall(const QString &number)
+{
+    for (const int type : {AssistQueue, NormalQueue}) {
+        const qint32 index = IndexOf(type, number);
+        if (index >= 0) {
+            clsQueueItem &call = Items(type, index);
+            call.CallEnd = now();
+            mRecorder.CloseTransaction(call.row, call.CallEnd);
+        }
+        ScanTimeout();
+        Q_EMIT Changed();
+    }
+}
+
+// Until the call point directory is loaded here, a call is named by its number.
+QString clsQueueItems::displayNameFor(const QString &number) const
+{
+    return number;
+}
+
+QDateTime clsQueueItems::now() const
+{
+    return StoredTime::toSecond(mClock.now());
+}

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "callrecorder.h"
+#include "clsqueueitem.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <vector>
+
+class Clock;
+class SoundPlayer;
+struct RuntimeSettings;
+
+// The live calls, in an assist queue and a normal queue, oldest first. Receiver text goes in
+// through ProcessCallPoint; every call is recorded, and finished calls leave after a while.
+class clsQueueItems : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Selects a queue.
+    enum CallPointCodeType { AssistQueue = 0, NormalQueue = 1 };
+
+    clsQueueItems(const RuntimeSettings &settings, const Clock &clock, SoundPlayer &sounds,
+                  QObject *parent = nullptr);
+
+    // Lends the shared connection; `timeout` is how many seconds a finished call stays.
+    void Init(const QSqlDatabase &conn, qint32 timeout);
+
+    qint32 Count(int type) const;
+    // The queued call itself: changes to it are changes of the call.
+    clsQueueItem &Items(int type, qint32 index);
+    const clsQueueItem &Items(int type, qint32 index) const;
+    // The first call of that number in the queue (case-sensitive), open or finished, or -1.
+    qint32 IndexOf(int type, const QString &callPoint) const;
+    void Remove(int type, qint32 index);
+    void Clear(int type);
+
+    void ProcessCallPoint(const QString &text);
+    // Removes the first finished call, assist queue first, that has been shown long enough.
+    void ScanTimeout();
+
+    CallRecorder &recorder() { return mRecorder; }
+
+Q_SIGNALS:
+    void Changed();
+    // Every text handed in that is long enough to hold a message, before it is handled.
+    void CallIn(const QString &text);
+
+private:
+    using Queue = std::vector<clsQueueItem>;
+
+    Queue *QueueCollection(int type);
+    const Queue *QueueCollection(int type) const;
+    bool isQueued(const QString &number) const;
+    void startCall(const QString &code, const QString &number, int type);
+    void cancelCall(const QString &number);
+    QString displayNameFor(const QString &number) const;
+    QDateTime now() const;
+
+    const RuntimeSettings &mSettings;
+    const Clock &mClock;
+    SoundPlayer &mSounds;
+    Queue mNormalCalls;
+    Queue mAssistCalls;
+    CallRecorder mRecorder;
+    qint32 mTimeout = 0;
+};

@@ -1,0 +1,96 @@
+#include "receiverport.h"
+
+ReceiverPort::ReceiverPort(QObject *parent)
+    : QObject(parent)
+{
+    m_reopenTimer.setInterval(ReopenInterval);
+    connect(&m_port, &QSerialPort::readyRead, this, &ReceiverPort::readAvailable);
+    connect(&m_port, &QSerialPort::errorOccurred, this, &ReceiverPort::handleError);
+    connect(&m_reopenTimer, &QTimer::timeout, this, &ReceiverPort::tryReopen);
+}
+
+std::optional<ReceiverPort::Error> ReceiverPort::TestAndOpenPort(const SerialLine &line)
+{
+    close();
+    m_line = line;
+    return openDevice();
+}
+
+void ReceiverPort::close()
+{
+    m_reopenTimer.stop();
+    if (m_port.isOpen())
+        m_port.close();
+    m_framer.reset();
+    m_state = State::Closed;
+}
+
+void ReceiverPort::PollPort()
+{
+    if (!isOpen()) {
+        Q_EMIT polledWhileClosed();
+        return;
+    }
+    readAvailable();
+    const QString message = m_framer.takeUnterminated();
+    if (!message.isEmpty())
+        Q_EMIT messagesArrived(message);
+}
+
+std::optional<ReceiverPort::Error> ReceiverPort::openDevice()
+{
+    m_port.setPortName(m_line.device);
+    if (!m_port.open(QIODevice::ReadOnly))
+        return currentError();
+    const bool configured = m_port.setBaudRate(SerialLine::BaudRate) &&
+                            m_port.setDataBits(SerialLine::DataBits) &&
+                            m_port.setParity(m_line.parity) && m_port.setStopBits(m_line.stopBits) &&
+                            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    if (!configured) {
+        const Error error = currentError();
+        m_port.close();
+        return error;
+    }
+    m_framer.reset();
+    m_state = State::Open;
+    return std::nullopt;
+}
+
+void ReceiverPort::readAvailable()
+{
+    if (!isOpen() || m_port.bytesAvailable() <= 0)
+        return;
+    const QString text = QString::fromLatin1(m_port.readAll());
+    Q_EMIT received(text);
+    const QString messages = m_framer.feed(text);
+    if (!messages.isEmpty())
+        Q_EMIT messagesArrived(messages);
+}
+
+void ReceiverPort::handleError(QSerialPort::SerialPortError error)
+{
+    const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
+                       error == QSerialPort::WriteError;
+    if (!fatal || m_state != State::Open)
+        return;
+    // A port left open in this state reports the error again and again.
+    const Error lost = currentError();
+    m_port.close();
+    m_framer.reset();
+    m_state = State::Lost;
+    m_reopenTimer.start();
+    Q_EMIT connectionLost(lost);
+}
+
+void ReceiverPort::tryReopen()
+{
+    if (m_state != State::Lost || openDevice().has_value())
+        return;
+    m_reopenTimer.stop();
+    Q_EMIT connectionRestored();
+}
+
+ReceiverPort::Error ReceiverPort::currentError() const
+{
+    return {int(m_port.error()), m_port.errorString()};
+}

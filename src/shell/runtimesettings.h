@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QStringList>
+
+#include <chrono>
+
+// The operating settings every part of the station reads; filled from the settings store
+// at start-up and again after each save in the settings window.
+struct RuntimeSettings
+{
+    qint32 AutoRemoveCall = 1;      // seconds
+    qint32 StatusRefreshTime = 2;   // seconds
+    qint32 CalculateCallLength = 1; // seconds
+    qint16 Port = 1;                // receiver COM port number
+    qint16 CommPortRodar = 0;       // zone display COM port number, 0 = none
+    bool AlertSound = true;
+    bool NormalSound = false;
+    bool DebugMode = false; // from the command line only
+    qint16 WriteDisplaySleepMS = 20;
+
+    // Intervals of the main window's timers; zero stops a timer.
+    std::chrono::milliseconds clearMessageInterval() const { return seconds(StatusRefreshTime); }
+    std::chrono::milliseconds callLengthsInterval() const { return seconds(CalculateCallLength); }
+    std::chrono::milliseconds cleanQueueInterval() const
+    {
+        return AutoRemoveCall == 0 ? std::chrono::seconds(1) : seconds(AutoRemoveCall);
+    }
+    static constexpr std::chrono::milliseconds PollInterval{1000};
+    static constexpr std::chrono::milliseconds CalcCallsInterval{60000};
+
+private:
+    static std::chrono::milliseconds seconds(qint32 value) { return std::chrono::seconds(value); }
+};
+
+// Any argument containing "-d" or "/d", in any case, turns the debug mode on.
+bool commandLineSetsDebugMode(const QStringList &arguments);

@@ -1,0 +1,137 @@
+#include "database.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUrl>
+
+namespace Database {
+
+namespace {
+
+// Without this the driver would quietly create an empty file for a missing database.
+QString existingFileUri(const QString &path)
+{
+    return QUrl::fromLocalFile(QFileInfo(path).absoluteFilePath()).toString() +
+           QStringLiteral("?mode=rw");
+}
+
+bool configure(QSqlDatabase &conn)
+{
+    QSqlQuery query(conn);
+    // WAL with full sync: a recorded call is on disk once its statement returns, and readers
+    // (reports, backups) do not block the recording of calls.
+    return query.exec(QStringLiteral("PRAGMA journal_mode=WAL")) &&
+           query.exec(QStringLiteral("PRAGMA synchronous=FULL")) &&
+           query.exec(QStringLiteral("SELECT count(*) FROM sqlite_master")) && query.next();
+}
+
+enum Step { ReadVersion = 3, AddZoneColumns = 4, NameZones = 5, WriteVersion = 6 };
+
+SchemaUpgrade failed(Step step)
+{
+    return {SchemaUpgrade::Outcome::Failed, step};
+}
+
+// Jet adds the six columns in one statement; here they go in one transaction, so a failure
+// leaves none of them behind.
+bool addZoneColumns(QSqlDatabase &conn)
+{
+    if (!conn.transaction())
+        return false;
+    QSqlQuery query(conn);
+    for (int zone = 1; zone <= 6; ++zone) {
+        if (!query.exec(QStringLiteral("ALTER TABLE [Settings] ADD [Zone%1] varchar(25)").arg(zone))) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+} // namespace
+
+QString filePath(const QString &folder)
+{
+    return QDir(folder).filePath(QLatin1String(FileName));
+}
+
+bool OpenDatabaseConnection(QSqlDatabase &conn, const QString &path)
+{
+    conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=100"));
+    conn.setDatabaseName(existingFileUri(path));
+    return ensureOpen(conn);
+}
+
+bool ensureOpen(QSqlDatabase &conn)
+{
+    if (conn.isOpen())
+        return true;
+    if (conn.open() && configure(conn))
+        return true;
+    conn.close();
+    return false;
+}
+
+QString SchemaUpgrade::message() const
+{
+    switch (outcome) {
+    case Outcome::Current:
+        return {};
+    case Outcome::Updated:
+        return QStringLiteral("The Corvalo Database has been updated. Please restart Corvalo now.");
+    case Outcome::Failed:
+        return QStringLiteral("There was an error attempting to Update the Database Schema on line: ") +
+               QString::number(failedStep);
+    }
+    return {};
+}
+
+SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
+{
+    {
+        QSqlQuery probe(conn);
+        if (!probe.exec(QStringLiteral("SELECT [DatabaseVersion] FROM [Settings]"))) {
+            probe.finish();
+            CreateSettingsTable(conn); // a failure shows in the next read
+        }
+    }
+
+    qint64 rowId = 0;
+    QVariant version;
+    {
+        QSqlQuery read(conn);
+        if (!read.exec(QStringLiteral("SELECT rowid, [DatabaseVersion] FROM [Settings] LIMIT 1")) ||
+            !read.next())
+            return failed(ReadVersion);
+        rowId = read.value(0).toLongLong();
+        version = read.value(1);
+    }
+
+    bool numeric = false;
+    const bool isVersion1 = !version.isNull() && version.toLongLong(&numeric) == 1 && numeric;
+    if (!isVersion1)
+        return {};
+
+    if (!addZoneColumns(conn))
+        return failed(AddZoneColumns);
+    QSqlQuery query(conn);
+    if (!query.exec(QStringLiteral("UPDATE [Settings] SET [Zone1]='Z1', [Zone2]='Z2', [Zone3]='Z3', "
+                                   "[Zone4]='Z4', [Zone5]='Z5', [Zone6]='Z6'")))
+        return failed(NameZones);
+    query.prepare(QStringLiteral("UPDATE [Settings] SET [DatabaseVersion] = 2 WHERE rowid = ?"));
+    query.addBindValue(rowId);
+    if (!query.exec())
+        return failed(WriteVersion);
+    return {SchemaUpgrade::Outcome::Updated};
+}
+
+bool CreateSettingsTable(QSqlDatabase &conn)
+{
+    QSqlQuery query(conn);
+    return query.exec(QStringLiteral("CREATE TABLE [Settings] ([DatabaseVersion] INTEGER)")) &&
+           query.exec(QStringLiteral("INSERT INTO Settings (DatabaseVersion)  VALUES (1)"));
+}
+
+} // namespace Database

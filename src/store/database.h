@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+
+// The one shared connection to Corvalo.mdb and the upgrade of its schema.
+namespace Database {
+
+inline constexpr auto FileName = "Corvalo.mdb";
+inline constexpr auto DriverName = "QSQLITE";
+
+// Corvalo.mdb in the given folder.
+QString filePath(const QString &folder);
+
+// Opens an existing database file (never creates one) with the settings that make each
+// committed call durable. Returns false when the file is missing or is no database.
+bool OpenDatabaseConnection(QSqlDatabase &conn, const QString &path);
+
+// Holders of the shared connection reopen it when they find it closed.
+bool ensureOpen(QSqlDatabase &conn);
+
+inline constexpr auto CannotFindTitle = "Cannot find DB";
+inline constexpr auto CannotFindText =
+    "An Error occured while attempting to connection to the database. Please place database in "
+    "same location as EXE. The database is called Corvalo.mdb. Thank You.";
+
+struct SchemaUpgrade
+{
+    enum class Outcome { Current, Updated, Failed };
+    Outcome outcome = Outcome::Current;
+    int failedStep = 0; // which step failed, shown to the user
+
+    // What the user is told, if anything.
+    QString message() const;
+};
+
+// Brings the file to version 2: a Settings table with the six zone names.
+SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn);
+
+// Adds a Settings table at version 1; false when the table could not be made.
+bool CreateSettingsTable(QSqlDatabase &conn);
+
+} // namespace Database

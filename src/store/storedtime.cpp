@@ -1,0 +1,31 @@
+#include "storedtime.h"
+
+namespace StoredTime {
+
+QDateTime zero()
+{
+    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+}
+
+bool isZero(const QDateTime &value)
+{
+    return value == zero();
+}
+
+QString toText(const QDateTime &value)
+{
+    return value.toString(QLatin1String(Format));
+}
+
+QDateTime fromText(const QString &text)
+{
+    return QDateTime::fromString(text, QLatin1String(Format));
+}
+
+QDateTime toSecond(const QDateTime &value)
+{
+    const QTime time = value.time();
+    return QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second()));
+}
+
+} // namespace StoredTime
