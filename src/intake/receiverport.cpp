@@ -47,7 +47,9 @@ std::optional<ReceiverPort::Error> ReceiverPort::openDevice()
                             m_port.setParity(m_line.parity) && m_port.setStopBits(m_line.stopBits) &&
                             m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
-        const Error error = currentError();
+        const Error error{int(m_port.error()),
+                          QStringLiteral("%1 does not accept the line settings %2")
+                              .arg(m_line.device, m_line.describe())};
         m_port.close();
         return error;
     }

@@ -1,0 +1,105 @@
+#include "intake/clsqueueitems.h"
+#include "manualclock.h"
+#include "recordingsoundplayer.h"
+#include "shell/runtimesettings.h"
+#include "testdatabase.h"
+
+#include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTest>
+
+class tst_CallRecorder : public QObject
+{
+    Q_OBJECT
+
+private:
+    struct Fixture
+    {
+        Fixture() { queue.Init(db.connection(), 60); }
+
+        QList<QVariantList> rows()
+        {
+            return db.rows(QStringLiteral(
+                "SELECT CallPointCode, CallCode, CallStart, CallEnd FROM CallTransactions "
+                "ORDER BY TransID"));
+        }
+
+        TestDatabase db;
+        RuntimeSettings settings;
+        ManualClock clock;
+        RecordingSoundPlayer sounds;
+        clsQueueItems queue{settings, clock, sounds};
+        CallRecorder &recorder = queue.recorder();
+    };
+
+private Q_SLOTS:
+    void lockedDatabaseHoldsWritesUntilItIsFree()
+    {
+        Fixture f;
+        QSqlDatabase other = f.db.otherConnection();
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        QSignalSpy failed(&f.recorder, &CallRecorder::recordingFailed);
+        QSignalSpy resumed(&f.recorder, &CallRecorder::recordingResumed);
+        QSignalSpy changed(&f.queue, &clsQueueItems::Changed);
+
+        f.queue.ProcessCallPoint(QStringLiteral("NA0001\rNN0002\r"));
+        f.clock.advance(10);
+        f.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+
+        // The calls are live and shown all the same; the failure is told once.
+        QCOMPARE(f.queue.Count(clsQueueItems::AssistQueue), 1);
+        QCOMPARE(f.queue.Count(clsQueueItems::NormalQueue), 1);
+        QVERIFY(!f.queue.Items(clsQueueItems::AssistQueue, 0).isOpen());
+        QCOMPARE(changed.size(), 4);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(f.recorder.pendingWrites(), 3);
+        QCOMPARE(f.queue.Items(clsQueueItems::AssistQueue, 0).TransactionID(), 0);
+
+        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+        QTRY_COMPARE_WITH_TIMEOUT(resumed.size(), 1, 10000);
+
+        QCOMPARE(f.recorder.pendingWrites(), 0);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(f.rows(), (QList<QVariantList>{
+            {"0001", "NA", "2026-03-14 10:00:00", "2026-03-14 10:00:10"},
+            {"0002", "NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"}}));
+        QVERIFY(f.queue.Items(clsQueueItems::AssistQueue, 0).TransactionID() > 0);
+
+        // Once resumed, the next write goes straight through.
+        f.queue.ProcessCallPoint(QStringLiteral("NC0002\r"));
+        QCOMPARE(f.recorder.pendingWrites(), 0);
+        QCOMPARE(f.rows().last().last().toString(), QStringLiteral("2026-03-14 10:00:10"));
+    }
+
+    void eachOutageIsToldOnce()
+    {
+        Fixture f;
+        QSignalSpy failed(&f.recorder, &CallRecorder::recordingFailed);
+        QSqlDatabase other = f.db.otherConnection();
+        QSqlQuery lock(other);
+        for (int outage = 1; outage <= 2; ++outage) {
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            f.queue.ProcessCallPoint(QStringLiteral("NN000%1\r").arg(outage));
+            f.queue.ProcessCallPoint(QStringLiteral("NC000%1\r").arg(outage));
+            QCOMPARE(failed.size(), outage);
+            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+            QVERIFY(f.recorder.retryPending());
+        }
+        QCOMPARE(f.db.value(QStringLiteral("SELECT count(*) FROM CallTransactions")).toInt(), 2);
+    }
+
+    void closedConnectionIsReopened()
+    {
+        Fixture f;
+        f.db.connection().close();
+        f.queue.ProcessCallPoint(QStringLiteral("NN0005\r"));
+        QCOMPARE(f.recorder.pendingWrites(), 0);
+        QVERIFY(f.db.connection().isOpen());
+        QCOMPARE(f.rows().size(), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_CallRecorder)
+#include "tst_callrecorder.moc"

@@ -1,0 +1,83 @@
+#include "testdatabase.h"
+
+#include "store/database.h"
+#include "store/installeddatabase.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QTest>
+#include <QUuid>
+
+namespace {
+
+QString uniqueName()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+} // namespace
+
+TestDatabase::TestDatabase()
+    : m_name(uniqueName())
+{
+    createFile(path());
+    m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_name);
+    if (!Database::OpenDatabaseConnection(m_conn, path()))
+        qFatal("cannot open the test database: %s", qPrintable(m_conn.lastError().text()));
+}
+
+TestDatabase::~TestDatabase()
+{
+    m_conn.close();
+    m_conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+    for (const QString &name : std::as_const(m_others)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
+}
+
+QString TestDatabase::path() const
+{
+    return Database::filePath(m_dir.path());
+}
+
+QSqlDatabase TestDatabase::otherConnection()
+{
+    const QString name = uniqueName();
+    m_others.append(name);
+    QSqlDatabase other = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
+    other.setDatabaseName(path());
+    if (!other.open())
+        qFatal("cannot open a second connection");
+    return other;
+}
+
+QList<QVariantList> TestDatabase::rows(const QString &sql)
+{
+    QList<QVariantList> result;
+    QSqlQuery query(m_conn);
+    if (!query.exec(sql))
+        qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+        result.append(row);
+    }
+    return result;
+}
+
+QVariant TestDatabase::value(const QString &sql)
+{
+    const auto all = rows(sql);
+    return all.isEmpty() || all.first().isEmpty() ? QVariant() : all.first().first();
+}
+
+void TestDatabase::createFile(const QString &path)
+{
+    QString error;
+    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+        qFatal("cannot create the test database: %s", qPrintable(error));
+}

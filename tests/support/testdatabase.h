@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QTemporaryDir>
+#include <QVariantList>
+
+// A fresh Corvalo.mdb, made from the installed script in a temporary folder, and a
+// connection to it opened as the station opens its own.
+class TestDatabase
+{
+public:
+    TestDatabase();
+    ~TestDatabase();
+    TestDatabase(const TestDatabase &) = delete;
+    TestDatabase &operator=(const TestDatabase &) = delete;
+
+    QString folder() const { return m_dir.path(); }
+    QString path() const;
+    QSqlDatabase &connection() { return m_conn; }
+
+    // A second, independent connection to the same file (another program, say).
+    QSqlDatabase otherConnection();
+
+    // The rows a query returns, each as its column values.
+    QList<QVariantList> rows(const QString &sql);
+    QVariant value(const QString &sql);
+
+    // Makes a database file from the installed script at `path`.
+    static void createFile(const QString &path);
+
+private:
+    QTemporaryDir m_dir;
+    QString m_name;
+    QStringList m_others;
+    QSqlDatabase m_conn;
+};
