@@ -18,6 +18,7 @@ bool OutputLine::openPseudoTerminal()
         m_error = QStringLiteral("cannot open a pseudo-terminal: %1").arg(qt_error_string());
         return false;
     }
+    m_path = pty->slavePath();
     m_pty = std::move(pty);
     return true;
 }
@@ -36,21 +37,20 @@ bool OutputLine::openDevice(const QString &path, QSerialPort::Parity parity, QSe
         if (error != QSerialPort::NoError)
             fail(m_port->errorString());
     });
+    m_path = path;
     m_port = std::move(port);
     return true;
 }
 
 QString OutputLine::description() const
 {
-    if (m_pty)
-        return m_pty->slavePath();
     if (!m_port)
-        return {};
+        return m_path;
     const char parity = m_port->parity() == QSerialPort::EvenParity  ? 'E'
                         : m_port->parity() == QSerialPort::OddParity ? 'O'
                                                                      : 'N';
     return QStringLiteral("%1 (%2 baud, 8%3%4)")
-        .arg(m_port->portName())
+        .arg(m_path)
         .arg(BaudRate)
         .arg(parity)
         .arg(int(m_port->stopBits()));
@@ -69,7 +69,7 @@ void OutputLine::send(const QByteArray &message)
         // With nobody reading, the pseudo-terminal fills up and a write would block for good.
         if (!pseudoTerminalHasRoom()) {
             if (!m_dropping)
-                qWarning("Nobody is reading %s; dropping messages", qPrintable(m_pty->slavePath()));
+                qWarning("Nobody is reading %s; dropping messages", qPrintable(m_path));
             m_dropping = true;
             return;
         }

@@ -38,6 +38,7 @@ private:
 
     std::unique_ptr<PseudoTerminal> m_pty;
     std::unique_ptr<QSerialPort> m_port;
+    QString m_path;
     QString m_error;
     bool m_dropping = false;
     bool m_failed = false;

@@ -1,0 +1,53 @@
+#include "players.h"
+
+#include "outputline.h"
+
+ScriptPlayer::ScriptPlayer(QList<ScriptStep> steps, OutputLine &line, QObject *parent)
+    : QObject(parent)
+    , m_steps(std::move(steps))
+    , m_line(line)
+{
+    m_pause.setSingleShot(true);
+    connect(&m_pause, &QTimer::timeout, this, &ScriptPlayer::start);
+}
+
+// Plays on from where the last pause began.
+void ScriptPlayer::start()
+{
+    while (m_next < m_steps.size()) {
+        const ScriptStep &step = m_steps[m_next++];
+        if (step.kind == ScriptStep::Kind::Wait) {
+            m_pause.start(step.wait);
+            return;
+        }
+        m_line.send(step.message);
+    }
+    Q_EMIT finished();
+}
+
+TrafficPlayer::TrafficPlayer(const TrafficGenerator::Settings &settings, std::optional<qint64> count,
+                             OutputLine &line, QObject *parent)
+    : QObject(parent)
+    , m_generator(settings)
+    , m_left(count)
+    , m_line(line)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &TrafficPlayer::sendDue);
+}
+
+void TrafficPlayer::start()
+{
+    const TrafficGenerator::Step step = m_generator.next();
+    m_due = step.message();
+    m_timer.start(step.delay);
+}
+
+void TrafficPlayer::sendDue()
+{
+    m_line.send(m_due);
+    if (m_left && --*m_left == 0)
+        Q_EMIT finished();
+    else
+        start();
+}
