@@ -1,0 +1,12 @@
+#pragma once
+
+class QWidget;
+
+// Window layouts are given in twips (1/1440 inch); the screen's logical DPI turns them into
+// pixels and back.
+namespace Twips {
+
+int toPixels(double twips, const QWidget *widget);
+double fromPixels(int pixels, const QWidget *widget);
+
+} // namespace Twips
