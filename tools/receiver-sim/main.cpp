@@ -1,28 +1,24 @@
 // A stand-in for the call-point receiver: plays a script or random ward traffic into a
 // pseudo-terminal (or a real serial line) for the station to read.
+#include "options.h"
 #include "outputline.h"
 #include "players.h"
-#include "scriptreader.h"
 
-#include <QCommandLineParser>
 #include <QCoreApplication>
-#include <QFile>
-#include <QRegularExpression>
 #include <QSocketNotifier>
 #include <QTextStream>
 #include <QTime>
 #include <QTimer>
 
 #include <csignal>
-#include <cmath>
+#include <memory>
 #include <sys/signalfd.h>
 #include <unistd.h>
 
+using namespace Qt::StringLiterals;
 using namespace std::chrono_literals;
 
 namespace {
-
-enum ExitCode { Done = 0, Failed = 1, BadUsage = 2 };
 
 // Time for the reader to take the last messages before the line closes.
 constexpr auto DrainTime = 200ms;
@@ -67,7 +63,7 @@ public:
             return;
         }
         m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, m_notifier.get(), [this] {
             signalfd_siginfo info;
             while (::read(m_fd, &info, sizeof info) == sizeof info) {
             }
@@ -104,15 +100,21 @@ int main(int argc, char *argv[])
     const Options &options = parsed.options;
 
     OutputLine line;
-    const bool opened = options.device.isEmpty() ? line.openPseudoTerminal()
-                                                 : line.openDevice(options.device, options.parity, options.stopBits);
+    const bool opened = options.device.isEmpty()
+                            ? line.openPseudoTerminal()
+                            : line.openDevice(options.device, options.parity, options.stopBits);
     if (!opened) {
         printError(line.errorString());
         return Failed;
     }
-    printLine(u"Receiver on %1"_qs.arg(line.description()));
-    if (options.random)
-        printLine(u"Random traffic, seed %1"_qs.arg(options.traffic.seed));
+    printLine(u"Receiver on %1"_s.arg(line.description()));
+    if (options.random) {
+        printLine(u"Random traffic, seed %1"_s.arg(options.traffic.seed));
+        const double busiest = TrafficGenerator::busiestRate(options.traffic);
+        if (options.traffic.rate > busiest)
+            printError(u"note: these call points carry only about %1 messages a second"_s.arg(
+                busiest, 0, 'g', 2));
+    }
 
     QObject::connect(&line, &OutputLine::failed, &app, [](const QString &reason) {
         printError(reason);
@@ -120,14 +122,15 @@ int main(int argc, char *argv[])
     });
     if (options.echo) {
         QObject::connect(&line, &OutputLine::sent, &app, [](const QByteArray &message) {
-            printLine(QTime::currentTime().toString(u"HH:mm:ss.zzz") + u' ' + QString::fromLatin1(message.chopped(1)));
+            printLine(QTime::currentTime().toString(u"HH:mm:ss.zzz") + u' ' +
+                      QString::fromLatin1(message.chopped(1)));
         });
     }
 
     std::unique_ptr<QObject> player;
-    const auto whenFinished = [&options] {
+    const auto whenFinished = [&app, &options] {
         if (!options.stay)
-            QTimer::singleShot(DrainTime, &QCoreApplication::quit);
+            QTimer::singleShot(DrainTime, &app, &QCoreApplication::quit);
     };
     if (options.random) {
         auto traffic = std::make_unique<TrafficPlayer>(options.traffic, options.count, line);

@@ -4,10 +4,7 @@
 
 #include <poll.h>
 
-OutputLine::OutputLine(QObject *parent)
-    : QObject(parent)
-{
-}
+OutputLine::OutputLine(QObject *parent) : QObject(parent) {}
 
 OutputLine::~OutputLine() = default;
 
@@ -23,20 +20,23 @@ bool OutputLine::openPseudoTerminal()
     return true;
 }
 
-bool OutputLine::openDevice(const QString &path, QSerialPort::Parity parity, QSerialPort::StopBits stopBits)
+bool OutputLine::openDevice(const QString &path, QSerialPort::Parity parity,
+                            QSerialPort::StopBits stopBits)
 {
     auto port = std::make_unique<QSerialPort>(path);
     const bool ready = port->open(QIODevice::WriteOnly) && port->setBaudRate(BaudRate) &&
                        port->setDataBits(QSerialPort::Data8) && port->setParity(parity) &&
-                       port->setStopBits(stopBits) && port->setFlowControl(QSerialPort::NoFlowControl);
+                       port->setStopBits(stopBits) &&
+                       port->setFlowControl(QSerialPort::NoFlowControl);
     if (!ready) {
         m_error = QStringLiteral("cannot open %1: %2").arg(path, port->errorString());
         return false;
     }
-    connect(port.get(), &QSerialPort::errorOccurred, this, [this](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::NoError)
-            fail(m_port->errorString());
-    });
+    connect(port.get(), &QSerialPort::errorOccurred, this,
+            [this](QSerialPort::SerialPortError error) {
+                if (error != QSerialPort::NoError)
+                    fail(m_port->errorString());
+            });
     m_path = path;
     m_port = std::move(port);
     return true;
@@ -90,7 +90,7 @@ void OutputLine::fail(const QString &reason)
         m_port->close();
     if (m_pty)
         m_pty->closeMaster();
-    Q_EMIT failed(reason);
+    Q_EMIT failed(QStringLiteral("%1: %2").arg(m_path, reason));
 }
 
 // The pseudo-terminal stops reporting room well before it is full, so a short message that

@@ -20,7 +20,8 @@ public:
     ~OutputLine() override;
 
     bool openPseudoTerminal();
-    bool openDevice(const QString &path, QSerialPort::Parity parity, QSerialPort::StopBits stopBits);
+    bool openDevice(const QString &path, QSerialPort::Parity parity,
+                    QSerialPort::StopBits stopBits);
     // For the user: the path to open, and for a device how the line is framed.
     QString description() const;
     QString errorString() const { return m_error; }

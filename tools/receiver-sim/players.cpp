@@ -2,16 +2,17 @@
 
 #include "outputline.h"
 
+#include <algorithm>
+
 ScriptPlayer::ScriptPlayer(QList<ScriptStep> steps, OutputLine &line, QObject *parent)
-    : QObject(parent)
-    , m_steps(std::move(steps))
-    , m_line(line)
+    : QObject(parent), m_steps(std::move(steps)), m_line(line)
 {
     m_pause.setSingleShot(true);
+    m_pause.setTimerType(Qt::PreciseTimer);
     connect(&m_pause, &QTimer::timeout, this, &ScriptPlayer::start);
 }
 
-// Plays on from where the last pause began.
+// Plays from the beginning, or on from where a pause began.
 void ScriptPlayer::start()
 {
     while (m_next < m_steps.size()) {
@@ -25,22 +26,25 @@ void ScriptPlayer::start()
     Q_EMIT finished();
 }
 
-TrafficPlayer::TrafficPlayer(const TrafficGenerator::Settings &settings, std::optional<qint64> count,
-                             OutputLine &line, QObject *parent)
-    : QObject(parent)
-    , m_generator(settings)
-    , m_left(count)
-    , m_line(line)
+TrafficPlayer::TrafficPlayer(const TrafficGenerator::Settings &settings,
+                             std::optional<qint64> count, OutputLine &line, QObject *parent)
+    : QObject(parent), m_generator(settings), m_left(count), m_line(line)
 {
     m_timer.setSingleShot(true);
+    m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, &TrafficPlayer::sendDue);
 }
 
+// Times are kept from the start of the run, so late timers do not add up and slow the rate.
 void TrafficPlayer::start()
 {
+    if (!m_clock.isValid())
+        m_clock.start();
     const TrafficGenerator::Step step = m_generator.next();
     m_due = step.message();
-    m_timer.start(step.delay);
+    m_dueAt += step.delay;
+    m_timer.start(std::max(m_dueAt - std::chrono::milliseconds(m_clock.elapsed()),
+                           std::chrono::milliseconds(0)));
 }
 
 void TrafficPlayer::sendDue()

@@ -3,6 +3,7 @@
 #include "scriptreader.h"
 #include "trafficgenerator.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QTimer>
 
@@ -36,8 +37,8 @@ class TrafficPlayer : public QObject
     Q_OBJECT
 
 public:
-    TrafficPlayer(const TrafficGenerator::Settings &settings, std::optional<qint64> count, OutputLine &line,
-                  QObject *parent = nullptr);
+    TrafficPlayer(const TrafficGenerator::Settings &settings, std::optional<qint64> count,
+                  OutputLine &line, QObject *parent = nullptr);
 
     void start();
 
@@ -51,5 +52,7 @@ private:
     std::optional<qint64> m_left;
     OutputLine &m_line;
     QTimer m_timer;
+    QElapsedTimer m_clock;
+    std::chrono::milliseconds m_dueAt{0}; // on m_clock
     QByteArray m_due;
 };

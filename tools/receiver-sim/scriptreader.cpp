@@ -12,7 +12,8 @@ Line parseLine(QStringView line)
         return {};
 
     static const QLatin1StringView waitWord("wait");
-    if (text.startsWith(waitWord) && (text.size() == waitWord.size() || text[waitWord.size()].isSpace())) {
+    if (text.startsWith(waitWord) &&
+        (text.size() == waitWord.size() || text[waitWord.size()].isSpace())) {
         bool ok = false;
         const int ms = text.sliced(waitWord.size()).trimmed().toInt(&ok);
         if (!ok || ms < 0)
@@ -22,9 +23,10 @@ Line parseLine(QStringView line)
 
     if (const auto message = ReceiverMessage::fromText(text))
         return {ScriptStep{ScriptStep::Kind::Send, *message, {}}, {}};
-    return {std::nullopt,
-            QStringLiteral("\"%1\" is neither a message (NN, NA or NC and four digits) nor \"wait MS\"")
-                .arg(text)};
+    return {
+        std::nullopt,
+        QStringLiteral("\"%1\" is neither a message (NN, NA or NC and four digits) nor \"wait MS\"")
+            .arg(text)};
 }
 
 Script parse(QStringView text)
@@ -35,7 +37,7 @@ Script parse(QStringView text)
         ++number;
         Line parsed = parseLine(line);
         if (!parsed.error.isEmpty())
-            return {{}, QStringLiteral("line %1: %2").arg(number).arg(parsed.error)};
+            return {{}, number, parsed.error};
         if (parsed.step)
             script.steps.append(std::move(*parsed.step));
     }

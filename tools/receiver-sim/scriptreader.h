@@ -35,7 +35,8 @@ Line parseLine(QStringView line);
 struct Script
 {
     QList<ScriptStep> steps;
-    QString error; // the first line that cannot be read, with its number
+    int errorLine = 0; // the first line that cannot be read, counted from 1
+    QString error;
 };
 
 Script parse(QStringView text);

@@ -6,8 +6,7 @@
 using std::chrono::milliseconds;
 
 TrafficGenerator::TrafficGenerator(const Settings &settings)
-    : m_settings(settings)
-    , m_random(settings.seed)
+    : m_settings(settings), m_random(settings.seed)
 {
     Q_ASSERT(settings.firstPoint >= ReceiverMessage::FirstPoint);
     Q_ASSERT(settings.firstPoint <= settings.lastPoint);
@@ -20,15 +19,17 @@ TrafficGenerator::Step TrafficGenerator::next()
 {
     const milliseconds previous = m_now;
     for (;;) {
-        const auto due = std::min_element(m_open.begin(), m_open.end(),
-                                          [](const auto &a, const auto &b) { return a.second < b.second; });
+        const auto due =
+            std::min_element(m_open.begin(), m_open.end(),
+                             [](const auto &a, const auto &b) { return a.second < b.second; });
         if (due != m_open.end() && due->second <= m_nextStart) {
             const int point = due->first;
             m_now = due->second;
             m_open.erase(due);
             return {m_now - previous, ReceiverMessage::Kind::Cancel, point};
         }
-        // A start that finds every point busy is skipped; a cancel is always due before the next one.
+        // A start that finds every point busy is skipped; a cancel is always due before the next
+        // one.
         const int free = m_settings.lastPoint - m_settings.firstPoint + 1 - int(m_open.size());
         if (free == 0) {
             m_nextStart += drawStartInterval();
@@ -37,12 +38,20 @@ TrafficGenerator::Step TrafficGenerator::next()
         m_now = m_nextStart;
         m_nextStart += drawStartInterval();
         const int point = drawFreePoint();
-        const milliseconds holdFor(m_random.bounded(int(ShortestCall.count()), int(LongestCall.count()) + 1));
+        const milliseconds holdFor(
+            m_random.bounded(int(ShortestCall.count()), int(LongestCall.count()) + 1));
         m_open.emplace(point, m_now + holdFor);
-        const auto kind = m_random.generateDouble() < m_settings.assistShare ? ReceiverMessage::Kind::AssistCall
-                                                                              : ReceiverMessage::Kind::NormalCall;
+        const auto kind = m_random.generateDouble() < m_settings.assistShare
+                              ? ReceiverMessage::Kind::AssistCall
+                              : ReceiverMessage::Kind::NormalCall;
         return {m_now - previous, kind, point};
     }
+}
+
+double TrafficGenerator::busiestRate(const Settings &settings)
+{
+    const double meanCallSeconds = (ShortestCall + LongestCall).count() / 2'000.0;
+    return 2 * (settings.lastPoint - settings.firstPoint + 1) / meanCallSeconds;
 }
 
 // Every call brings a start and a cancel, so calls start at half the message rate. Exponential

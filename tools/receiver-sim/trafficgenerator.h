@@ -38,6 +38,10 @@ public:
 
     Step next();
 
+    // About the most messages a second the settings' call points carry: each point holds one
+    // call at a time, so asking for more gives about this.
+    static double busiestRate(const Settings &settings);
+
 private:
     std::chrono::milliseconds drawStartInterval();
     int drawFreePoint();
