@@ -27,9 +27,17 @@ public:
     QString additionalInfo() const;
     void setAdditionalInfo(const QString &text);
 
+    // The version as the window shows it: plain decimals joined by dots.
+    static QString versionLine(int major, int minor, int revision);
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
 private:
     bool m_autoDispose = false;
-    QTimer m_timSplash;
+    // A child, so it lives and dies with the window.
+    QTimer m_timSplash{this};
     QLabel *m_lblVersion = nullptr;
     QLabel *m_lblAdditionalInfo = nullptr;
 };

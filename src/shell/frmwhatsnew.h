@@ -1,6 +1,11 @@
 #pragma once
 
+#include "shell/versionhistory.h"
+
 #include <QDialog>
+
+class QListWidget;
+class QPlainTextEdit;
 
 // The version history of the program.
 class frmWhatsNew : public QDialog
@@ -9,4 +14,15 @@ class frmWhatsNew : public QDialog
 
 public:
     explicit frmWhatsNew(QWidget *parent = nullptr);
+
+    // The details of the selected version, lines joined by CR LF.
+    QString revisionInfo() const { return m_revisionInfo; }
+
+private:
+    void showVersion(int row);
+
+    QList<VersionRecord> m_versions;
+    QString m_revisionInfo;
+    QListWidget *m_lstVersions = nullptr;
+    QPlainTextEdit *m_txtRevisionInfo = nullptr;
 };

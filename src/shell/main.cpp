@@ -1,5 +1,10 @@
+#include "frmmain.h"
+#include "intake/soundplayer.h"
+#include "qtdialogs.h"
+#include "shell/clock.h"
+#include "terminationsignals.h"
+
 #include <QApplication>
-#include <QMainWindow>
 
 int main(int argc, char *argv[])
 {
@@ -7,8 +12,18 @@ int main(int argc, char *argv[])
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
 
-    QMainWindow window;
-    window.setWindowTitle(QStringLiteral("Corvalo"));
-    window.show();
+    SystemClock clock;
+    SystemSoundPlayer sounds;
+    QtDialogs dialogs;
+    frmMain window({clock, sounds, dialogs, QCoreApplication::applicationDirPath(),
+                    app.arguments().mid(1)});
+    dialogs.setParent(&window);
+
+    // A logout or a service stop closes the window as the user would, with its closing steps.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
+
+    if (!window.Load())
+        return 0;
     return app.exec();
 }

@@ -22,6 +22,11 @@ QDateTime fromText(const QString &text)
     return QDateTime::fromString(text, QLatin1String(Format));
 }
 
+QString dayStartText(const QDate &day)
+{
+    return day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" 00:00:00");
+}
+
 QDateTime toSecond(const QDateTime &value)
 {
     const QTime time = value.time();

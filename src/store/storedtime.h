@@ -16,6 +16,9 @@ bool isZero(const QDateTime &value);
 QString toText(const QDateTime &value);
 QDateTime fromText(const QString &text);
 
+// The first moment of a day, as stored text, for ranges over whole days.
+QString dayStartText(const QDate &day);
+
 // Wall-clock time to the whole second, as calls and audit entries are recorded.
 QDateTime toSecond(const QDateTime &value);
 

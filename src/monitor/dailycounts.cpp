@@ -1,0 +1,41 @@
+#include "dailycounts.h"
+
+#include "intake/callmessage.h"
+#include "store/database.h"
+#include "store/storedtime.h"
+
+#include <QSqlQuery>
+
+QString DailyCallCounts::tickerText() const
+{
+    return QStringLiteral("Number of Calls today;Standard Calls: %1;Assist Calls: %2;Total Calls: %3")
+        .arg(standard)
+        .arg(assist)
+        .arg(standard + assist);
+}
+
+std::optional<DailyCallCounts> DailyCallCounts::count(QSqlDatabase &conn, const QDate &day)
+{
+    if (!Database::ensureOpen(conn))
+        return std::nullopt;
+    // A range on the end time keeps to the index; open calls end in 1899 and stay out.
+    QSqlQuery query(conn);
+    query.prepare(QStringLiteral("SELECT CallCode, count(*) FROM CallTransactions "
+                                 "WHERE CallEnd >= ? AND CallEnd < ? AND CallCode IN (?, ?) "
+                                 "GROUP BY CallCode"));
+    query.addBindValue(StoredTime::dayStartText(day));
+    query.addBindValue(StoredTime::dayStartText(day.addDays(1)));
+    query.addBindValue(QLatin1String(CallMessage::NormalCall));
+    query.addBindValue(QLatin1String(CallMessage::AssistCall));
+    if (!query.exec())
+        return std::nullopt;
+    DailyCallCounts counts;
+    while (query.next()) {
+        const qint64 calls = query.value(1).toLongLong();
+        if (query.value(0).toString() == QLatin1String(CallMessage::NormalCall))
+            counts.standard = calls;
+        else
+            counts.assist = calls;
+    }
+    return counts;
+}

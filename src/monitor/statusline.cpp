@@ -1,0 +1,67 @@
+#include "statusline.h"
+
+#include <QLabel>
+#include <QLineEdit>
+
+namespace {
+
+void setTextColour(QLineEdit *edit, const QColor &colour)
+{
+    QPalette palette = edit->palette();
+    palette.setColor(QPalette::Text, colour);
+    edit->setPalette(palette);
+}
+
+} // namespace
+
+StatusLine::StatusLine(QLineEdit *txtInfo, QLabel *panel, QObject *parent)
+    : QObject(parent)
+    , m_txtInfo(txtInfo)
+    , m_panel(panel)
+{
+    m_timClearMessage.setSingleShot(true);
+    connect(&m_timClearMessage, &QTimer::timeout, this, &StatusLine::fallBack);
+    m_txtInfo->setText(Waiting);
+    m_panel->setText(Waiting);
+}
+
+void StatusLine::ShowStatus(const QString &text)
+{
+    // Showing the same text again does not prolong it.
+    if (m_txtInfo->text() == text)
+        return;
+    setTextColour(m_txtInfo, Qt::blue);
+    m_txtInfo->setText(text);
+    m_panel->setText(text);
+    arm();
+}
+
+QString StatusLine::text() const
+{
+    return m_txtInfo->text();
+}
+
+void StatusLine::setFallbackInterval(std::chrono::milliseconds interval)
+{
+    m_timClearMessage.setInterval(interval);
+    if (interval.count() == 0)
+        m_timClearMessage.stop();
+}
+
+void StatusLine::start()
+{
+    arm();
+}
+
+void StatusLine::fallBack()
+{
+    m_txtInfo->setText(Waiting);
+    m_panel->setText(Waiting);
+    setTextColour(m_txtInfo, Qt::black);
+}
+
+void StatusLine::arm()
+{
+    if (m_timClearMessage.interval() > 0)
+        m_timClearMessage.start();
+}

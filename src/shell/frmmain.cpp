@@ -1,0 +1,479 @@
+#include "frmmain.h"
+
+#include "clock.h"
+#include "dialogs.h"
+#include "frmwhatsnew.h"
+#include "intake/clsqueueitems.h"
+#include "intake/debugconsole.h"
+#include "intake/testkeys.h"
+#include "mainmenu.h"
+#include "monitor/dailycounts.h"
+#include "monitor/monitorstatusbar.h"
+#include "monitor/newsticker.h"
+#include "monitor/pictures.h"
+#include "monitor/queuelistview.h"
+#include "monitor/statusline.h"
+#include "store/audit.h"
+#include "store/database.h"
+#include "twips.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+// The designed places of the window's controls, in twips.
+namespace Layout {
+constexpr int ListLeft = 120;
+constexpr int AssistListTop = 960;
+constexpr int AssistListHeightMargin = 400;
+constexpr int ListGap = 150;
+constexpr int HiddenAssistShift = 250;
+constexpr int NormalListBottomAdjust = 130;
+constexpr int IconGap = 150;
+constexpr int TickerRightMargin = 150;
+constexpr int TickerGap = 260;
+} // namespace Layout
+
+QFont tahoma(double points, bool bold = false)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(points);
+    font.setBold(bold);
+    return font;
+}
+
+const QString InstallationTitle = QStringLiteral("Incorrect Installation");
+
+} // namespace
+
+frmMain::frmMain(const Environment &environment, QWidget *parent)
+    : QMainWindow(parent)
+    , m_env(environment)
+    , m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
+{
+    setWindowTitle(QStringLiteral("Corvalo"));
+    m_runtimeSettings.DebugMode = commandLineSetsDebugMode(m_env.arguments);
+    createControls();
+    connectMenu();
+
+    connect(&timTimeout, &QTimer::timeout, &MSComm1, &ReceiverPort::PollPort);
+    connect(&timCallLengths, &QTimer::timeout, this, [this] {
+        // Anything waiting (a poll, a removal) runs first, so the rows match the queue.
+        QCoreApplication::processEvents();
+        UpdateCallLengths();
+    });
+    connect(&timCleanQueue, &QTimer::timeout, this, [this] {
+        mQueue->ScanTimeout();
+        RefreshQueueLists();
+    });
+    connect(&timCalcCalls, &QTimer::timeout, this, &frmMain::CalcCalls);
+    timCalcCalls.start(RuntimeSettings::CalcCallsInterval);
+
+    connect(&MSComm1, &ReceiverPort::received, this, &frmMain::onReceived);
+    connect(&MSComm1, &ReceiverPort::polledWhileClosed, this,
+            [this] { m_status->ShowStatus(StatusLine::PortClosed); });
+    // Boxes wait until the current message has been handled: the parser is never re-entered.
+    connect(&MSComm1, &ReceiverPort::connectionLost, this, &frmMain::showPortError,
+            Qt::QueuedConnection);
+
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+    MSComm1.close();
+    mQueue.reset();
+    mConn.close();
+    mConn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+void frmMain::createControls()
+{
+    auto *central = new QWidget(this);
+    central->setAutoFillBackground(true);
+    QPalette palette = central->palette();
+    palette.setColor(QPalette::Window, Qt::white);
+    central->setPalette(palette);
+    central->setFont(tahoma(8.25));
+    setCentralWidget(central);
+
+    auto place = [central](QWidget *widget, const char *name, int left, int top, int width,
+                           int height) {
+        widget->setObjectName(QLatin1String(name));
+        widget->setGeometry(Twips::toPixels(left, central), Twips::toPixels(top, central),
+                            Twips::toPixels(width, central), Twips::toPixels(height, central));
+    };
+
+    lblTitle = new QLabel(central);
+    lblTitle->setFont(tahoma(15.75, true));
+    place(lblTitle, "lblTitle", 120, 120, 2895, 375);
+
+    txtInfo = new QLineEdit(central);
+    txtInfo->setReadOnly(true);
+    txtInfo->setFrame(false);
+    txtInfo->setFocusPolicy(Qt::NoFocus);
+    place(txtInfo, "txtInfo", 120, 480, 2550, 195);
+
+    m_newsTicker = new NewsTicker(central);
+    place(m_newsTicker, "NewsTicker", 4680, 480, 2175, 255);
+
+    lblAssist = new QLabel(tr("Assist Call"), central);
+    lblAssist->setFont(tahoma(15.75, true));
+    lblAssist->setAlignment(Qt::AlignCenter);
+    place(lblAssist, "lblAssist", 3000, 600, 1695, 375);
+    lblAssist->hide();
+
+    imgAssist = new QLabel(central);
+    place(imgAssist, "imgAssist", 2685, 675, 240, 240);
+    imgAssist->setPixmap(Pictures::warningIcon(imgAssist->width()));
+    imgAssist->hide();
+
+    for (int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue})
+        lvwQueue[type] = new QueueListView(type, central);
+    QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
+    place(assist, "lvwQueue0", Layout::ListLeft, Layout::AssistListTop, 6495, 1455);
+    assist->setFont(tahoma(12, true));
+    QPalette assistPalette = assist->palette();
+    assistPalette.setColor(QPalette::Text, QColor(255, 0, 0));
+    assistPalette.setBrush(QPalette::Base, QBrush(Pictures::assistBackground()));
+    assist->setPalette(assistPalette);
+    assist->hide();
+    place(lvwQueue[clsQueueItems::NormalQueue], "lvwQueue1", Layout::ListLeft, 2520, 6495, 2175);
+    lvwQueue[clsQueueItems::NormalQueue]->setFont(tahoma(12));
+
+    txtDebug = new DebugConsole(central);
+    place(txtDebug, "txtDebug", 3000, 3120, 3135, 1455);
+    txtDebug->hide();
+
+    StatusBar1 = new MonitorStatusBar(m_env.clock, this);
+    setStatusBar(StatusBar1);
+    m_status = new StatusLine(txtInfo, StatusBar1->statusPanel(), this);
+
+    m_menu = std::make_unique<MainMenu>(menuBar());
+}
+
+void frmMain::connectMenu()
+{
+    connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
+    connect(m_menu->mnuFileExit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
+}
+
+bool frmMain::Load()
+{
+    if (!m_singleInstance.tryLock())
+        return false;
+
+    lblTitle->setText(QStringLiteral("Corvalo"));
+    const bool haveDatabaseDriver = QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
+    if (!haveDatabaseDriver)
+        m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
+                              QStringLiteral("Corvalo does not appear to be installed correctly. "
+                                             "Please reinstall, or install MDAC 2.5"));
+    const QFileInfo folder(m_env.programFolder);
+    if (!folder.isDir() || !folder.isWritable())
+        m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
+                              QStringLiteral("Corvalo does not appear to be installed correctly. "
+                                             "Please rerun the Installation routine or install "
+                                             "SCRRUN.DLL"));
+
+    {
+        frmSplashscreen splash(this);
+        splash.setDisposeDelay(m_env.splashTime);
+        splash.setAutoDispose(true);
+        splash.exec();
+    }
+
+    m_store.read(m_runtimeSettings);
+    m_geometry = m_store.readWindowGeometry();
+    restoreGeometry(m_geometry);
+    applyTimerIntervals();
+
+    mQueue = std::make_unique<clsQueueItems>(m_runtimeSettings, m_env.clock, m_env.sounds);
+    connect(mQueue.get(), &clsQueueItems::Changed, this, &frmMain::onQueueChanged);
+    connect(mQueue.get(), &clsQueueItems::CallIn, this, &frmMain::onCallIn);
+    connect(&MSComm1, &ReceiverPort::messagesArrived, mQueue.get(), &clsQueueItems::ProcessCallPoint);
+    connect(&mQueue->recorder(), &CallRecorder::recordingFailed, this,
+            &frmMain::showRecordingFailure, Qt::QueuedConnection);
+
+    if (!CreateConnection())
+        return false;
+    if (!Database::OpenDatabaseConnection(mConn, Database::filePath(m_env.programFolder))) {
+        m_env.dialogs.message(Dialogs::Icon::Stop, QLatin1String(Database::CannotFindTitle),
+                              QLatin1String(Database::CannotFindText));
+        return false;
+    }
+    const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(mConn);
+    if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QString(), upgrade.message());
+
+    mQueue->Init(mConn, m_runtimeSettings.AutoRemoveCall);
+
+    if (!TestAndOpenPort())
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Port Error"),
+                              QStringLiteral("Could not open Port %1").arg(m_runtimeSettings.Port));
+
+    WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    m_loaded = true;
+    showOpeningWindow();
+    return true;
+}
+
+bool frmMain::CreateConnection()
+{
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName))) {
+        m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("MDAC 2.5 Required"),
+                              QStringLiteral("MDAC 2.5 is required to run this application. "
+                                             "Please install MDAC 2.5"));
+        return false;
+    }
+    mConn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
+    return true;
+}
+
+bool frmMain::TestAndOpenPort()
+{
+    const auto error = MSComm1.TestAndOpenPort(m_store.receiverLine(m_runtimeSettings.Port));
+    if (error)
+        showPortError(*error);
+    return !error;
+}
+
+void frmMain::showPortError(const ReceiverPort::Error &error)
+{
+    m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Error %1").arg(error.number),
+                          QStringLiteral("%1 - %2").arg(error.number).arg(error.description));
+}
+
+void frmMain::showRecordingFailure(const QString &error)
+{
+    m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Database Error"),
+                          tr("Calls cannot be written to the database (%1). They are shown as "
+                             "usual and will be written as soon as the database accepts them.")
+                              .arg(error));
+}
+
+void frmMain::applyTimerIntervals()
+{
+    m_status->setFallbackInterval(m_runtimeSettings.clearMessageInterval());
+    m_status->start();
+    const auto startOrStop = [](QTimer &timer, std::chrono::milliseconds interval) {
+        // A zero interval stops the timer rather than firing without pause.
+        timer.setInterval(interval);
+        if (interval.count() > 0)
+            timer.start();
+        else
+            timer.stop();
+    };
+    startOrStop(timCallLengths, m_runtimeSettings.callLengthsInterval());
+    startOrStop(timTimeout, RuntimeSettings::PollInterval);
+    startOrStop(timCleanQueue, m_runtimeSettings.cleanQueueInterval());
+}
+
+void frmMain::restoreGeometry(const WindowGeometry &geometry)
+{
+    resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
+    for (QueueListView *list : lvwQueue) {
+        list->setColumnWidth(QueueListView::CallPointColumn, Twips::toPixels(geometry.QueueColumn1, this));
+        list->setColumnWidth(QueueListView::CallStartColumn, Twips::toPixels(geometry.QueueColumn2, this));
+        list->setColumnWidth(QueueListView::CallLengthColumn, Twips::toPixels(geometry.QueueColumn3, this));
+    }
+}
+
+WindowGeometry frmMain::currentGeometry() const
+{
+    WindowGeometry geometry;
+    geometry.Width = Twips::fromPixels(width(), this);
+    geometry.Height = Twips::fromPixels(height(), this);
+    geometry.State = isMinimized()   ? WindowGeometry::Minimised
+                     : isMaximized() ? WindowGeometry::Maximised
+                                     : WindowGeometry::Normal;
+    const QueueListView *list = lvwQueue[clsQueueItems::AssistQueue];
+    geometry.QueueColumn1 = Twips::fromPixels(list->columnWidth(QueueListView::CallPointColumn), this);
+    geometry.QueueColumn2 = Twips::fromPixels(list->columnWidth(QueueListView::CallStartColumn), this);
+    geometry.QueueColumn3 = Twips::fromPixels(list->columnWidth(QueueListView::CallLengthColumn), this);
+    return geometry;
+}
+
+void frmMain::showOpeningWindow()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+    if (m_geometry.State == WindowGeometry::Maximised)
+        showMaximized();
+    else
+        show();
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_loaded) {
+        WriteAudit(mConn, QStringLiteral("Close Corvalo"), m_env.clock.now());
+        m_store.writeWindowGeometry(currentGeometry());
+    }
+    event->accept();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    layoutControls();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Nothing moves while minimised; the layout is redone on restore.
+    if (event->type() == QEvent::WindowStateChange)
+        layoutControls();
+}
+
+QString frmMain::statusText() const
+{
+    return m_status->text();
+}
+
+void frmMain::ResizeListviews()
+{
+    if (isMinimized())
+        return;
+    QWidget *area = centralWidget();
+    const auto px = [area](int twips) { return Twips::toPixels(twips, area); };
+    // The designed layout counts the status bar inside the window's inner area.
+    const int innerWidth = area->width();
+    const int innerHeight = area->height() + StatusBar1->height();
+
+    QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
+    QueueListView *normal = lvwQueue[clsQueueItems::NormalQueue];
+    const int left = px(Layout::ListLeft);
+    const int assistTop = px(Layout::AssistListTop);
+    const int listWidth = qMax(0, innerWidth - 2 * left);
+    const int assistHeight = qMax(0, innerHeight / 2 - assistTop - px(Layout::AssistListHeightMargin));
+    assist->setGeometry(left, assistTop, listWidth, assistHeight);
+
+    const bool assistShown = !assist->isHidden();
+    lblAssist->setVisible(assistShown);
+    imgAssist->setVisible(assistShown);
+
+    const int normalTop = assistShown ? assistTop + assistHeight + px(Layout::ListGap)
+                                      : assistTop - px(Layout::HiddenAssistShift);
+    const int normalHeight = qMax(0, innerHeight - normalTop - StatusBar1->height() - left +
+                                         px(Layout::NormalListBottomAdjust));
+    normal->setGeometry(left, normalTop, listWidth, normalHeight);
+}
+
+void frmMain::layoutControls()
+{
+    if (isMinimized())
+        return;
+    ResizeListviews();
+    QWidget *area = centralWidget();
+    const auto px = [area](int twips) { return Twips::toPixels(twips, area); };
+    const QueueListView *normal = lvwQueue[clsQueueItems::NormalQueue];
+    lblAssist->move(normal->width() / 2 - lblAssist->width() / 2, lblAssist->y());
+    imgAssist->move(lblAssist->x() - imgAssist->width() - px(Layout::IconGap), imgAssist->y());
+    m_newsTicker->move(area->width() - m_newsTicker->width() - px(Layout::TickerRightMargin),
+                       lvwQueue[clsQueueItems::AssistQueue]->y() - m_newsTicker->height() -
+                           px(Layout::TickerGap));
+}
+
+void frmMain::onQueueChanged()
+{
+    m_status->ShowStatus(StatusLine::IncomingCall);
+    RefreshQueueLists();
+}
+
+void frmMain::onCallIn(const QString &text)
+{
+    activateWindow();
+    if (txtDebug->isVisible())
+        txtDebug->appendLine(text);
+}
+
+void frmMain::onReceived(const QString &text)
+{
+    txtDebug->appendLine(text + QLatin1Char(' ') +
+                         m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+void frmMain::RefreshQueueLists()
+{
+    if (!mQueue)
+        return;
+    QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
+    assist->setVisible(mQueue->Count(clsQueueItems::AssistQueue) > 0);
+    ResizeListviews();
+    const QDateTime now = m_env.clock.now();
+    for (QueueListView *list : lvwQueue)
+        list->refresh(*mQueue, now);
+}
+
+void frmMain::UpdateCallLengths()
+{
+    if (!mQueue)
+        return;
+    const QDateTime now = m_env.clock.now();
+    for (QueueListView *list : lvwQueue)
+        list->UpdateCallLengths(*mQueue, now);
+}
+
+void frmMain::CalcCalls()
+{
+    if (!mConn.isValid())
+        return;
+    if (const auto counts = DailyCallCounts::count(mConn, m_env.clock.now().date()))
+        m_newsTicker->setText(counts->tickerText());
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this &&
+        handleKeyRelease(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Ctrl+D shows or hides the console; with the console shown, Ctrl+digit feeds test messages.
+bool frmMain::handleKeyRelease(QKeyEvent *event)
+{
+    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
+                                                 Qt::AltModifier | Qt::MetaModifier |
+                                                 Qt::KeypadModifier);
+    if (event->isAutoRepeat() || modifiers != Qt::ControlModifier)
+        return false;
+    if (event->key() == Qt::Key_D) {
+        txtDebug->setVisible(!txtDebug->isVisible());
+        return true;
+    }
+    const auto message = testKeyMessage(event->key());
+    if (!message || !txtDebug->isVisible() || !mQueue)
+        return false;
+    mQueue->ProcessCallPoint(*message);
+    return true;
+}
+
+void frmMain::showAbout()
+{
+    frmSplashscreen about(this);
+    about.setAdditionalInfo(QStringLiteral("COM Port: %1 - Settings: %2")
+                                .arg(m_runtimeSettings.Port)
+                                .arg(MSComm1.line().describe()));
+    about.exec();
+}
+
+void frmMain::showWhatsNew()
+{
+    frmWhatsNew whatsNew(this);
+    whatsNew.exec();
+}

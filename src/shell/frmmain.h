@@ -1,0 +1,119 @@
+#pragma once
+
+#include "frmsplashscreen.h"
+#include "intake/receiverport.h"
+#include "runtimesettings.h"
+#include "settingsstore.h"
+#include "singleinstance.h"
+
+#include <QMainWindow>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+class Clock;
+class DebugConsole;
+class Dialogs;
+class MonitorStatusBar;
+class NewsTicker;
+class QLabel;
+class QLineEdit;
+class QueueListView;
+class SoundPlayer;
+class StatusLine;
+class clsQueueItems;
+struct MainMenu;
+
+// The monitoring window: brings the station up, shows the live calls and the day's counts,
+// and closes the station down. The work itself is done by the parts it composes.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What the window takes from outside.
+    struct Environment
+    {
+        const Clock &clock;
+        SoundPlayer &sounds;
+        Dialogs &dialogs;
+        QString programFolder;       // holds Corvalo.mdb
+        QStringList arguments;       // the command line, without the program itself
+        std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
+    };
+
+    explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up sequence; false when the process is to end.
+    bool Load();
+
+    // (Re)opens the receiver port; a failure is shown in a box.
+    bool TestAndOpenPort();
+    void ResizeListviews();
+    // Recounts today's finished calls for the ticker.
+    void CalcCalls();
+
+    const RuntimeSettings &runtimeSettings() const { return m_runtimeSettings; }
+    clsQueueItems *queue() const { return mQueue.get(); }
+    ReceiverPort &receiverPort() { return MSComm1; }
+    QString statusText() const;
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void createControls();
+    void connectMenu();
+    void applyTimerIntervals();
+    void restoreGeometry(const WindowGeometry &geometry);
+    WindowGeometry currentGeometry() const;
+    bool CreateConnection();
+    void showOpeningWindow();
+
+    void onQueueChanged();
+    void onCallIn(const QString &text);
+    void onReceived(const QString &text);
+    void RefreshQueueLists();
+    void UpdateCallLengths();
+    void layoutControls();
+    bool handleKeyRelease(QKeyEvent *event);
+    void showAbout();
+    void showWhatsNew();
+    void showPortError(const ReceiverPort::Error &error);
+    void showRecordingFailure(const QString &error);
+
+    Environment m_env;
+    RuntimeSettings m_runtimeSettings;
+    SettingsStore m_store;
+    SingleInstance m_singleInstance;
+    WindowGeometry m_geometry;
+    bool m_loaded = false;
+
+    QString m_connectionName;
+    QSqlDatabase mConn;
+    std::unique_ptr<clsQueueItems> mQueue;
+    ReceiverPort MSComm1;
+
+    QTimer timCallLengths;
+    QTimer timTimeout;
+    QTimer timCleanQueue;
+    QTimer timCalcCalls;
+
+    std::unique_ptr<MainMenu> m_menu;
+    QLabel *lblTitle = nullptr;
+    QLineEdit *txtInfo = nullptr;
+    NewsTicker *m_newsTicker = nullptr;
+    QLabel *lblAssist = nullptr;
+    QLabel *imgAssist = nullptr;
+    std::array<QueueListView *, 2> lvwQueue = {};
+    DebugConsole *txtDebug = nullptr;
+    MonitorStatusBar *StatusBar1 = nullptr;
+    StatusLine *m_status = nullptr;
+};

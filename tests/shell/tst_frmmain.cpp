@@ -1,0 +1,290 @@
+#include "intake/clsqueueitems.h"
+#include "intake/debugconsole.h"
+#include "manualclock.h"
+#include "monitor/newsticker.h"
+#include "monitor/queuelistview.h"
+#include "pseudoterminal.h"
+#include "recordingsoundplayer.h"
+#include "scripteddialogs.h"
+#include "shell/frmmain.h"
+#include "store/database.h"
+#include "testdatabase.h"
+#include "testsettings.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSqlQuery>
+#include <QTest>
+
+#include <memory>
+#include <optional>
+
+using namespace std::chrono_literals;
+
+namespace {
+
+// A program folder with its database, the settings store, and the window's surroundings.
+struct Station
+{
+    Station()
+    {
+        TestDatabase::createFile(Database::filePath(folder.path()));
+        settings.store()->setValue("Serial/ReceiverParity", "none");
+        settings.store()->setValue("Serial/COM1", receiver.slavePath());
+    }
+
+    frmMain &window()
+    {
+        if (!m_window)
+            m_window = std::make_unique<frmMain>(
+                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms});
+        return *m_window;
+    }
+
+    void closeWindow() { m_window.reset(); }
+
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        conn.setDatabaseName(Database::filePath(folder.path()));
+        conn.open();
+        QList<QVariantList> result;
+        {
+            QSqlQuery query(conn);
+            query.exec(sql);
+            while (query.next())
+                result.append({query.value(0)});
+        }
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return result;
+    }
+
+    QStringList audit()
+    {
+        QStringList actions;
+        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity")))
+            actions.append(row.first().toString());
+        return actions;
+    }
+
+    template <typename T>
+    T *child(const char *name)
+    {
+        return window().findChild<T *>(QLatin1String(name));
+    }
+
+    QTemporaryDir folder;
+    TestSettings settings;
+    PseudoTerminal receiver;
+    ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
+    RecordingSoundPlayer sounds;
+    ScriptedDialogs dialogs;
+    QStringList arguments;
+
+private:
+    std::unique_ptr<frmMain> m_window;
+};
+
+QStringList rowTexts(QTreeWidget *list, int row)
+{
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
+}
+
+} // namespace
+
+class tst_frmMain : public QObject
+{
+    Q_OBJECT
+
+    // The single-copy lock lives here, away from any station the user runs.
+    QTemporaryDir m_runtime;
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())); }
+
+    void missingDatabaseEndsStartUp()
+    {
+        Station station;
+        QFile::remove(Database::filePath(station.folder.path()));
+        QVERIFY(!station.window().Load());
+        QCOMPARE(station.dialogs.titles(), QStringList{"Cannot find DB"});
+        QVERIFY(station.dialogs.boxes.first().text.startsWith("An Error occured while attempting"));
+        QVERIFY(!QFile::exists(Database::filePath(station.folder.path())));
+        QVERIFY(!station.window().isVisible());
+    }
+
+    void portThatCannotOpenStillRuns()
+    {
+        Station station;
+        station.settings.store()->setValue("Settings/Port", "9");
+        station.settings.store()->setValue("Serial/COM9", "/dev/corvalo-no-such-port");
+        QVERIFY(station.window().Load());
+        QCOMPARE(station.dialogs.titles(),
+                 (QStringList{QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)),
+                              "Port Error"}));
+        QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Could not open Port 9"));
+        QCOMPARE(station.dialogs.boxes.last().icon, Dialogs::Icon::Exclamation);
+        QVERIFY(station.window().isVisible());
+        QCOMPARE(station.audit(), QStringList{"Started Corvalo"});
+        QTRY_COMPARE(station.window().statusText(), QStringLiteral("Status: Port Closed"));
+    }
+
+    void secondCopyEndsSilently()
+    {
+        Station first;
+        QVERIFY(first.window().Load());
+        Station second;
+        QVERIFY(!second.window().Load());
+        QVERIFY(second.dialogs.boxes.isEmpty());
+        QCOMPARE(second.audit(), QStringList());
+    }
+
+    void assistCallShowsAboveNormalCalls()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        QVERIFY(station.dialogs.boxes.isEmpty());
+        auto *assist = station.child<QueueListView>("lvwQueue0");
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        QVERIFY(assist->isHidden());
+        QVERIFY(station.child<QLabel>("lblAssist")->isHidden());
+        const int normalTopAlone = normal->y();
+
+        QVERIFY(station.receiver.write("NN0002\rNA0012\r"));
+        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        QVERIFY(!assist->isHidden());
+        QVERIFY(!station.child<QLabel>("lblAssist")->isHidden());
+        QVERIFY(!station.child<QLabel>("imgAssist")->isHidden());
+        QVERIFY(normal->y() > assist->y() + assist->height());
+        QVERIFY(normal->y() > normalTopAlone);
+        QCOMPARE(rowTexts(assist, 0),
+                 (QStringList{"0012", "14/03/2026  10:00:00 AM", "00:00"}));
+        QCOMPARE(rowTexts(normal, 0).first(), QStringLiteral("0002"));
+        QCOMPARE(station.window().statusText(), QStringLiteral("Status: Incoming Call"));
+
+        station.clock.advance(75);
+        QTRY_COMPARE(rowTexts(assist, 0).last(), QStringLiteral("01:15"));
+        QCOMPARE(rowTexts(normal, 0).last(), QStringLiteral("01:15"));
+    }
+
+    void cancelledCallTurnsGreenAndLeaves()
+    {
+        Station station;
+        station.settings.store()->setValue("Settings/AutoRemoveCall", "1");
+        QVERIFY(station.window().Load());
+        auto *assist = station.child<QueueListView>("lvwQueue0");
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+
+        QVERIFY(station.receiver.write("NA0001\r"));
+        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        const int normalTopWithAssist = normal->y();
+        station.clock.advance(3725);
+        QVERIFY(station.receiver.write("NC0001\r"));
+        QTRY_COMPARE(assist->topLevelItem(0)->foreground(0).color(), QColor(0, 255, 0));
+        QCOMPARE(rowTexts(assist, 0).last(), QStringLiteral("62:05"));
+
+        station.clock.advance(1);
+        QTRY_VERIFY(assist->isHidden());
+        QCOMPARE(assist->topLevelItemCount(), 0);
+        QVERIFY(station.child<QLabel>("lblAssist")->isHidden());
+        QVERIFY(normal->y() < normalTopWithAssist);
+    }
+
+    void statusFallsBackToWaiting()
+    {
+        Station station;
+        station.settings.store()->setValue("Settings/StatusRefreshTime", "1");
+        QVERIFY(station.window().Load());
+        auto *info = station.child<QLineEdit>("txtInfo");
+        QVERIFY(station.receiver.write("NN0004\r"));
+        QTRY_COMPARE(info->text(), QStringLiteral("Status: Incoming Call"));
+        QCOMPARE(info->palette().color(QPalette::Text), QColor(Qt::blue));
+        QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("Status: Waiting"), 3000);
+        QCOMPARE(info->palette().color(QPalette::Text), QColor(Qt::black));
+    }
+
+    void testKeysNeedTheConsole()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        frmMain &window = station.window();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+        auto *console = station.child<DebugConsole>("txtDebug");
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+
+        QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+        QTest::qWait(50);
+        QCOMPARE(normal->topLevelItemCount(), 0);
+
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(console->isVisible());
+        QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(normal->topLevelItemCount(), 0);
+        QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+        QCOMPARE(rowTexts(normal, 0).first(), QStringLiteral("0002"));
+        QVERIFY(console->text().contains(QStringLiteral("NN0002")));
+
+        QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
+        QVERIFY(!console->isVisible());
+    }
+
+    void consoleKeepsReceiverInput()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *console = station.child<DebugConsole>("txtDebug");
+        QVERIFY(station.receiver.write("NA0005\r"));
+        QTRY_VERIFY(console->text().contains(QStringLiteral("NA0005<CR> 10:00:00")));
+        QVERIFY(console->isHidden());
+        QTest::mouseDClick(console->viewport(), Qt::LeftButton);
+        QCOMPARE(console->text(), QString());
+    }
+
+    void tickerShowsTodaysCounts()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        QVERIFY(station.receiver.write("NN0001\rNN0002\rNA0003\rNC0001\rNC0003\r"));
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        QTRY_COMPARE(normal->topLevelItemCount(), 2);
+        auto *ticker = station.child<NewsTicker>("NewsTicker");
+        QCOMPARE(ticker->text(), QStringLiteral("Calculating number of calls"));
+        station.window().CalcCalls();
+        QCOMPARE(ticker->text(),
+                 QStringLiteral("Number of Calls today;Standard Calls: 1;Assist Calls: 1;Total Calls: 2"));
+    }
+
+    void closingRecordsAndSavesButExitDoesNot()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        station.window().resize(800, 600);
+        station.window().close();
+        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QVERIFY(station.settings.store()->value("Window/Width").toDouble() > 11000);
+        station.closeWindow();
+
+        station.settings.clear();
+        station.settings.store()->setValue("Serial/ReceiverParity", "none");
+        station.settings.store()->setValue("Serial/COM1", station.receiver.slavePath());
+        QVERIFY(station.window().Load());
+        station.child<QAction>("mnuFileExit")->trigger();
+        station.closeWindow();
+        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
+        QVERIFY(!station.settings.store()->contains("Window/Width"));
+    }
+
+    void debugModeFromTheCommandLine()
+    {
+        Station station;
+        station.arguments = {QStringLiteral("/D")};
+        QVERIFY(station.window().runtimeSettings().DebugMode);
+    }
+};
+
+QTEST_MAIN(tst_frmMain)
+#include "tst_frmmain.moc"
