@@ -126,11 +126,16 @@ void frmMain::createControls()
 
     m_newsTicker = new NewsTicker(central);
     place(m_newsTicker, "NewsTicker", 4680, 480, 2175, 255);
+    const int tickerText =
+        m_newsTicker->fontMetrics().horizontalAdvance(m_newsTicker->text()) + Twips::toPixels(150, central);
+    m_newsTicker->resize(qMax(m_newsTicker->width(), tickerText), m_newsTicker->height());
 
     lblAssist = new QLabel(tr("Assist Call"), central);
     lblAssist->setFont(tahoma(15.75, true));
     lblAssist->setAlignment(Qt::AlignCenter);
     place(lblAssist, "lblAssist", 3000, 600, 1695, 375);
+    // Where Tahoma is missing the fallback font runs wider: keep the whole heading.
+    lblAssist->resize(qMax(lblAssist->width(), lblAssist->sizeHint().width()), lblAssist->height());
     lblAssist->hide();
 
     imgAssist = new QLabel(central);
