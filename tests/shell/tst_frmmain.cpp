@@ -12,6 +12,8 @@
 #include "testsettings.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QSqlQuery>
@@ -276,6 +278,40 @@ private Q_SLOTS:
         station.closeWindow();
         QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
         QVERIFY(!station.settings.store()->contains("Window/Width"));
+    }
+
+    void aboutShowsTheReceiverLine()
+    {
+        Station station;
+        station.settings.store()->setValue("Settings/Port", "3");
+        station.settings.store()->setValue("Serial/COM3", "/dev/corvalo-no-such-port");
+        QVERIFY(station.window().Load());
+        QString info;
+        QTimer::singleShot(0, [&info] {
+            auto *about = qobject_cast<frmSplashscreen *>(QApplication::activeModalWidget());
+            if (!about)
+                return;
+            info = about->additionalInfo();
+            about->close();
+        });
+        station.child<QAction>("mnuAbout")->trigger();
+        // The station's line is set to no parity for its pseudo-terminal.
+        QCOMPARE(info, QStringLiteral("COM Port: 3 - Settings: 4800,n,8,1"));
+    }
+
+    void whatsNewOpensFromTheFileMenu()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        QString title;
+        QTimer::singleShot(0, [&title] {
+            if (QWidget *dialog = QApplication::activeModalWidget()) {
+                title = dialog->windowTitle();
+                dialog->close();
+            }
+        });
+        station.child<QAction>("mnuFileWhatsNew")->trigger();
+        QCOMPARE(title, QStringLiteral("What's New"));
     }
 
     void debugModeFromTheCommandLine()
