@@ -170,7 +170,7 @@ void frmMain::createControls()
 void frmMain::connectMenu()
 {
     connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
-    connect(m_menu->mnuFileExit, &QAction::triggered, this, [] { QCoreApplication::exit(0); });
+    connect(m_menu->mnuFileExit, &QAction::triggered, this, &frmMain::exitRequested);
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
 }
 

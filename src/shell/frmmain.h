@@ -62,6 +62,10 @@ public:
     ReceiverPort &receiverPort() { return MSComm1; }
     QString statusText() const;
 
+Q_SIGNALS:
+    // File, Exit: the process ends at once, without the closing steps.
+    void exitRequested();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;

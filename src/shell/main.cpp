@@ -19,6 +19,7 @@ int main(int argc, char *argv[])
                     app.arguments().mid(1)});
     dialogs.setParent(&window);
 
+    QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
     // A logout or a service stop closes the window as the user would, with its closing steps.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);

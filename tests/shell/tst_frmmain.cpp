@@ -16,6 +16,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -274,7 +275,9 @@ private Q_SLOTS:
         station.settings.store()->setValue("Serial/ReceiverParity", "none");
         station.settings.store()->setValue("Serial/COM1", station.receiver.slavePath());
         QVERIFY(station.window().Load());
+        QSignalSpy exit(&station.window(), &frmMain::exitRequested);
         station.child<QAction>("mnuFileExit")->trigger();
+        QCOMPARE(exit.size(), 1);
         station.closeWindow();
         QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
         QVERIFY(!station.settings.store()->contains("Window/Width"));
