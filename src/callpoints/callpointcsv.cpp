@@ -1,0 +1,1 @@
+#include "callpointcsv.h"

@@ -1,0 +1,9 @@
+#include <QTest>
+
+class tst_callpointcsv : public QObject
+{
+    Q_OBJECT
+};
+
+QTEST_MAIN(tst_callpointcsv)
+#include "tst_callpointcsv.moc"
