@@ -1,1 +1,6 @@
 #include "mediabar.h"
+
+MediaBar::MediaBar(QWidget *parent)
+    : QWidget(parent)
+{
+}

@@ -1,1 +1,6 @@
 #include "quilletsearch.h"
+
+QuilletSearch::QuilletSearch(QWidget *parent)
+    : QWidget(parent)
+{
+}

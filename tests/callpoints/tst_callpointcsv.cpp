@@ -5,5 +5,5 @@ class tst_callpointcsv : public QObject
     Q_OBJECT
 };
 
-QTEST_MAIN(tst_callpointcsv)
+QTEST_GUILESS_MAIN(tst_callpointcsv)
 #include "tst_callpointcsv.moc"
