@@ -18,6 +18,8 @@ void clsQueueItems::Init(const QSqlDatabase &conn, qint32 timeout)
 {
     mRecorder.setConnection(conn);
     mTimeout = timeout;
+    mCallPoints.Init(conn);
+    mCallPoints.Load();
 }
 
 qint32 clsQueueItems::Count(int type) const
@@ -154,10 +156,11 @@ void clsQueueItems::cancelCall(const QString &number)
     }
 }
 
-// Until the call point directory is loaded here, a call is named by its number.
-QString clsQueueItems::displayNameFor(const QString &number) const
+// A number the directory does not know is shown as it is.
+QString clsQueueItems::displayNameFor(const QString &number)
 {
-    return number;
+    const qint32 index = mCallPoints.IndexOfCallPointNumber(number);
+    return index < 0 ? number : mCallPoints.Items(index).DisplayName();
 }
 
 QDateTime clsQueueItems::now() const

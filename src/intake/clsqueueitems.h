@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callpoints/clscallpoints.h"
 #include "callrecorder.h"
 #include "clsqueueitem.h"
 
@@ -25,7 +26,8 @@ public:
     clsQueueItems(const RuntimeSettings &settings, const Clock &clock, SoundPlayer &sounds,
                   QObject *parent = nullptr);
 
-    // Lends the shared connection; `timeout` is how many seconds a finished call stays.
+    // Lends the shared connection and loads the call point names new calls are shown by;
+    // `timeout` is how many seconds a finished call stays.
     void Init(const QSqlDatabase &conn, qint32 timeout);
 
     qint32 Count(int type) const;
@@ -56,7 +58,7 @@ private:
     bool isQueued(const QString &number) const;
     void startCall(const QString &code, const QString &number, int type);
     void cancelCall(const QString &number);
-    QString displayNameFor(const QString &number) const;
+    QString displayNameFor(const QString &number);
     QDateTime now() const;
 
     const RuntimeSettings &mSettings;
@@ -64,6 +66,7 @@ private:
     SoundPlayer &mSounds;
     Queue mNormalCalls;
     Queue mAssistCalls;
+    clsCallPoints mCallPoints;
     CallRecorder mRecorder;
     qint32 mTimeout = 0;
 };

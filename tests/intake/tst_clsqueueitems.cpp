@@ -154,6 +154,29 @@ private Q_SLOTS:
         QCOMPARE(f.db.value(QStringLiteral("SELECT count(*) FROM CallTransactions")).toInt(), 1);
     }
 
+    void callsShowTheNamesSavedBeforeStartUp()
+    {
+        TestDatabase db;
+        {
+            clsCallPoints directory;
+            directory.Init(db.connection());
+            directory.Load();
+            directory.Add(QStringLiteral("12"), QStringLiteral("O'Neill Suite"), 1, {});
+        }
+        RuntimeSettings settings;
+        ManualClock clock;
+        RecordingSoundPlayer sounds;
+        clsQueueItems queue(settings, clock, sounds);
+        queue.Init(db.connection(), 5);
+        queue.ProcessCallPoint(QStringLiteral("NA0012\rNN0013\r"));
+        QCOMPARE(queue.Items(clsQueueItems::AssistQueue, 0).CallPointDisplay,
+                 QStringLiteral("O'Neill Suite"));
+        QCOMPARE(queue.Items(clsQueueItems::NormalQueue, 0).CallPointDisplay, QStringLiteral("0013"));
+        QCOMPARE(db.rows(QStringLiteral("SELECT CallPointCode, CallPoint FROM CallTransactions "
+                                        "ORDER BY TransID")),
+                 (QList<QVariantList>{{"0012", "O'Neill Suite"}, {"0013", "0013"}}));
+    }
+
     void replacedNormalCallKeepsItsOpenRow()
     {
         Fixture f;

@@ -1,0 +1,68 @@
+#pragma once
+
+#include "clscallpointitem.h"
+
+#include <QSqlDatabase>
+#include <QString>
+
+#include <vector>
+
+// The call point directory: every row of CallPoints, held in memory in number order.
+// Changes collect in memory and are written together by Save.
+class clsCallPoints
+{
+public:
+    // Longest texts the columns take; longer values are cut.
+    static constexpr qsizetype NumberSize = 10;
+    static constexpr qsizetype DisplayNameSize = 50;
+    static inline const QString TypeNames[] = {QStringLiteral("Silent"), QStringLiteral("Normal"),
+                                               QStringLiteral("Assist"),
+                                               QStringLiteral("Emergency")};
+
+    clsCallPoints();
+    clsCallPoints(const clsCallPoints &) = delete;
+    clsCallPoints &operator=(const clsCallPoints &) = delete;
+
+    void Init(const QSqlDatabase &conn) { m_conn = conn; }
+    // Reads the table afresh, dropping unsaved changes; returns Count, or -1 on a failure.
+    qint32 Load();
+    // Writes every added and changed record in one transaction; on a failure nothing is
+    // written and every change stays pending.
+    bool Save();
+    void Clear();
+    QString lastError() const { return m_lastError; }
+
+    qint32 Count() const { return qint32(m_records.size()); }
+    clsCallPointItem &Items(qint32 index);
+    clsCallPointItem &ItemsByID(qint32 callPointId);
+    clsCallPointItem &ItemsByNumber(qint32 callPointNumber);
+    clsCallPointItem &SelectedItem() { return m_item; }
+
+    // Each returns the index of the first match, which becomes current, or -1 with no
+    // record current.
+    qint32 IndexOfCallPointID(const QString &callPointId);
+    // "5", "05", "0005" and "00005" all find 0005; a text that is not a number finds nothing.
+    qint32 IndexOfCallPointNumber(const QString &callPointNumber);
+    qint32 IndexOfCallPointName(const QString &callPointName);
+
+    // Appends and saves a call point; its new ID, or 0 when nothing was added.
+    qint32 Add(const QString &callPointNumber, const QString &callPointName, qint16 callPointType,
+               const std::array<bool, CallPointRecord::ZoneCount> &zones);
+    bool Remove(qint32 callPointId);
+
+    // The four-digit form a number text is stored and looked up by.
+    static QString normalisedNumber(const QString &number);
+    static bool isNumeric(const QString &text);
+
+private:
+    friend class clsCallPointItem;
+
+    template <typename Match>
+    qint32 find(Match matches);
+
+    QSqlDatabase m_conn;
+    std::vector<CallPointRecord> m_records;
+    qint32 m_current = -1;
+    clsCallPointItem m_item{*this};
+    QString m_lastError;
+};
