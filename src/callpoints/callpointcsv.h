@@ -1,7 +1,46 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
 
 // The call point file: one call point a line, nine comma-separated fields, no header.
+// Sites edit it in spreadsheets, so it is read leniently and written the way they write it.
 namespace CallPointCsv {
+
+inline constexpr qsizetype FieldCount = 9;
+
+struct Record
+{
+    QString number; // as written, normally four digits "0001"
+    QString name;
+    qint16 type = 1;
+    std::array<bool, 6> zones{};
+
+    bool operator==(const Record &) const = default;
+};
+
+// Either a record or what is wrong with the line.
+struct ParsedLine
+{
+    std::optional<Record> record;
+    QString error;
+};
+
+// "0001,Room 1,1,True,False,False,False,False,False", without a line ending.
+QString formatLine(const Record &record);
+
+// Splits at every comma; fields after the ninth are ignored.
+ParsedLine parseLine(const QString &line);
+
+// Each line ended by CR LF; Windows-1252 when every character fits, else UTF-8 with a BOM.
+QByteArray encodeFile(const QStringList &lines);
+
+// UTF-8 when there is a BOM or the bytes are valid UTF-8, else Windows-1252. Lines end at
+// CR LF, LF or CR; a final line ending adds no empty line.
+QStringList decodeFile(const QByteArray &bytes);
+
 } // namespace CallPointCsv

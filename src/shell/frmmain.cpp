@@ -1,5 +1,6 @@
 #include "frmmain.h"
 
+#include "callpoints/frmcallpoints.h"
 #include "clock.h"
 #include "dialogs.h"
 #include "frmwhatsnew.h"
@@ -172,6 +173,7 @@ void frmMain::connectMenu()
     connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
     connect(m_menu->mnuFileExit, &QAction::triggered, this, &frmMain::exitRequested);
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
+    connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
 }
 
 bool frmMain::Load()
@@ -481,4 +483,16 @@ void frmMain::showWhatsNew()
 {
     frmWhatsNew whatsNew(this);
     whatsNew.exec();
+}
+
+// The configuration window works beside the monitor; asking again brings it forward.
+void frmMain::showCallPoints()
+{
+    if (!m_callPointsWindow) {
+        m_callPointsWindow = new frmCallPoints(mConn, m_env.dialogs, this);
+        m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_callPointsWindow->show();
+    m_callPointsWindow->raise();
+    m_callPointsWindow->activateWindow();
 }

@@ -7,6 +7,7 @@
 #include "singleinstance.h"
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QSqlDatabase>
 #include <QTimer>
 
@@ -25,6 +26,7 @@ class QueueListView;
 class SoundPlayer;
 class StatusLine;
 class clsQueueItems;
+class frmCallPoints;
 struct MainMenu;
 
 // The monitoring window: brings the station up, shows the live calls and the day's counts,
@@ -90,6 +92,7 @@ private:
     bool handleKeyRelease(QKeyEvent *event);
     void showAbout();
     void showWhatsNew();
+    void showCallPoints();
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);
 
@@ -120,4 +123,5 @@ private:
     DebugConsole *txtDebug = nullptr;
     MonitorStatusBar *StatusBar1 = nullptr;
     StatusLine *m_status = nullptr;
+    QPointer<frmCallPoints> m_callPointsWindow;
 };

@@ -1,8 +1,18 @@
 #include "qtdialogs.h"
 
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
 #include <QMessageBox>
 
 namespace {
+
+const QString ApplicationTitle = QStringLiteral("Corvalo");
+
+QString titleOrDefault(const QString &title)
+{
+    return title.isEmpty() ? ApplicationTitle : title;
+}
 
 QMessageBox::Icon boxIcon(Dialogs::Icon icon)
 {
@@ -15,15 +25,58 @@ QMessageBox::Icon boxIcon(Dialogs::Icon icon)
         return QMessageBox::Warning;
     case Dialogs::Icon::Stop:
         return QMessageBox::Critical;
+    case Dialogs::Icon::Question:
+        return QMessageBox::Question;
     }
     return QMessageBox::NoIcon;
 }
 
+std::optional<QString> chosen(const QString &fileName)
+{
+    return fileName.isEmpty() ? std::nullopt : std::optional<QString>(fileName);
+}
+
 } // namespace
+
+QWidget *QtDialogs::parent() const
+{
+    // Boxes belong to the window the user is working in.
+    if (QWidget *active = QApplication::activeWindow())
+        return active;
+    return m_parent;
+}
 
 void QtDialogs::message(Icon icon, const QString &title, const QString &text)
 {
-    QMessageBox box(boxIcon(icon), title.isEmpty() ? QStringLiteral("Corvalo") : title, text,
-                    QMessageBox::Ok, m_parent);
+    QMessageBox box(boxIcon(icon), titleOrDefault(title), text, QMessageBox::Ok, parent());
     box.exec();
+}
+
+bool QtDialogs::question(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
+                    QMessageBox::Yes | QMessageBox::No, parent());
+    box.setDefaultButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+std::optional<QString> QtDialogs::input(const QString &title, const QString &prompt,
+                                        const QString &initial)
+{
+    bool ok = false;
+    const QString text =
+        QInputDialog::getText(parent(), titleOrDefault(title), prompt, QLineEdit::Normal, initial, &ok);
+    return ok ? std::optional<QString>(text) : std::nullopt;
+}
+
+std::optional<QString> QtDialogs::saveFileName(const QString &title, const QString &folder,
+                                               const QString &filter)
+{
+    return chosen(QFileDialog::getSaveFileName(parent(), titleOrDefault(title), folder, filter));
+}
+
+std::optional<QString> QtDialogs::openFileName(const QString &title, const QString &folder,
+                                               const QString &filter)
+{
+    return chosen(QFileDialog::getOpenFileName(parent(), titleOrDefault(title), folder, filter));
 }

@@ -1,3 +1,4 @@
+#include "callpoints/frmcallpoints.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
 #include "manualclock.h"
@@ -315,6 +316,41 @@ private Q_SLOTS:
         });
         station.child<QAction>("mnuFileWhatsNew")->trigger();
         QCOMPARE(title, QStringLiteral("What's New"));
+    }
+
+    void callShowsTheNameSavedBeforeStartUp()
+    {
+        Station station;
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            conn.setDatabaseName(Database::filePath(station.folder.path()));
+            QVERIFY(conn.open());
+            QSqlQuery(conn).exec(QStringLiteral(
+                "INSERT INTO CallPoints ([Value], DisplayValue) VALUES ('0012', 'Garden Room')"));
+            conn.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        QVERIFY(station.window().Load());
+        QVERIFY(station.receiver.write("NA0012\r"));
+        auto *assist = station.child<QueueListView>("lvwQueue0");
+        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        QCOMPARE(rowTexts(assist, 0).first(), QStringLiteral("Garden Room"));
+    }
+
+    void setupCallPointsOpensOneWindow()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        QVERIFY(QTest::qWaitForWindowActive(&station.window()));
+        QTest::keyClick(&station.window(), Qt::Key_E, Qt::ControlModifier);
+        auto *first = station.window().findChild<frmCallPoints *>();
+        QVERIFY(first);
+        QVERIFY(first->isVisible());
+        station.child<QAction>("mnuSetupCallPoints")->trigger();
+        QCOMPARE(station.window().findChildren<frmCallPoints *>().size(), 1);
+        // The monitor goes on behind it.
+        QVERIFY(station.receiver.write("NN0003\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
     }
 
     void debugModeFromTheCommandLine()

@@ -3,8 +3,11 @@
 #include "shell/dialogs.h"
 
 #include <QList>
+#include <QStringList>
 
-// Notes every box the window shows instead of waiting for a person to answer it.
+#include <deque>
+
+// Answers the boxes a window shows from a script, and notes what was asked.
 class ScriptedDialogs final : public Dialogs
 {
 public:
@@ -20,6 +23,32 @@ public:
         boxes.append({icon, title, text});
     }
 
+    bool question(const QString &title, const QString &text) override
+    {
+        boxes.append({Icon::Question, title, text});
+        return take(answers).value_or(QString()) == QLatin1String("Yes");
+    }
+
+    std::optional<QString> input(const QString &title, const QString &prompt,
+                                 const QString &initial) override
+    {
+        boxes.append({Icon::None, title, prompt});
+        initials.append(initial);
+        return take(answers);
+    }
+
+    std::optional<QString> saveFileName(const QString &title, const QString &, const QString &) override
+    {
+        boxes.append({Icon::None, title, QString()});
+        return take(answers);
+    }
+
+    std::optional<QString> openFileName(const QString &title, const QString &, const QString &) override
+    {
+        boxes.append({Icon::None, title, QString()});
+        return take(answers);
+    }
+
     QStringList titles() const
     {
         QStringList result;
@@ -28,5 +57,28 @@ public:
         return result;
     }
 
+    QStringList texts() const
+    {
+        QStringList result;
+        for (const Box &box : boxes)
+            result.append(box.text);
+        return result;
+    }
+
+    // The next answers, in order; a null QString() stands for Cancel, "" for an empty answer.
+    std::deque<QString> answers;
     QList<Box> boxes;
+    QStringList initials;
+
+private:
+    static std::optional<QString> take(std::deque<QString> &queue)
+    {
+        if (queue.empty())
+            return std::nullopt;
+        const QString next = queue.front();
+        queue.pop_front();
+        if (next.isNull())
+            return std::nullopt;
+        return next;
+    }
 };
