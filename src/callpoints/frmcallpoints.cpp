@@ -200,6 +200,12 @@ void frmCallPoints::resizeEvent(QResizeEvent *event)
     layoutControls();
 }
 
+void frmCallPoints::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    layoutControls();
+}
+
 void frmCallPoints::layoutControls()
 {
     QWidget *area = centralWidget();

@@ -19,6 +19,7 @@ StatusLine::StatusLine(QLineEdit *txtInfo, QLabel *panel, QObject *parent)
     , m_txtInfo(txtInfo)
     , m_panel(panel)
 {
+    m_timClearMessage.setObjectName(QStringLiteral("timClearMessage"));
     m_timClearMessage.setSingleShot(true);
     connect(&m_timClearMessage, &QTimer::timeout, this, &StatusLine::fallBack);
     m_txtInfo->setText(Waiting);

@@ -36,5 +36,5 @@ private:
 
     QPointer<QLineEdit> m_txtInfo;
     QPointer<QLabel> m_panel;
-    QTimer m_timClearMessage;
+    QTimer m_timClearMessage{this};
 };

@@ -14,7 +14,9 @@
 #include "monitor/pictures.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "settings/frmsettings.h"
 #include "store/audit.h"
+#include "store/backup.h"
 #include "store/database.h"
 #include "twips.h"
 
@@ -61,6 +63,10 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     , m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
     setWindowTitle(QStringLiteral("Corvalo"));
+    timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
+    timTimeout.setObjectName(QStringLiteral("timTimeout"));
+    timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
+    timCalcCalls.setObjectName(QStringLiteral("timCalcCalls"));
     m_runtimeSettings.DebugMode = commandLineSetsDebugMode(m_env.arguments);
     createControls();
     connectMenu();
@@ -174,6 +180,8 @@ void frmMain::connectMenu()
     connect(m_menu->mnuFileExit, &QAction::triggered, this, &frmMain::exitRequested);
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
+    connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
+    connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
 }
 
 bool frmMain::Load()
@@ -495,4 +503,48 @@ void frmMain::showCallPoints()
     m_callPointsWindow->show();
     m_callPointsWindow->raise();
     m_callPointsWindow->activateWindow();
+}
+
+void frmMain::showSettings()
+{
+    frmSettings settings(m_store, mConn, m_env.clock, m_env.programFolder, this);
+    connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
+    settings.exec();
+}
+
+void frmMain::applySettings()
+{
+    m_store.read(m_runtimeSettings);
+    applyTimerIntervals();
+    TestAndOpenPort();
+}
+
+void frmMain::runBackup()
+{
+    const auto fail = [this](const Backup::Error &error) {
+        QApplication::restoreOverrideCursor();
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
+                              QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
+                                  .arg(error.number)
+                                  .arg(error.description));
+    };
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const Backup::Target target = Backup::target(m_store.text(SettingsKey::BackupLocation),
+                                                 m_env.programFolder, m_env.clock.now().date());
+    if (target.error)
+        return fail(*target.error);
+    if (QFileInfo::exists(target.path) &&
+        !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
+                                QStringLiteral("A backup for today already exists. Do you wish to "
+                                               "overwrite exisiting backup?"))) {
+        QApplication::restoreOverrideCursor();
+        m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("No Backup"),
+                              QStringLiteral("Existing backup was not overwritten."));
+        return;
+    }
+    if (const auto error = Backup::copyDatabase(mConn, target.path))
+        return fail(*error);
+    QApplication::restoreOverrideCursor();
+    m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
+                          QStringLiteral("Backup was successfully written"));
 }

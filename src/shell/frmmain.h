@@ -58,6 +58,10 @@ public:
     void ResizeListviews();
     // Recounts today's finished calls for the ticker.
     void CalcCalls();
+    // Takes the operating settings from the store again: timers, sounds, receiver port.
+    void applySettings();
+    // Copies the database to today's backup file.
+    void runBackup();
 
     const RuntimeSettings &runtimeSettings() const { return m_runtimeSettings; }
     clsQueueItems *queue() const { return mQueue.get(); }
@@ -93,6 +97,7 @@ private:
     void showAbout();
     void showWhatsNew();
     void showCallPoints();
+    void showSettings();
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);
 
@@ -108,10 +113,10 @@ private:
     std::unique_ptr<clsQueueItems> mQueue;
     ReceiverPort MSComm1;
 
-    QTimer timCallLengths;
-    QTimer timTimeout;
-    QTimer timCleanQueue;
-    QTimer timCalcCalls;
+    QTimer timCallLengths{this};
+    QTimer timTimeout{this};
+    QTimer timCleanQueue{this};
+    QTimer timCalcCalls{this};
 
     std::unique_ptr<MainMenu> m_menu;
     QLabel *lblTitle = nullptr;

@@ -6,16 +6,8 @@
 
 namespace {
 
-// Key names are written the same way everywhere: the store is case-sensitive on Linux.
 namespace Key {
-const QString AutoRemoveCall = QStringLiteral("Settings/AutoRemoveCall");
-const QString StatusRefreshTime = QStringLiteral("Settings/StatusRefreshTime");
-const QString CalculateCallLength = QStringLiteral("Settings/CalculateCallLength");
-const QString Port = QStringLiteral("Settings/Port");
-const QString AlertSound = QStringLiteral("Settings/AlertSound");
-const QString NormalSound = QStringLiteral("Settings/NormalSound");
-const QString CommPortRodar = QStringLiteral("Settings/CommPortRodar");
-const QString WriteDisplaySleepMS = QStringLiteral("Settings/WriteDisplaySleepMS");
+using namespace SettingsKey;
 
 const QString Width = QStringLiteral("Window/Width");
 const QString Height = QStringLiteral("Window/Height");
@@ -30,7 +22,7 @@ const QString ReceiverStopBits = QStringLiteral("Serial/ReceiverStopBits");
 } // namespace Key
 
 // A stored number as the text "12", " 12 " or "12.0"; rounds a fraction to the nearest.
-std::optional<double> number(const QVariant &value)
+std::optional<double> storedNumber(const QVariant &value)
 {
     if (!value.isValid())
         return std::nullopt;
@@ -44,7 +36,7 @@ std::optional<double> number(const QVariant &value)
 template <typename Int>
 std::optional<Int> wholeNumber(const QVariant &value)
 {
-    const auto real = number(value);
+    const auto real = storedNumber(value);
     if (!real)
         return std::nullopt;
     const double rounded = std::nearbyint(*real);
@@ -142,11 +134,22 @@ bool SettingsStore::readBool(const QString &key, bool fallback) const
     if (text == QLatin1String("false"))
         return false;
     // As stored by the settings window: "1" or "0"; any other non-zero number counts as set.
-    const auto real = number(value);
+    const auto real = storedNumber(value);
     return real ? *real != 0 : fallback;
 }
 
 double SettingsStore::readReal(const QString &key, double fallback) const
 {
-    return number(m_settings.value(key)).value_or(fallback);
+    return storedNumber(m_settings.value(key)).value_or(fallback);
+}
+
+QString SettingsStore::text(const QString &key, const QString &fallback) const
+{
+    return m_settings.value(key, fallback).toString();
+}
+
+void SettingsStore::setText(const QString &key, const QString &value)
+{
+    m_settings.setValue(key, value);
+    m_settings.sync();
 }

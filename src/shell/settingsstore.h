@@ -6,6 +6,21 @@
 
 #include <QSettings>
 
+// Keys of the settings store, written the same way everywhere: the store is case-sensitive
+// on Linux.
+namespace SettingsKey {
+inline const QString AutoRemoveCall = QStringLiteral("Settings/AutoRemoveCall");
+inline const QString StatusRefreshTime = QStringLiteral("Settings/StatusRefreshTime");
+inline const QString CalculateCallLength = QStringLiteral("Settings/CalculateCallLength");
+inline const QString Port = QStringLiteral("Settings/Port");
+inline const QString AlertSound = QStringLiteral("Settings/AlertSound");
+inline const QString NormalSound = QStringLiteral("Settings/NormalSound");
+inline const QString CommPortRodar = QStringLiteral("Settings/CommPortRodar");
+inline const QString WriteDisplaySleepMS = QStringLiteral("Settings/WriteDisplaySleepMS");
+inline const QString ExternalDisplayOption = QStringLiteral("Settings/ExternalDisplayOption");
+inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
+} // namespace SettingsKey
+
 // The per-user settings store of organisation and application "Corvalo". Values are kept
 // as text; a missing key or one that does not read as a valid number yields its default.
 class SettingsStore
@@ -22,6 +37,12 @@ public:
     // COM port n leads to the device named by "Serial/COMn", else to the platform's default.
     SerialLine receiverLine(int comPort) const;
     QString serialDevice(int comPort) const;
+
+    // A value as the user typed it, for windows that show and store text unchanged.
+    QString text(const QString &key, const QString &fallback = QString()) const;
+    void setText(const QString &key, const QString &value);
+    // A stored number read as a whole number, or the fallback.
+    qint32 number(const QString &key, qint32 fallback) const { return readInt32(key, fallback); }
 
 private:
     qint32 readInt32(const QString &key, qint32 fallback) const;

@@ -17,6 +17,7 @@
 #include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
@@ -351,6 +352,74 @@ private Q_SLOTS:
         // The monitor goes on behind it.
         QVERIFY(station.receiver.write("NN0003\r"));
         QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+    }
+
+    void settingsApplyTakesEffectAtOnce()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        PseudoTerminal otherReceiver;
+        station.settings.store()->setValue("Settings/StatusRefreshTime", "5");
+        station.settings.store()->setValue("Settings/CalculateCallLength", "3");
+        station.settings.store()->setValue("Settings/AutoRemoveCall", "0");
+        // The same port number, now wired to another device: only a reopen finds it.
+        station.settings.store()->setValue("Serial/COM1", otherReceiver.slavePath());
+
+        QTimer::singleShot(0, [] {
+            if (QWidget *settings = QApplication::activeModalWidget())
+                settings->findChild<QPushButton *>("cmdOK")->click();
+        });
+        station.child<QAction>("mnuSetupSettings")->trigger();
+
+        QCOMPARE(station.window().runtimeSettings().StatusRefreshTime, 5);
+        QCOMPARE(station.child<QTimer>("timCallLengths")->interval(), 3000);
+        QCOMPARE(station.child<QTimer>("timCleanQueue")->interval(), 1000);
+        QCOMPARE(station.child<QTimer>("timClearMessage")->interval(), 5000);
+        QVERIFY(station.child<QTimer>("timCallLengths")->isActive());
+        QVERIFY(otherReceiver.write("NN0005\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Opened Corvalo Settings",
+                                               "Saved Corvalo Settings"}));
+    }
+
+    void backupAsksBeforeReplacingTodaysCopy()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        const QString copy = station.folder.filePath("Backup/2026-03-14 Corvalo.mdb");
+        QVERIFY(!QFileInfo::exists(station.folder.filePath("Backup")));
+        station.child<QAction>("mnuFileBackup")->trigger();
+        QCOMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
+        QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Backup was successfully written"));
+        QVERIFY(QFileInfo::exists(copy));
+        const QDateTime written = QFileInfo(copy).lastModified();
+
+        station.dialogs.answers = {"No"};
+        station.child<QAction>("mnuFileBackup")->trigger();
+        QCOMPARE(station.dialogs.titles().mid(1), (QStringList{"Overwrite Backup?", "No Backup"}));
+        QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Existing backup was not overwritten."));
+        QCOMPARE(QFileInfo(copy).lastModified(), written);
+
+        station.dialogs.answers = {"Yes"};
+        station.child<QAction>("mnuFileBackup")->trigger();
+        QCOMPARE(station.dialogs.titles().last(), QStringLiteral("Backup Complete"));
+
+        station.clock.advance(24 * 3600);
+        station.child<QAction>("mnuFileBackup")->trigger();
+        QCOMPARE(station.dialogs.titles().last(), QStringLiteral("Backup Complete"));
+        QVERIFY(QFileInfo::exists(station.folder.filePath("Backup/2026-03-15 Corvalo.mdb")));
+    }
+
+    void backupToAMissingFolderFails()
+    {
+        Station station;
+        station.settings.store()->setValue("Settings/BackupLocation", station.folder.filePath("nowhere"));
+        QVERIFY(station.window().Load());
+        station.child<QAction>("mnuFileBackup")->trigger();
+        QCOMPARE(station.dialogs.titles(), QStringList{"Error creating Backup"});
+        QVERIFY(station.dialogs.boxes.last().text.startsWith(
+            "An error occured while attempting to create backup\n76 - "));
+        QCOMPARE(station.dialogs.boxes.last().icon, Dialogs::Icon::Exclamation);
     }
 
     void debugModeFromTheCommandLine()

@@ -1,0 +1,291 @@
+#include "frmsettings.h"
+
+#include "clssettings.h"
+#include "shell/clock.h"
+#include "shell/settingsstore.h"
+#include "store/audit.h"
+#include "store/backup.h"
+
+#include <QCheckBox>
+#include <QDialogButtonBox>
+#include <QFormLayout>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+QLabel *heading(const QString &text, QWidget *parent)
+{
+    auto *label = new QLabel(text, parent);
+    QFont font = label->font();
+    font.setBold(true);
+    label->setFont(font);
+    return label;
+}
+
+QLineEdit *box(const char *name, QWidget *parent, int maxLength = 32767)
+{
+    auto *edit = new QLineEdit(parent);
+    edit->setObjectName(QLatin1String(name));
+    edit->setMaxLength(maxLength);
+    return edit;
+}
+
+// Only digits can be typed into the boxes of seconds and port numbers.
+QLineEdit *numberBox(const char *name, QWidget *parent, int maxLength = 32767)
+{
+    QLineEdit *edit = box(name, parent, maxLength);
+    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    return edit;
+}
+
+QWidget *secondsRow(QLineEdit *edit)
+{
+    auto *row = new QWidget(edit->parentWidget());
+    auto *layout = new QHBoxLayout(row);
+    layout->setContentsMargins(0, 0, 0, 0);
+    edit->setParent(row);
+    edit->setFixedWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00000000")));
+    layout->addWidget(edit);
+    layout->addWidget(new QLabel(QObject::tr("seconds"), row));
+    layout->addStretch();
+    return row;
+}
+
+} // namespace
+
+frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
+                         const QString &programFolder, QWidget *parent)
+    : QDialog(parent)
+    , m_store(store)
+    , m_conn(conn)
+    , m_clock(clock)
+    , m_defaultBackupFolder(Backup::defaultFolder(programFolder))
+{
+    setObjectName(QStringLiteral("frmSettings"));
+    setWindowTitle(tr("Settings"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
+                   Qt::WindowCloseButtonHint);
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSizeF(8.25);
+    setFont(font);
+
+    TabStrip1 = new QTabWidget(this);
+    TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
+    TabStrip1->addTab(createDisplayPanel(), tr("Display"));
+    TabStrip1->addTab(createCommunicationsPanel(), tr("Communications"));
+    TabStrip1->addTab(createSoundPanel(), tr("Sound"));
+    TabStrip1->addTab(createBackupPanel(), tr("Backup"));
+
+    auto *buttons = new QDialogButtonBox(this);
+    auto *cmdOK = buttons->addButton(tr("&Ok"), QDialogButtonBox::AcceptRole);
+    auto *cmdCancel = buttons->addButton(tr("&Close"), QDialogButtonBox::RejectRole);
+    auto *cmdSave = buttons->addButton(tr("&Apply"), QDialogButtonBox::ApplyRole);
+    cmdOK->setObjectName(QStringLiteral("cmdOK"));
+    cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
+    cmdSave->setObjectName(QStringLiteral("cmdSave"));
+    connect(cmdOK, &QPushButton::clicked, this, [this] {
+        apply();
+        accept();
+    });
+    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdSave, &QPushButton::clicked, this, &frmSettings::apply);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(TabStrip1);
+    layout->addWidget(buttons);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    load();
+}
+
+QWidget *frmSettings::createDisplayPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("picPanel0"));
+    auto *form = new QFormLayout(panel);
+    form->addRow(heading(tr("Display Settings"), panel));
+    txtAutoRemoveCall = numberBox("txtAutoRemoveCall", panel);
+    txtCalculateCallLength = numberBox("txtCalculateCallLength", panel);
+    txtStatusRefreshTime = numberBox("txtStatusRefreshTime", panel);
+    form->addRow(tr("Auto remove call after"), secondsRow(txtAutoRemoveCall));
+    form->addRow(tr("Calculate total call length every"), secondsRow(txtCalculateCallLength));
+    form->addRow(tr("Display Status info for"), secondsRow(txtStatusRefreshTime));
+    return panel;
+}
+
+QWidget *frmSettings::createCommunicationsPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("picPanel1"));
+    auto *form = new QFormLayout(panel);
+    form->addRow(heading(tr("Commuications"), panel));
+    txtPort = numberBox("txtPort", panel, 2);
+    form->addRow(tr("Commuications Port"), txtPort);
+
+    form->addRow(heading(tr("External Display"), panel));
+    const QString options[] = {tr("No External Display"), tr("Quaymark"), tr("Write Rodar")};
+    for (int i = 0; i < 3; ++i) {
+        auto *option = new QRadioButton(options[i], panel);
+        option->setObjectName(QStringLiteral("optWriteDisplay%1").arg(i));
+        connect(option, &QRadioButton::clicked, this, [this, i] { showZoneRows(i == 1); });
+        optWriteDisplay[size_t(i)] = option;
+        form->addRow(option);
+    }
+    // Kept so a stored choice passes through unchanged, but not offered.
+    optWriteDisplay[2]->hide();
+
+    txtPortRodar = box("txtPortRodar", panel, 2);
+    form->addRow(tr("External Display Port"), txtPortRodar);
+    txtDisplayWriteDelayMs = box("txtDisplayWriteDelayMs", panel, 3);
+    txtDisplayWriteDelayMs->hide();
+
+    for (int zone = 1; zone <= clsSettings::ZoneCount; ++zone) {
+        auto *label = new QLabel(tr("Zone %1").arg(zone), panel);
+        label->setObjectName(QStringLiteral("lblZone%1").arg(zone));
+        // The names go into a column of 25 characters.
+        QLineEdit *name = box(qPrintable(QStringLiteral("txtZone%1").arg(zone)), panel,
+                              int(clsSettings::ZoneNameSize));
+        lblZone[size_t(zone - 1)] = label;
+        txtZone[size_t(zone - 1)] = name;
+        form->addRow(label, name);
+    }
+    return panel;
+}
+
+QWidget *frmSettings::createSoundPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("picPanel2"));
+    auto *form = new QFormLayout(panel);
+    form->addRow(heading(tr("Sounds"), panel));
+    chkPlayAlertSound = new QCheckBox(tr("Play Sound on Alert Call"), panel);
+    chkPlayAlertSound->setObjectName(QStringLiteral("chkPlayAlertSound"));
+    chkPlayAlertSound->setToolTip(tr("When an Alert Call comes in play a sound (System Asterisk)"));
+    chkPlayNormalSound = new QCheckBox(tr("Play Sound on Normal Call"), panel);
+    chkPlayNormalSound->setObjectName(QStringLiteral("chkPlayNormalSound"));
+    chkPlayNormalSound->setToolTip(tr("When a Normal Call comes in play a sound (System Exclamation)"));
+    form->addRow(chkPlayAlertSound);
+    form->addRow(chkPlayNormalSound);
+    return panel;
+}
+
+QWidget *frmSettings::createBackupPanel()
+{
+    auto *panel = new QWidget;
+    panel->setObjectName(QStringLiteral("picPanel3"));
+    auto *form = new QFormLayout(panel);
+    form->addRow(heading(tr("File Locations"), panel));
+    txtBackupLocation = box("txtBackupLocation", panel);
+    txtBackupLocation->setMinimumWidth(txtBackupLocation->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    txtBackupLocation->installEventFilter(this);
+    form->addRow(tr("Backup Location"), txtBackupLocation);
+    return panel;
+}
+
+void frmSettings::load()
+{
+    showZoneRows(false);
+    txtStatusRefreshTime->setText(m_store.text(SettingsKey::StatusRefreshTime, QStringLiteral("2")));
+    txtCalculateCallLength->setText(m_store.text(SettingsKey::CalculateCallLength, QStringLiteral("1")));
+    txtAutoRemoveCall->setText(m_store.text(SettingsKey::AutoRemoveCall, QStringLiteral("1")));
+    txtPort->setText(m_store.text(SettingsKey::Port, QStringLiteral("1")));
+    chkPlayAlertSound->setChecked(std::abs(m_store.number(SettingsKey::AlertSound, 1)) == 1);
+    chkPlayNormalSound->setChecked(m_store.number(SettingsKey::NormalSound, 0) == 1);
+    txtBackupLocation->setText(m_store.text(SettingsKey::BackupLocation));
+    txtPortRodar->setText(m_store.text(SettingsKey::CommPortRodar, QStringLiteral("0")));
+    const int option = m_store.number(SettingsKey::ExternalDisplayOption, 0);
+    if (option >= 0 && option < int(optWriteDisplay.size())) {
+        optWriteDisplay[size_t(option)]->setChecked(true);
+        showZoneRows(option == 1);
+    }
+    txtDisplayWriteDelayMs->setText(m_store.text(SettingsKey::WriteDisplaySleepMS, QStringLiteral("20")));
+    if (txtBackupLocation->text().isEmpty())
+        showDefaultBackupFolder();
+
+    clsSettings zoneNames;
+    zoneNames.Init(m_conn);
+    zoneNames.Load();
+    if (zoneNames.Count() > 0) {
+        for (int zone = 1; zone <= clsSettings::ZoneCount; ++zone)
+            txtZone[size_t(zone - 1)]->setText(zoneNames.Zone(zone));
+    }
+    WriteAudit(m_conn, QStringLiteral("Opened Corvalo Settings"), m_clock.now());
+}
+
+void frmSettings::apply()
+{
+    m_store.setText(SettingsKey::AutoRemoveCall, txtAutoRemoveCall->text());
+    m_store.setText(SettingsKey::StatusRefreshTime, txtStatusRefreshTime->text());
+    m_store.setText(SettingsKey::CalculateCallLength, txtCalculateCallLength->text());
+    m_store.setText(SettingsKey::Port, txtPort->text());
+    m_store.setText(SettingsKey::AlertSound, chkPlayAlertSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_store.setText(SettingsKey::NormalSound, chkPlayNormalSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_store.setText(SettingsKey::CommPortRodar, txtPortRodar->text());
+    m_store.setText(SettingsKey::WriteDisplaySleepMS, txtDisplayWriteDelayMs->text());
+    for (int i = 0; i < int(optWriteDisplay.size()); ++i) {
+        if (optWriteDisplay[size_t(i)]->isChecked()) {
+            m_store.setText(SettingsKey::ExternalDisplayOption, QString::number(i));
+            break;
+        }
+    }
+    if (!backupBoxHoldsDefault())
+        m_store.setText(SettingsKey::BackupLocation, txtBackupLocation->text());
+
+    Q_EMIT applied();
+
+    clsSettings zoneNames;
+    zoneNames.Init(m_conn);
+    zoneNames.Load();
+    for (int zone = 1; zone <= clsSettings::ZoneCount; ++zone)
+        zoneNames.setZone(zone, txtZone[size_t(zone - 1)]->text());
+    zoneNames.Save();
+    WriteAudit(m_conn, QStringLiteral("Saved Corvalo Settings"), m_clock.now());
+}
+
+void frmSettings::showZoneRows(bool visible)
+{
+    for (size_t i = 0; i < lblZone.size(); ++i) {
+        lblZone[i]->setVisible(visible);
+        txtZone[i]->setVisible(visible);
+    }
+}
+
+bool frmSettings::backupBoxHoldsDefault() const
+{
+    return txtBackupLocation->text().compare(m_defaultBackupFolder, Qt::CaseInsensitive) == 0;
+}
+
+void frmSettings::showDefaultBackupFolder()
+{
+    txtBackupLocation->setText(m_defaultBackupFolder);
+    setBackupBoxGrey(true);
+}
+
+void frmSettings::setBackupBoxGrey(bool grey)
+{
+    QPalette palette = txtBackupLocation->palette();
+    palette.setColor(QPalette::Text, grey ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                                          : QColor(Qt::black));
+    txtBackupLocation->setPalette(palette);
+}
+
+bool frmSettings::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtBackupLocation && backupBoxHoldsDefault()) {
+        if (event->type() == QEvent::FocusIn)
+            setBackupBoxGrey(false);
+        else if (event->type() == QEvent::FocusOut)
+            showDefaultBackupFolder();
+    }
+    return QDialog::eventFilter(watched, event);
+}

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QDialog>
+#include <QSqlDatabase>
+
+#include <array>
+
+class Clock;
+class QCheckBox;
+class QLineEdit;
+class QLabel;
+class QRadioButton;
+class QTabWidget;
+class SettingsStore;
+
+// Where the operating settings and the site's zone names are changed while the station runs.
+// Apply stores everything and asks the station to take the new values at once.
+class frmSettings : public QDialog
+{
+    Q_OBJECT
+
+public:
+    frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
+                const QString &programFolder, QWidget *parent = nullptr);
+
+    void apply();
+
+Q_SIGNALS:
+    // The operating settings are stored: read them again, reset the timers, reopen the port.
+    void applied();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QWidget *createDisplayPanel();
+    QWidget *createCommunicationsPanel();
+    QWidget *createSoundPanel();
+    QWidget *createBackupPanel();
+    void load();
+    void showZoneRows(bool visible);
+    bool backupBoxHoldsDefault() const;
+    void showDefaultBackupFolder();
+    void setBackupBoxGrey(bool grey);
+
+    SettingsStore &m_store;
+    QSqlDatabase m_conn;
+    const Clock &m_clock;
+    QString m_defaultBackupFolder;
+
+    QTabWidget *TabStrip1 = nullptr;
+    QLineEdit *txtAutoRemoveCall = nullptr;
+    QLineEdit *txtCalculateCallLength = nullptr;
+    QLineEdit *txtStatusRefreshTime = nullptr;
+    QLineEdit *txtPort = nullptr;
+    std::array<QRadioButton *, 3> optWriteDisplay = {};
+    QLineEdit *txtPortRodar = nullptr;
+    QLineEdit *txtDisplayWriteDelayMs = nullptr;
+    std::array<QLabel *, 6> lblZone = {};
+    std::array<QLineEdit *, 6> txtZone = {};
+    QCheckBox *chkPlayAlertSound = nullptr;
+    QCheckBox *chkPlayNormalSound = nullptr;
+    QLineEdit *txtBackupLocation = nullptr;
+};

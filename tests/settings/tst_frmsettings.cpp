@@ -1,0 +1,196 @@
+#include "manualclock.h"
+#include "settings/clssettings.h"
+#include "settings/frmsettings.h"
+#include "shell/settingsstore.h"
+#include "store/backup.h"
+#include "testdatabase.h"
+#include "testsettings.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSignalSpy>
+#include <QTabWidget>
+#include <QTest>
+
+namespace {
+
+struct Fixture
+{
+    std::unique_ptr<frmSettings> open()
+    {
+        auto window = std::make_unique<frmSettings>(store, db.connection(), clock, program.path());
+        window->show();
+        return window;
+    }
+
+    QString text(frmSettings &window, const char *name)
+    {
+        return window.findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+
+    QStringList audit()
+    {
+        QStringList actions;
+        for (const auto &row : db.rows("SELECT [Action] FROM AppActivity ORDER BY rowid"))
+            actions.append(row.first().toString());
+        return actions;
+    }
+
+    TestSettings settings;
+    TestDatabase db;
+    QTemporaryDir program;
+    ManualClock clock;
+    SettingsStore store;
+};
+
+template <typename T>
+T *child(QWidget &window, const QString &name)
+{
+    return window.findChild<T *>(name);
+}
+
+} // namespace
+
+class tst_frmSettings : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void freshStoreShowsDefaults()
+    {
+        Fixture f;
+        auto window = f.open();
+        QCOMPARE(window->windowTitle(), QStringLiteral("Settings"));
+        QCOMPARE(f.text(*window, "txtAutoRemoveCall"), QStringLiteral("1"));
+        QCOMPARE(f.text(*window, "txtCalculateCallLength"), QStringLiteral("1"));
+        QCOMPARE(f.text(*window, "txtStatusRefreshTime"), QStringLiteral("2"));
+        QCOMPARE(f.text(*window, "txtPort"), QStringLiteral("1"));
+        QCOMPARE(f.text(*window, "txtPortRodar"), QStringLiteral("0"));
+        QCOMPARE(f.text(*window, "txtDisplayWriteDelayMs"), QStringLiteral("20"));
+        QVERIFY(child<QCheckBox>(*window, "chkPlayAlertSound")->isChecked());
+        QVERIFY(!child<QCheckBox>(*window, "chkPlayNormalSound")->isChecked());
+        QVERIFY(child<QRadioButton>(*window, "optWriteDisplay0")->isChecked());
+        QVERIFY(child<QRadioButton>(*window, "optWriteDisplay2")->isHidden());
+        QVERIFY(child<QLineEdit>(*window, "txtZone1")->isHidden());
+        auto *backup = child<QLineEdit>(*window, "txtBackupLocation");
+        QCOMPARE(backup->text(), Backup::defaultFolder(f.program.path()));
+        QVERIFY(backup->palette().color(QPalette::Text) != QColor(Qt::black));
+        QCOMPARE(f.audit(), QStringList{"Opened Corvalo Settings"});
+    }
+
+    void alertSoundMinusOneIsChecked()
+    {
+        Fixture f;
+        f.settings.store()->setValue("Settings/AlertSound", "-1");
+        auto window = f.open();
+        QVERIFY(child<QCheckBox>(*window, "chkPlayAlertSound")->isChecked());
+        window->apply();
+        QCOMPARE(f.settings.store()->value("Settings/AlertSound").toString(), QStringLiteral("1"));
+    }
+
+    void numberBoxesTakeDigitsOnly_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("shown");
+
+        QTest::newRow("seconds") << "txtAutoRemoveCall" << "a-5" << "5";
+        QTest::newRow("port, two digits") << "txtPort" << "x123" << "12";
+        QTest::newRow("display port takes anything") << "txtPortRodar" << "a-5" << "a-";
+    }
+
+    void numberBoxesTakeDigitsOnly()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, typed);
+        QFETCH(QString, shown);
+        Fixture f;
+        auto window = f.open();
+        auto *edit = child<QLineEdit>(*window, box);
+        edit->clear();
+        QTest::keyClicks(edit, typed);
+        QCOMPARE(edit->text(), shown);
+    }
+
+    void backupBoxKeepsTheDefaultOutOfTheStore()
+    {
+        Fixture f;
+        auto window = f.open();
+        window->apply();
+        QVERIFY(!f.settings.store()->contains("Settings/BackupLocation"));
+
+        auto *backup = child<QLineEdit>(*window, "txtBackupLocation");
+        backup->setText("/srv/backups");
+        window->apply();
+        QCOMPARE(f.settings.store()->value("Settings/BackupLocation").toString(), QStringLiteral("/srv/backups"));
+    }
+
+    void backupBoxGoesGreyAgainOnTheDefault()
+    {
+        Fixture f;
+        auto window = f.open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *backup = child<QLineEdit>(*window, "txtBackupLocation");
+        window->findChild<QTabWidget *>("TabStrip1")->setCurrentIndex(3);
+        backup->setFocus();
+        QCOMPARE(backup->palette().color(QPalette::Text), QColor(Qt::black));
+        backup->setText(Backup::defaultFolder(f.program.path()).toUpper());
+        child<QLineEdit>(*window, "txtZone1")->setFocus(); // any other box
+        window->findChild<QTabWidget *>("TabStrip1")->setCurrentIndex(0);
+        child<QLineEdit>(*window, "txtAutoRemoveCall")->setFocus();
+        QTRY_COMPARE(backup->text(), Backup::defaultFolder(f.program.path()));
+        QVERIFY(backup->palette().color(QPalette::Text) != QColor(Qt::black));
+    }
+
+    void zoneRowsFollowTheOption()
+    {
+        Fixture f;
+        f.settings.store()->setValue("Settings/ExternalDisplayOption", "1");
+        auto window = f.open();
+        auto *zone1 = child<QLineEdit>(*window, "txtZone1");
+        QVERIFY(!zone1->isHidden());
+        QCOMPARE(zone1->text(), QStringLiteral("Z1"));
+        zone1->setText("North Wing");
+        child<QRadioButton>(*window, "optWriteDisplay0")->click();
+        QVERIFY(zone1->isHidden());
+        QVERIFY(child<QLabel>(*window, "lblZone6")->isHidden());
+        window->apply();
+        QCOMPARE(f.settings.store()->value("Settings/ExternalDisplayOption").toString(), QStringLiteral("0"));
+        clsSettings names;
+        names.Init(f.db.connection());
+        names.Load();
+        QCOMPARE(names.Zone(1), QStringLiteral("North Wing"));
+    }
+
+    void applyOkAndClose()
+    {
+        Fixture f;
+        auto window = f.open();
+        QSignalSpy applied(window.get(), &frmSettings::applied);
+        child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("9");
+        child<QPushButton>(*window, "cmdSave")->click();
+        QCOMPARE(applied.size(), 1);
+        QVERIFY(window->isVisible());
+        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(), QStringLiteral("9"));
+
+        child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("4");
+        child<QPushButton>(*window, "cmdCancel")->click();
+        QVERIFY(!window->isVisible());
+        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(), QStringLiteral("9"));
+
+        auto again = f.open();
+        QCOMPARE(f.text(*again, "txtAutoRemoveCall"), QStringLiteral("9"));
+        child<QLineEdit>(*again, "txtStatusRefreshTime")->setText("7");
+        child<QPushButton>(*again, "cmdOK")->click();
+        QVERIFY(!again->isVisible());
+        QCOMPARE(f.settings.store()->value("Settings/StatusRefreshTime").toString(), QStringLiteral("7"));
+        QCOMPARE(f.audit(), (QStringList{"Opened Corvalo Settings", "Saved Corvalo Settings",
+                                         "Opened Corvalo Settings", "Saved Corvalo Settings"}));
+    }
+};
+
+QTEST_MAIN(tst_frmSettings)
+#include "tst_frmsettings.moc"

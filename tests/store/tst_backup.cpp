@@ -1,0 +1,147 @@
+#include "store/backup.h"
+#include "testdatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <thread>
+
+namespace {
+
+QVariant valueIn(const QString &path, const QString &sql)
+{
+    QVariant result;
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        conn.setDatabaseName(path);
+        if (conn.open()) {
+            QSqlQuery query(conn);
+            if (query.exec(sql) && query.next())
+                result = query.value(0);
+        }
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("copy"));
+    return result;
+}
+
+} // namespace
+
+class tst_Backup : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void copyWhileCallsArrive()
+    {
+        TestDatabase db;
+        QSqlQuery query(db.connection());
+        QVERIFY(db.connection().transaction());
+        query.prepare("INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, CallStart, "
+                      "CallEnd) VALUES (?, 'Room', 'NN', '2026-03-14 10:00:00', '1899-12-30 00:00:00')");
+        for (int i = 0; i < 20000; ++i) {
+            query.addBindValue(QString::number(i % 10000).rightJustified(4, '0'));
+            QVERIFY(query.exec());
+        }
+        QVERIFY(db.connection().commit());
+        // The newest calls sit in the journal, not yet in the file itself.
+        QCOMPARE(db.value("PRAGMA journal_mode").toString(), QStringLiteral("wal"));
+
+        std::atomic<bool> stop = false;
+        std::atomic<int> written = 0;
+        const QString path = db.path();
+        std::thread receiver([&] {
+            QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", "receiver");
+            conn.setDatabaseName(path);
+            conn.setConnectOptions("QSQLITE_BUSY_TIMEOUT=5000");
+            conn.open();
+            {
+                QSqlQuery insert(conn);
+                while (!stop) {
+                    if (insert.exec("INSERT INTO CallTransactions (CallPointCode, CallCode) VALUES ('0001', 'NA')"))
+                        ++written;
+                }
+            }
+            conn.close();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase("receiver");
+        });
+        QTRY_VERIFY(written > 10);
+        const qint64 committedBefore = db.value("SELECT max(TransID) FROM CallTransactions").toLongLong();
+
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
+        const auto error = Backup::copyDatabase(db.connection(), copy);
+        stop = true;
+        receiver.join();
+        QVERIFY2(!error, qPrintable(error ? error->description : QString()));
+
+        QCOMPARE(valueIn(copy, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+        QCOMPARE(valueIn(copy, QStringLiteral("SELECT count(*) FROM CallTransactions WHERE TransID <= %1")
+                                   .arg(committedBefore))
+                     .toLongLong(),
+                 committedBefore);
+        QCOMPARE(valueIn(copy, "PRAGMA journal_mode").toString(), QStringLiteral("delete"));
+        QVERIFY(!QFile::exists(copy + ".partial"));
+    }
+
+    void failedCopyLeavesTheEarlierBackup()
+    {
+        TestDatabase db;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
+        QFile earlier(copy);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier backup");
+        earlier.close();
+        QVERIFY(QDir(dir.path()).mkpath("2026-03-14 Corvalo.mdb.partial/blocked"));
+
+        QVERIFY(Backup::copyDatabase(db.connection(), copy));
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier backup"));
+    }
+
+    void copyReplacesTheEarlierBackup()
+    {
+        TestDatabase db;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("backup.mdb");
+        QFile earlier(copy);
+        QVERIFY(earlier.open(QIODevice::WriteOnly));
+        earlier.write("earlier backup");
+        earlier.close();
+        QVERIFY(!Backup::copyDatabase(db.connection(), copy));
+        QCOMPARE(valueIn(copy, "SELECT Zone1 FROM Settings").toString(), QStringLiteral("Z1"));
+    }
+
+    void defaultFolderIsMadeWhenMissing()
+    {
+        QTemporaryDir program;
+        const auto target = Backup::target(QString(), program.path(), QDate(2003, 12, 11));
+        QVERIFY(!target.error);
+        QCOMPARE(target.path, program.filePath("Backup/2003-12-11 Corvalo.mdb"));
+        QVERIFY(QFileInfo(program.filePath("Backup")).isDir());
+        QCOMPARE(Backup::defaultFolder(program.path()),
+                 QDir::toNativeSeparators(program.filePath("Backup") + "/"));
+    }
+
+    void configuredFolder()
+    {
+        QTemporaryDir program;
+        QTemporaryDir folder;
+        const auto target = Backup::target(folder.path(), program.path(), QDate(2026, 1, 7));
+        QVERIFY(!target.error);
+        QCOMPARE(target.path, folder.filePath("2026-01-07 Corvalo.mdb"));
+
+        const auto missing = Backup::target(folder.filePath("gone"), program.path(), QDate(2026, 1, 7));
+        QVERIFY(missing.error);
+        QCOMPARE(missing.error->number, 76);
+        QVERIFY(!QFileInfo::exists(folder.filePath("gone")));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Backup)
+#include "tst_backup.moc"
