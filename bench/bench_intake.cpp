@@ -18,8 +18,8 @@
 #include <QTextStream>
 
 #include <algorithm>
-#include <thread>
 #include <cstdio>
+#include <thread>
 #include <vector>
 
 namespace {

@@ -41,16 +41,12 @@ public:
 
 private:
     friend class clsCallPoints;
-    explicit clsCallPointItem(clsCallPoints &directory)
-        : m_directory(directory)
-    {
-    }
+    explicit clsCallPointItem(clsCallPoints &directory) : m_directory(directory) {}
 
     const CallPointRecord *current() const;
     CallPointRecord *current();
     // Writes only a value that differs, so a save touches only records that really changed.
-    template <typename T>
-    void write(T CallPointRecord::*field, const T &value);
+    template <typename T> void write(T CallPointRecord::*field, const T &value);
     static bool validZone(int index) { return index >= 1 && index <= ZoneCount; }
 
     clsCallPoints &m_directory;

@@ -34,8 +34,7 @@ CallPointRecord *clsCallPointItem::current()
     return const_cast<CallPointRecord *>(std::as_const(*this).current());
 }
 
-template <typename T>
-void clsCallPointItem::write(T CallPointRecord::*field, const T &value)
+template <typename T> void clsCallPointItem::write(T CallPointRecord::*field, const T &value)
 {
     CallPointRecord *record = current();
     if (!record || record->*field == value)
@@ -141,9 +140,10 @@ bool clsCallPoints::Save()
         return false;
     }
     QSqlQuery insert(m_conn);
-    insert.prepare(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue, CallPointType, %1) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
-                       .arg(QLatin1String(ZoneColumns)));
+    insert.prepare(
+        QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue, CallPointType, %1) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)")
+            .arg(QLatin1String(ZoneColumns)));
     QSqlQuery update(m_conn);
     update.prepare(QStringLiteral("UPDATE CallPoints SET [Value] = ?, DisplayValue = ?, "
                                   "CallPointType = ?, Zone1 = ?, Zone2 = ?, Zone3 = ?, Zone4 = ?, "
@@ -211,8 +211,7 @@ clsCallPointItem &clsCallPoints::ItemsByNumber(qint32 callPointNumber)
     return m_item;
 }
 
-template <typename Match>
-qint32 clsCallPoints::find(Match matches)
+template <typename Match> qint32 clsCallPoints::find(Match matches)
 {
     for (qint32 i = 0; i < Count(); ++i) {
         if (matches(m_records[size_t(i)])) {
@@ -260,12 +259,12 @@ qint32 clsCallPoints::Add(const QString &callPointNumber, const QString &callPoi
     if (!isNumeric(callPointNumber))
         return 0;
     CallPointRecord record;
-    record.number = fourDigits(qint64(std::nearbyint(callPointNumber.trimmed().toDouble())))
-                        .left(NumberSize);
-    record.displayName = (callPointName.trimmed().isEmpty()
-                              ? QStringLiteral("<Point %1>").arg(callPointNumber)
-                              : callPointName)
-                             .left(DisplayNameSize);
+    record.number =
+        fourDigits(qint64(std::nearbyint(callPointNumber.trimmed().toDouble()))).left(NumberSize);
+    record.displayName =
+        (callPointName.trimmed().isEmpty() ? QStringLiteral("<Point %1>").arg(callPointNumber)
+                                           : callPointName)
+            .left(DisplayNameSize);
     record.callPointType = callPointType;
     record.zones = zones;
     m_records.push_back(std::move(record));

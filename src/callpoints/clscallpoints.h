@@ -57,8 +57,7 @@ public:
 private:
     friend class clsCallPointItem;
 
-    template <typename Match>
-    qint32 find(Match matches);
+    template <typename Match> qint32 find(Match matches);
 
     QSqlDatabase m_conn;
     std::vector<CallPointRecord> m_records;

@@ -1,4 +1,5 @@
 #include "frmcallpoints.h"
+#include "controls/windowfont.h"
 
 #include "callpointadding.h"
 #include "callpointcsv.h"
@@ -55,9 +56,7 @@ QString problem(const QString &what, int number, const QString &text)
 } // namespace
 
 frmCallPoints::frmCallPoints(const QSqlDatabase &conn, Dialogs &dialogs, QWidget *parent)
-    : QMainWindow(parent, Qt::Window)
-    , m_dialogs(dialogs)
-    , m_conn(conn)
+    : QMainWindow(parent, Qt::Window), m_dialogs(dialogs), m_conn(conn)
 {
     setObjectName(QStringLiteral("frmCallPoints"));
     setWindowTitle(tr("Call Point Configuration"));
@@ -93,9 +92,7 @@ frmCallPoints::~frmCallPoints()
 void frmCallPoints::createControls()
 {
     auto *central = new QWidget(this);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    central->setFont(font);
+    central->setFont(tahoma());
     setCentralWidget(central);
     const auto px = [central](int twips) { return Twips::toPixels(twips, central); };
 
@@ -111,36 +108,37 @@ void frmCallPoints::createControls()
     lvwItems->setRootIsDecorated(false);
     lvwItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lvwItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvwItems->setGeometry(px(Layout::Left), px(Layout::ListTop), px(Layout::ListWidth), px(5000));
+    Twips::place(lvwItems, Layout::Left, Layout::ListTop, Layout::ListWidth, 5000);
     lvwItems->installEventFilter(this);
 
     Label2 = new QLabel(tr("Call Point Type:"), central);
     Label2->setObjectName(QStringLiteral("Label2"));
-    Label2->setGeometry(px(Layout::SideLeft), px(Layout::ListTop), px(2295), px(255));
+    Twips::place(Label2, Layout::SideLeft, Layout::ListTop, 2295, 255);
     cboCallPointType = new QComboBox(central);
     cboCallPointType->setObjectName(QStringLiteral("cboCallPointType"));
     for (const QString &type : clsCallPoints::TypeNames)
         cboCallPointType->addItem(type);
     cboCallPointType->setCurrentIndex(-1);
-    cboCallPointType->setGeometry(px(Layout::SideLeft), px(780), px(2295), px(315));
+    Twips::place(cboCallPointType, Layout::SideLeft, 780, 2295, 315);
 
     Label1 = new QLabel(tr("Zone:"), central);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setGeometry(px(Layout::SideLeft), px(1260), px(2295), px(255));
+    Twips::place(Label1, Layout::SideLeft, 1260, 2295, 255);
     for (int zone = 1; zone <= CallPointRecord::ZoneCount; ++zone) {
         auto *box = new QCheckBox(central);
         box->setObjectName(QStringLiteral("chkZone%1").arg(zone));
-        box->setGeometry(px(Layout::SideLeft), px(1560 + (zone - 1) * 330), px(4200), px(285));
-        connect(box, &QCheckBox::clicked, this, [this, zone](bool member) { applyZone(zone, member); });
+        Twips::place(box, Layout::SideLeft, 1560 + (zone - 1) * 330, 4200, 285);
+        connect(box, &QCheckBox::clicked, this,
+                [this, zone](bool member) { applyZone(zone, member); });
         chkZone[size_t(zone - 1)] = box;
     }
 
     tblActions = new MediaBar(central);
     tblActions->setObjectName(QStringLiteral("tblActions"));
-    const auto button = [this, px](const char *name, const QString &caption, int left, int width) {
+    const auto button = [this](const char *name, const QString &caption, int left, int width) {
         auto *b = new QPushButton(caption, tblActions);
         b->setObjectName(QLatin1String(name));
-        b->setGeometry(px(left), px(60), px(width), px(330));
+        Twips::place(b, left, 60, width, 330);
         return b;
     };
     cmdAdd = button("cmdAdd", QStringLiteral("+"), 120, 495);
@@ -183,9 +181,11 @@ void frmCallPoints::createMenus()
                     [this] { addCallPoints(Qt::ControlModifier); })
         ->setObjectName(QStringLiteral("mnuFileAdd1"));
     file->addSeparator();
-    file->addAction(tr("Save"), this, &frmCallPoints::save)->setObjectName(QStringLiteral("mnuFileSave"));
+    file->addAction(tr("Save"), this, &frmCallPoints::save)
+        ->setObjectName(QStringLiteral("mnuFileSave"));
     file->addSeparator();
-    file->addAction(tr("Close"), this, &QWidget::close)->setObjectName(QStringLiteral("mnuFileExit"));
+    file->addAction(tr("Close"), this, &QWidget::close)
+        ->setObjectName(QStringLiteral("mnuFileExit"));
 
     QMenu *options = menuBar()->addMenu(tr("Options"));
     options->addAction(tr("Export..."), this, &frmCallPoints::exportCallPoints)
@@ -212,14 +212,16 @@ void frmCallPoints::layoutControls()
     const auto px = [area](int twips) { return Twips::toPixels(twips, area); };
     tblActions->setGeometry(0, area->height() - tblActions->height(), area->width(),
                             tblActions->height());
-    const int listHeight = area->height() - lvwItems->y() - tblActions->height() - px(Layout::ListBottomGap);
+    const int listHeight =
+        area->height() - lvwItems->y() - tblActions->height() - px(Layout::ListBottomGap);
     if (listHeight > 0)
         lvwItems->resize(lvwItems->width(), listHeight);
     const int nameWidth = lvwItems->viewport()->width() - lvwItems->columnWidth(NumberColumn) -
                           px(Layout::NameColumnMargin);
     if (nameWidth > 0)
         lvwItems->setColumnWidth(CallPointColumn, nameWidth);
-    cmdClose->move(tblActions->width() - cmdClose->width() - px(Layout::CloseRightMargin), cmdClose->y());
+    cmdClose->move(tblActions->width() - cmdClose->width() - px(Layout::CloseRightMargin),
+                   cmdClose->y());
 }
 
 void frmCallPoints::RefreshCallPointList(bool keepSelection, const QString &selectNumber)
@@ -310,7 +312,8 @@ void frmCallPoints::startRename()
 
 void frmCallPoints::rename(QTreeWidgetItem *row, int column)
 {
-    if (m_filling || column != CallPointColumn || m_callPoints.IndexOfCallPointID(QString::number(idOf(row))) < 0)
+    if (m_filling || column != CallPointColumn ||
+        m_callPoints.IndexOfCallPointID(QString::number(idOf(row))) < 0)
         return;
     clsCallPointItem &item = m_callPoints.SelectedItem();
     item.setDisplayName(row->text(CallPointColumn));
@@ -341,7 +344,8 @@ bool frmCallPoints::eventFilter(QObject *watched, QEvent *event)
             startRename();
         else if (key == Qt::Key_Delete)
             removeSelected();
-    } else if (event->type() == QEvent::MouseButtonRelease && (watched == cmdAdd || watched == cmdRemove)) {
+    } else if (event->type() == QEvent::MouseButtonRelease &&
+               (watched == cmdAdd || watched == cmdRemove)) {
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *button = static_cast<QPushButton *>(watched);
         if (button->rect().contains(mouse->position().toPoint())) {
@@ -359,8 +363,9 @@ void frmCallPoints::removeSelected()
     QTreeWidgetItem *row = lvwItems->currentItem();
     if (!row || !row->isSelected() || lvwItems->topLevelItemCount() == 0)
         return;
-    if (!m_dialogs.question(tr("Remove Call Point?"),
-                            tr("Do you wish to Remove Call Point '%1' ?").arg(row->text(CallPointColumn))))
+    if (!m_dialogs.question(
+            tr("Remove Call Point?"),
+            tr("Do you wish to Remove Call Point '%1' ?").arg(row->text(CallPointColumn))))
         return;
     // The row that takes the removed one's place stays selected.
     const int position = lvwItems->indexOfTopLevelItem(row);
@@ -370,8 +375,9 @@ void frmCallPoints::removeSelected()
         next = lvwItems->topLevelItem(position - 1);
     const QString nextNumber = next ? next->text(NumberColumn) : QString();
     if (!m_callPoints.Remove(id))
-        m_dialogs.message(Dialogs::Icon::Exclamation, QString(),
-                          tr("The call point could not be removed: %1").arg(m_callPoints.lastError()));
+        m_dialogs.message(
+            Dialogs::Icon::Exclamation, QString(),
+            tr("The call point could not be removed: %1").arg(m_callPoints.lastError()));
     lvwItems->setFocus();
     RefreshCallPointList(false, nextNumber);
 }
@@ -402,12 +408,15 @@ QString frmCallPoints::AddCallPoint()
         return {};
     if (!CallPointAdding::addSingle(m_callPoints, *number)) {
         // An existing call point is shown instead of a second one being added.
-        QMetaObject::invokeMethod(this, [this, number = *number] {
-            if (QTreeWidgetItem *row = rowOfNumber(number)) {
-                lvwItems->setCurrentItem(row);
-                lvwItems->scrollToItem(row);
-            }
-        }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this,
+            [this, number = *number] {
+                if (QTreeWidgetItem *row = rowOfNumber(number)) {
+                    lvwItems->setCurrentItem(row);
+                    lvwItems->scrollToItem(row);
+                }
+            },
+            Qt::QueuedConnection);
         return {};
     }
     return *number;
@@ -424,7 +433,8 @@ void frmCallPoints::AddMultipleCallPoints()
     const auto start = whole(m_dialogs.input(QString(), tr("Call Point Number Start. eg. 0001")));
     if (!start)
         return;
-    const auto count = whole(m_dialogs.input(QString(), tr("Enter the number of call points required")));
+    const auto count =
+        whole(m_dialogs.input(QString(), tr("Enter the number of call points required")));
     if (!count)
         return;
     const auto name = m_dialogs.input(QString(), tr("Name of the Call Points eg. Bathroom"));
@@ -443,7 +453,8 @@ void frmCallPoints::AddMultipleCallPoints()
 
 void frmCallPoints::exportCallPoints()
 {
-    const auto path = m_dialogs.saveFileName(tr("Export Call Points"), QDir::homePath(), FileFilter);
+    const auto path =
+        m_dialogs.saveFileName(tr("Export Call Points"), QDir::homePath(), FileFilter);
     if (!path) {
         m_dialogs.message(Dialogs::Icon::Information, QString(),
                           problem(QStringLiteral("Exporting"), CancelErrorNumber, CancelErrorText));
@@ -467,7 +478,8 @@ void frmCallPoints::importCallPoints()
                                           "Call Point list? (No call points will be removed, only "
                                           "added and modified)")))
         return;
-    const auto path = m_dialogs.openFileName(tr("Import Call Points"), QDir::homePath(), FileFilter);
+    const auto path =
+        m_dialogs.openFileName(tr("Import Call Points"), QDir::homePath(), FileFilter);
     if (!path) {
         m_dialogs.message(Dialogs::Icon::Information, QString(),
                           problem(QStringLiteral("Importing"), CancelErrorNumber, CancelErrorText));

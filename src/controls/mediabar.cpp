@@ -30,8 +30,7 @@ void shadeRows(QImage &image, int first, int last, QColor from, QColor to)
 
 } // namespace
 
-MediaBar::MediaBar(QWidget *parent)
-    : QWidget(parent)
+MediaBar::MediaBar(QWidget *parent) : QWidget(parent)
 {
     m_imgBar->setObjectName(QStringLiteral("imgBar"));
     m_imgBar->setPixmap(QPixmap::fromImage(barPicture()));

@@ -1,4 +1,5 @@
 #include "quilletsearch.h"
+#include "controls/windowfont.h"
 
 #include "shell/twips.h"
 
@@ -81,18 +82,15 @@ bool producesCharacter(const QKeyEvent *event)
 
 bool isLeftButton(const QEvent *event, QEvent::Type type)
 {
-    return event->type() == type
-            && static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
+    return event->type() == type &&
+           static_cast<const QMouseEvent *>(event)->button() == Qt::LeftButton;
 }
 
 } // namespace
 
-QuilletSearch::QuilletSearch(QWidget *parent)
-    : QWidget(parent)
+QuilletSearch::QuilletSearch(QWidget *parent) : QWidget(parent)
 {
-    QFont searchFont(QStringLiteral("Tahoma"));
-    searchFont.setPointSizeF(8.25);
-    setFont(searchFont);
+    setFont(tahoma());
 
     m_txtOutline->setObjectName(QStringLiteral("txtOutline"));
     m_txtOutline->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -207,9 +205,9 @@ QString QuilletSearch::SelectedSearchCatagory() const
 
 QSize QuilletSearch::sizeHint() const
 {
-    const int width = 2 * Twips::toPixels(Inset, this) + Twips::toPixels(TextLeft, this)
-            + Twips::toPixels(TextWidth, this) + Twips::toPixels(EndSearchSide, this)
-            + Twips::toPixels(EndSearchGap, this);
+    const int width = 2 * Twips::toPixels(Inset, this) + Twips::toPixels(TextLeft, this) +
+                      Twips::toPixels(TextWidth, this) + Twips::toPixels(EndSearchSide, this) +
+                      Twips::toPixels(EndSearchGap, this);
     return {width, height()};
 }
 
@@ -256,11 +254,9 @@ void QuilletSearch::layoutParts()
 
     const int endSearchLeft = m_picHolder->width() - m_imgEndSearch->width() - gap;
     if (endSearchLeft >= 0)
-        m_imgEndSearch->move(endSearchLeft,
-                             (m_picHolder->height() - m_imgEndSearch->height()) / 2);
+        m_imgEndSearch->move(endSearchLeft, (m_picHolder->height() - m_imgEndSearch->height()) / 2);
 
-    const int textWidth =
-            m_picHolder->width() - m_txtSearch->x() - m_imgEndSearch->width() - gap;
+    const int textWidth = m_picHolder->width() - m_txtSearch->x() - m_imgEndSearch->width() - gap;
     if (textWidth >= 0)
         m_txtSearch->resize(textWidth, m_txtSearch->height());
 

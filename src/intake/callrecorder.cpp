@@ -5,8 +5,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
-CallRecorder::CallRecorder(QObject *parent)
-    : QObject(parent)
+CallRecorder::CallRecorder(QObject *parent) : QObject(parent)
 {
     m_retryTimer.setInterval(RetryInterval);
     connect(&m_retryTimer, &QTimer::timeout, this, &CallRecorder::retryPending);

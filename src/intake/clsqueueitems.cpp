@@ -7,12 +7,8 @@
 
 clsQueueItems::clsQueueItems(const RuntimeSettings &settings, const Clock &clock,
                              SoundPlayer &sounds, QObject *parent)
-    : QObject(parent)
-    , mSettings(settings)
-    , mClock(clock)
-    , mSounds(sounds)
-{
-}
+    : QObject(parent), mSettings(settings), mClock(clock), mSounds(sounds)
+{}
 
 void clsQueueItems::Init(const QSqlDatabase &conn, qint32 timeout)
 {

@@ -3,8 +3,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 
-DebugConsole::DebugConsole(QWidget *parent)
-    : QPlainTextEdit(parent)
+DebugConsole::DebugConsole(QWidget *parent) : QPlainTextEdit(parent)
 {
     setReadOnly(true);
     setLineWrapMode(QPlainTextEdit::NoWrap);

@@ -1,7 +1,6 @@
 #include "receiverport.h"
 
-ReceiverPort::ReceiverPort(QObject *parent)
-    : QObject(parent)
+ReceiverPort::ReceiverPort(QObject *parent) : QObject(parent)
 {
     m_reopenTimer.setInterval(ReopenInterval);
     connect(&m_port, &QSerialPort::readyRead, this, &ReceiverPort::readAvailable);
@@ -42,10 +41,10 @@ std::optional<ReceiverPort::Error> ReceiverPort::openDevice()
     m_port.setPortName(m_line.device);
     if (!m_port.open(QIODevice::ReadOnly))
         return currentError();
-    const bool configured = m_port.setBaudRate(SerialLine::BaudRate) &&
-                            m_port.setDataBits(SerialLine::DataBits) &&
-                            m_port.setParity(m_line.parity) && m_port.setStopBits(m_line.stopBits) &&
-                            m_port.setFlowControl(QSerialPort::NoFlowControl);
+    const bool configured =
+        m_port.setBaudRate(SerialLine::BaudRate) && m_port.setDataBits(SerialLine::DataBits) &&
+        m_port.setParity(m_line.parity) && m_port.setStopBits(m_line.stopBits) &&
+        m_port.setFlowControl(QSerialPort::NoFlowControl);
     if (!configured) {
         const Error error{int(m_port.error()),
                           QStringLiteral("%1 does not accept the line settings %2")

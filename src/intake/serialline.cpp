@@ -25,10 +25,14 @@ QString SerialLine::describe() const
         if (entry.parity == parity)
             parityLetter = entry.name.left(1);
     }
-    const QString stop = stopBits == QSerialPort::TwoStop ? QStringLiteral("2")
+    const QString stop = stopBits == QSerialPort::TwoStop          ? QStringLiteral("2")
                          : stopBits == QSerialPort::OneAndHalfStop ? QStringLiteral("1.5")
                                                                    : QStringLiteral("1");
-    return QStringLiteral("%1,%2,%3,%4").arg(BaudRate).arg(parityLetter).arg(int(DataBits)).arg(stop);
+    return QStringLiteral("%1,%2,%3,%4")
+        .arg(BaudRate)
+        .arg(parityLetter)
+        .arg(int(DataBits))
+        .arg(stop);
 }
 
 QString SerialLine::defaultDevice(int comPort)

@@ -25,8 +25,7 @@ const char *eventId(const QString &alias)
 
 } // namespace
 
-SystemSoundPlayer::SystemSoundPlayer()
-    : m_context(std::make_unique<Context>())
+SystemSoundPlayer::SystemSoundPlayer() : m_context(std::make_unique<Context>())
 {
 #ifdef CORVALO_HAVE_CANBERRA
     if (ca_context_create(&m_context->canberra) != CA_SUCCESS)

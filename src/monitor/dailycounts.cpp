@@ -8,7 +8,8 @@
 
 QString DailyCallCounts::tickerText() const
 {
-    return QStringLiteral("Number of Calls today;Standard Calls: %1;Assist Calls: %2;Total Calls: %3")
+    return QStringLiteral(
+               "Number of Calls today;Standard Calls: %1;Assist Calls: %2;Total Calls: %3")
         .arg(standard)
         .arg(assist)
         .arg(standard + assist);

@@ -7,11 +7,8 @@
 #include <QLocale>
 
 MonitorStatusBar::MonitorStatusBar(const Clock &clock, QWidget *parent)
-    : QStatusBar(parent)
-    , m_clock(clock)
-    , m_date(new QLabel(this))
-    , m_time(new QLabel(this))
-    , m_status(new QLabel(this))
+    : QStatusBar(parent), m_clock(clock), m_date(new QLabel(this)), m_time(new QLabel(this)),
+      m_status(new QLabel(this))
 {
     setObjectName(QStringLiteral("StatusBar1"));
     setSizeGripEnabled(true);

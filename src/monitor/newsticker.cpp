@@ -1,4 +1,5 @@
 #include "newsticker.h"
+#include "controls/windowfont.h"
 
 #include "shell/twips.h"
 
@@ -23,12 +24,9 @@ QStringList itemsOf(const QString &text)
 
 } // namespace
 
-NewsTicker::NewsTicker(QWidget *parent)
-    : QWidget(parent)
+NewsTicker::NewsTicker(QWidget *parent) : QWidget(parent)
 {
-    QFont tickerFont(QStringLiteral("Tahoma"));
-    tickerFont.setPointSizeF(8.25);
-    setFont(tickerFont);
+    setFont(tahoma());
     setAttribute(Qt::WA_OpaquePaintEvent);
 
     m_pause.setSingleShot(true);

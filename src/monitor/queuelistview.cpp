@@ -6,8 +6,7 @@
 #include <QHeaderView>
 
 QueueListView::QueueListView(int queueType, QWidget *parent)
-    : QTreeWidget(parent)
-    , m_queueType(queueType)
+    : QTreeWidget(parent), m_queueType(queueType)
 {
     setColumnCount(3);
     setHeaderLabels({tr("Call Point"), tr("Call Start"), tr("Call Length")});
@@ -25,10 +24,11 @@ void QueueListView::refresh(const clsQueueItems &queue, const QDateTime &now)
     const QBrush finished(QColor(0, 255, 0));
     for (qint32 i = 0; i < queue.Count(m_queueType); ++i) {
         const clsQueueItem &call = queue.Items(m_queueType, i);
-        const QString name = call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
-        auto *row = new QTreeWidgetItem(this, {name, CallFormat::callStart(call.CallStart),
-                                               CallFormat::FormatCallLength(
-                                                   CallFormat::callLengthSeconds(call, now))});
+        const QString name =
+            call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
+        auto *row = new QTreeWidgetItem(
+            this, {name, CallFormat::callStart(call.CallStart),
+                   CallFormat::FormatCallLength(CallFormat::callLengthSeconds(call, now))});
         if (!call.isOpen()) {
             for (int column = 0; column < columnCount(); ++column)
                 row->setForeground(column, finished);
@@ -42,7 +42,8 @@ void QueueListView::UpdateCallLengths(const clsQueueItems &queue, const QDateTim
     for (qint32 i = 0; i < calls; ++i) {
         const clsQueueItem &call = queue.Items(m_queueType, i);
         if (call.isOpen())
-            topLevelItem(i)->setText(CallLengthColumn, CallFormat::FormatCallLength(
-                                                           CallFormat::callLengthSeconds(call, now)));
+            topLevelItem(i)->setText(
+                CallLengthColumn,
+                CallFormat::FormatCallLength(CallFormat::callLengthSeconds(call, now)));
     }
 }

@@ -15,9 +15,7 @@ void setTextColour(QLineEdit *edit, const QColor &colour)
 } // namespace
 
 StatusLine::StatusLine(QLineEdit *txtInfo, QLabel *panel, QObject *parent)
-    : QObject(parent)
-    , m_txtInfo(txtInfo)
-    , m_panel(panel)
+    : QObject(parent), m_txtInfo(txtInfo), m_panel(panel)
 {
     m_timClearMessage.setObjectName(QStringLiteral("timClearMessage"));
     m_timClearMessage.setSingleShot(true);

@@ -1,4 +1,5 @@
 #include "frmsettings.h"
+#include "controls/windowfont.h"
 
 #include "clssettings.h"
 #include "shell/clock.h"
@@ -44,7 +45,8 @@ QLineEdit *box(const char *name, QWidget *parent, int maxLength = 32767)
 QLineEdit *numberBox(const char *name, QWidget *parent, int maxLength = 32767)
 {
     QLineEdit *edit = box(name, parent, maxLength);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
+    edit->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), edit));
     return edit;
 }
 
@@ -65,19 +67,14 @@ QWidget *secondsRow(QLineEdit *edit)
 
 frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
                          const QString &programFolder, QWidget *parent)
-    : QDialog(parent)
-    , m_store(store)
-    , m_conn(conn)
-    , m_clock(clock)
-    , m_defaultBackupFolder(Backup::defaultFolder(programFolder))
+    : QDialog(parent), m_store(store), m_conn(conn), m_clock(clock),
+      m_defaultBackupFolder(Backup::defaultFolder(programFolder))
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(tr("Settings"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    setFont(font);
+    setFont(tahoma());
 
     TabStrip1 = new QTabWidget(this);
     TabStrip1->setObjectName(QStringLiteral("TabStrip1"));
@@ -173,7 +170,8 @@ QWidget *frmSettings::createSoundPanel()
     chkPlayAlertSound->setToolTip(tr("When an Alert Call comes in play a sound (System Asterisk)"));
     chkPlayNormalSound = new QCheckBox(tr("Play Sound on Normal Call"), panel);
     chkPlayNormalSound->setObjectName(QStringLiteral("chkPlayNormalSound"));
-    chkPlayNormalSound->setToolTip(tr("When a Normal Call comes in play a sound (System Exclamation)"));
+    chkPlayNormalSound->setToolTip(
+        tr("When a Normal Call comes in play a sound (System Exclamation)"));
     form->addRow(chkPlayAlertSound);
     form->addRow(chkPlayNormalSound);
     return panel;
@@ -186,7 +184,8 @@ QWidget *frmSettings::createBackupPanel()
     auto *form = new QFormLayout(panel);
     form->addRow(heading(tr("File Locations"), panel));
     txtBackupLocation = box("txtBackupLocation", panel);
-    txtBackupLocation->setMinimumWidth(txtBackupLocation->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    txtBackupLocation->setMinimumWidth(
+        txtBackupLocation->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     txtBackupLocation->installEventFilter(this);
     form->addRow(tr("Backup Location"), txtBackupLocation);
     return panel;
@@ -195,8 +194,10 @@ QWidget *frmSettings::createBackupPanel()
 void frmSettings::load()
 {
     showZoneRows(false);
-    txtStatusRefreshTime->setText(m_store.text(SettingsKey::StatusRefreshTime, QStringLiteral("2")));
-    txtCalculateCallLength->setText(m_store.text(SettingsKey::CalculateCallLength, QStringLiteral("1")));
+    txtStatusRefreshTime->setText(
+        m_store.text(SettingsKey::StatusRefreshTime, QStringLiteral("2")));
+    txtCalculateCallLength->setText(
+        m_store.text(SettingsKey::CalculateCallLength, QStringLiteral("1")));
     txtAutoRemoveCall->setText(m_store.text(SettingsKey::AutoRemoveCall, QStringLiteral("1")));
     txtPort->setText(m_store.text(SettingsKey::Port, QStringLiteral("1")));
     chkPlayAlertSound->setChecked(std::abs(m_store.number(SettingsKey::AlertSound, 1)) == 1);
@@ -208,7 +209,8 @@ void frmSettings::load()
         optWriteDisplay[size_t(option)]->setChecked(true);
         showZoneRows(option == 1);
     }
-    txtDisplayWriteDelayMs->setText(m_store.text(SettingsKey::WriteDisplaySleepMS, QStringLiteral("20")));
+    txtDisplayWriteDelayMs->setText(
+        m_store.text(SettingsKey::WriteDisplaySleepMS, QStringLiteral("20")));
     if (txtBackupLocation->text().isEmpty())
         showDefaultBackupFolder();
 
@@ -228,8 +230,10 @@ void frmSettings::apply()
     m_store.setText(SettingsKey::StatusRefreshTime, txtStatusRefreshTime->text());
     m_store.setText(SettingsKey::CalculateCallLength, txtCalculateCallLength->text());
     m_store.setText(SettingsKey::Port, txtPort->text());
-    m_store.setText(SettingsKey::AlertSound, chkPlayAlertSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    m_store.setText(SettingsKey::NormalSound, chkPlayNormalSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_store.setText(SettingsKey::AlertSound,
+                    chkPlayAlertSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
+    m_store.setText(SettingsKey::NormalSound,
+                    chkPlayNormalSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     m_store.setText(SettingsKey::CommPortRodar, txtPortRodar->text());
     m_store.setText(SettingsKey::WriteDisplaySleepMS, txtDisplayWriteDelayMs->text());
     for (int i = 0; i < int(optWriteDisplay.size()); ++i) {
@@ -274,8 +278,9 @@ void frmSettings::showDefaultBackupFolder()
 void frmSettings::setBackupBoxGrey(bool grey)
 {
     QPalette palette = txtBackupLocation->palette();
-    palette.setColor(QPalette::Text, grey ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
-                                          : QColor(Qt::black));
+    palette.setColor(QPalette::Text,
+                     grey ? QGuiApplication::palette().color(QPalette::Disabled, QPalette::Text)
+                          : QColor(Qt::black));
     txtBackupLocation->setPalette(palette);
 }
 

@@ -1,4 +1,5 @@
 #include "frmmain.h"
+#include "controls/windowfont.h"
 
 #include "callpoints/frmcallpoints.h"
 #include "clock.h"
@@ -45,22 +46,13 @@ constexpr int TickerRightMargin = 150;
 constexpr int TickerGap = 260;
 } // namespace Layout
 
-QFont tahoma(double points, bool bold = false)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    return font;
-}
-
 const QString InstallationTitle = QStringLiteral("Incorrect Installation");
 
 } // namespace
 
 frmMain::frmMain(const Environment &environment, QWidget *parent)
-    : QMainWindow(parent)
-    , m_env(environment)
-    , m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
+    : QMainWindow(parent), m_env(environment),
+      m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
     setWindowTitle(QStringLiteral("Corvalo"));
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
@@ -114,11 +106,10 @@ void frmMain::createControls()
     central->setFont(tahoma(8.25));
     setCentralWidget(central);
 
-    auto place = [central](QWidget *widget, const char *name, int left, int top, int width,
-                           int height) {
+    const auto place = [](QWidget *widget, const char *name, int left, int top, int width,
+                          int height) {
         widget->setObjectName(QLatin1String(name));
-        widget->setGeometry(Twips::toPixels(left, central), Twips::toPixels(top, central),
-                            Twips::toPixels(width, central), Twips::toPixels(height, central));
+        Twips::place(widget, left, top, width, height);
     };
 
     lblTitle = new QLabel(central);
@@ -133,8 +124,8 @@ void frmMain::createControls()
 
     m_newsTicker = new NewsTicker(central);
     place(m_newsTicker, "NewsTicker", 4680, 480, 2175, 255);
-    const int tickerText =
-        m_newsTicker->fontMetrics().horizontalAdvance(m_newsTicker->text()) + Twips::toPixels(150, central);
+    const int tickerText = m_newsTicker->fontMetrics().horizontalAdvance(m_newsTicker->text()) +
+                           Twips::toPixels(150, central);
     m_newsTicker->resize(qMax(m_newsTicker->width(), tickerText), m_newsTicker->height());
 
     lblAssist = new QLabel(tr("Assist Call"), central);
@@ -190,7 +181,8 @@ bool frmMain::Load()
         return false;
 
     lblTitle->setText(QStringLiteral("Corvalo"));
-    const bool haveDatabaseDriver = QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
+    const bool haveDatabaseDriver =
+        QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
     if (!haveDatabaseDriver)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
@@ -217,7 +209,8 @@ bool frmMain::Load()
     mQueue = std::make_unique<clsQueueItems>(m_runtimeSettings, m_env.clock, m_env.sounds);
     connect(mQueue.get(), &clsQueueItems::Changed, this, &frmMain::onQueueChanged);
     connect(mQueue.get(), &clsQueueItems::CallIn, this, &frmMain::onCallIn);
-    connect(&MSComm1, &ReceiverPort::messagesArrived, mQueue.get(), &clsQueueItems::ProcessCallPoint);
+    connect(&MSComm1, &ReceiverPort::messagesArrived, mQueue.get(),
+            &clsQueueItems::ProcessCallPoint);
     connect(&mQueue->recorder(), &CallRecorder::recordingFailed, this,
             &frmMain::showRecordingFailure, Qt::QueuedConnection);
 
@@ -299,9 +292,12 @@ void frmMain::restoreGeometry(const WindowGeometry &geometry)
 {
     resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
     for (QueueListView *list : lvwQueue) {
-        list->setColumnWidth(QueueListView::CallPointColumn, Twips::toPixels(geometry.QueueColumn1, this));
-        list->setColumnWidth(QueueListView::CallStartColumn, Twips::toPixels(geometry.QueueColumn2, this));
-        list->setColumnWidth(QueueListView::CallLengthColumn, Twips::toPixels(geometry.QueueColumn3, this));
+        list->setColumnWidth(QueueListView::CallPointColumn,
+                             Twips::toPixels(geometry.QueueColumn1, this));
+        list->setColumnWidth(QueueListView::CallStartColumn,
+                             Twips::toPixels(geometry.QueueColumn2, this));
+        list->setColumnWidth(QueueListView::CallLengthColumn,
+                             Twips::toPixels(geometry.QueueColumn3, this));
     }
 }
 
@@ -314,9 +310,12 @@ WindowGeometry frmMain::currentGeometry() const
                      : isMaximized() ? WindowGeometry::Maximised
                                      : WindowGeometry::Normal;
     const QueueListView *list = lvwQueue[clsQueueItems::AssistQueue];
-    geometry.QueueColumn1 = Twips::fromPixels(list->columnWidth(QueueListView::CallPointColumn), this);
-    geometry.QueueColumn2 = Twips::fromPixels(list->columnWidth(QueueListView::CallStartColumn), this);
-    geometry.QueueColumn3 = Twips::fromPixels(list->columnWidth(QueueListView::CallLengthColumn), this);
+    geometry.QueueColumn1 =
+        Twips::fromPixels(list->columnWidth(QueueListView::CallPointColumn), this);
+    geometry.QueueColumn2 =
+        Twips::fromPixels(list->columnWidth(QueueListView::CallStartColumn), this);
+    geometry.QueueColumn3 =
+        Twips::fromPixels(list->columnWidth(QueueListView::CallLengthColumn), this);
     return geometry;
 }
 
@@ -373,7 +372,8 @@ void frmMain::ResizeListviews()
     const int left = px(Layout::ListLeft);
     const int assistTop = px(Layout::AssistListTop);
     const int listWidth = qMax(0, innerWidth - 2 * left);
-    const int assistHeight = qMax(0, innerHeight / 2 - assistTop - px(Layout::AssistListHeightMargin));
+    const int assistHeight =
+        qMax(0, innerHeight / 2 - assistTop - px(Layout::AssistListHeightMargin));
     assist->setGeometry(left, assistTop, listWidth, assistHeight);
 
     const bool assistShown = !assist->isHidden();
@@ -462,9 +462,9 @@ bool frmMain::eventFilter(QObject *watched, QEvent *event)
 // Ctrl+D shows or hides the console; with the console shown, Ctrl+digit feeds test messages.
 bool frmMain::handleKeyRelease(QKeyEvent *event)
 {
-    const auto modifiers = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier |
-                                                 Qt::AltModifier | Qt::MetaModifier |
-                                                 Qt::KeypadModifier);
+    const auto modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                              Qt::MetaModifier | Qt::KeypadModifier);
     if (event->isAutoRepeat() || modifiers != Qt::ControlModifier)
         return false;
     if (event->key() == Qt::Key_D) {
@@ -523,10 +523,11 @@ void frmMain::runBackup()
 {
     const auto fail = [this](const Backup::Error &error) {
         QApplication::restoreOverrideCursor();
-        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
-                              QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
-                                  .arg(error.number)
-                                  .arg(error.description));
+        m_env.dialogs.message(
+            Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
+            QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
+                .arg(error.number)
+                .arg(error.description));
     };
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const Backup::Target target = Backup::target(m_store.text(SettingsKey::BackupLocation),

@@ -42,8 +42,8 @@ public:
         const Clock &clock;
         SoundPlayer &sounds;
         Dialogs &dialogs;
-        QString programFolder;       // holds Corvalo.mdb
-        QStringList arguments;       // the command line, without the program itself
+        QString programFolder; // holds Corvalo.mdb
+        QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
     };
 

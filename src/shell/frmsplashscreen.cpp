@@ -1,4 +1,5 @@
 #include "frmsplashscreen.h"
+#include "controls/windowfont.h"
 
 #include "shell/splashpicture.h"
 #include "shell/twips.h"
@@ -15,17 +16,13 @@ QLabel *makeInfoLabel(QWidget *window, const QString &name, const QRect &twips)
 {
     auto *label = new QLabel(window);
     label->setObjectName(name);
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    label->setFont(font);
+    label->setFont(tahoma());
     QPalette palette = label->palette();
     palette.setColor(QPalette::WindowText, Qt::white);
     label->setPalette(palette);
     // The picture shows through.
     label->setAutoFillBackground(false);
-    label->setGeometry(Twips::toPixels(twips.x(), window), Twips::toPixels(twips.y(), window),
-                       Twips::toPixels(twips.width(), window),
-                       Twips::toPixels(twips.height(), window));
+    Twips::place(label, twips.x(), twips.y(), twips.width(), twips.height());
     return label;
 }
 

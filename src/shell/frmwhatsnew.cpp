@@ -1,4 +1,5 @@
 #include "frmwhatsnew.h"
+#include "controls/windowfont.h"
 
 #include "shell/twips.h"
 
@@ -9,28 +10,21 @@
 
 namespace {
 
-void placeInTwips(QWidget *control, int left, int top, int width, int height)
-{
-    const QWidget *window = control->window();
-    control->setGeometry(Twips::toPixels(left, window), Twips::toPixels(top, window),
-                         Twips::toPixels(width, window), Twips::toPixels(height, window));
-}
-
 QString details(const VersionRecord &version)
 {
-    return QStringList{QStringLiteral("Release date:"), version.releaseDate, QString(),
+    return QStringList{QStringLiteral("Release date:"),   version.releaseDate,   QString(),
                        QStringLiteral("Version Number:"), version.versionNumber, QString(),
-                       QStringLiteral("File Size:"), version.fileSize, QString(),
-                       QStringLiteral("Release Info:"), version.releaseNotes}
+                       QStringLiteral("File Size:"),      version.fileSize,      QString(),
+                       QStringLiteral("Release Info:"),   version.releaseNotes}
         .join(QStringLiteral("\r\n"));
 }
 
 } // namespace
 
 frmWhatsNew::frmWhatsNew(QWidget *parent)
-    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint
-                          | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
-                          | Qt::WindowCloseButtonHint)
+    : QDialog(parent, Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::CustomizeWindowHint |
+                          Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                          Qt::WindowCloseButtonHint)
 {
     setObjectName(QStringLiteral("frmWhatsNew"));
     setWindowTitle(QStringLiteral("What's New"));
@@ -38,24 +32,22 @@ frmWhatsNew::frmWhatsNew(QWidget *parent)
 
     auto *label1 = new QLabel(QStringLiteral("What's New in Corvalo?"), this);
     label1->setObjectName(QStringLiteral("Label1"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPointSizeF(8.25);
-    label1->setFont(font);
-    placeInTwips(label1, 120, 120, 4815, 255);
+    label1->setFont(tahoma());
+    Twips::place(label1, 120, 120, 4815, 255);
 
     m_lstVersions = new QListWidget(this);
     m_lstVersions->setObjectName(QStringLiteral("lstVersions"));
-    placeInTwips(m_lstVersions, 120, 480, 2295, 3960);
+    Twips::place(m_lstVersions, 120, 480, 2295, 3960);
 
     m_txtRevisionInfo = new QPlainTextEdit(this);
     m_txtRevisionInfo->setObjectName(QStringLiteral("txtRevisionInfo"));
     m_txtRevisionInfo->setReadOnly(true);
     m_txtRevisionInfo->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    placeInTwips(m_txtRevisionInfo, 2520, 480, 4335, 3975);
+    Twips::place(m_txtRevisionInfo, 2520, 480, 4335, 3975);
 
     auto *cmdClose = new QPushButton(QStringLiteral("&Close"), this);
     cmdClose->setObjectName(QStringLiteral("cmdClose"));
-    placeInTwips(cmdClose, 5640, 4560, 1215, 375);
+    Twips::place(cmdClose, 5640, 4560, 1215, 375);
     connect(cmdClose, &QPushButton::clicked, this, &QDialog::accept);
 
     m_versions = versionHistory();

@@ -15,14 +15,15 @@ int main(int argc, char *argv[])
     SystemClock clock;
     SystemSoundPlayer sounds;
     QtDialogs dialogs;
-    frmMain window({clock, sounds, dialogs, QCoreApplication::applicationDirPath(),
-                    app.arguments().mid(1)});
+    frmMain window(
+        {clock, sounds, dialogs, QCoreApplication::applicationDirPath(), app.arguments().mid(1)});
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
     // A logout or a service stop closes the window as the user would, with its closing steps.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, &QWidget::close);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                     &QWidget::close);
 
     if (!window.Load())
         return 0;

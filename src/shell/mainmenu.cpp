@@ -27,7 +27,8 @@ MainMenu::MainMenu(QMenuBar *bar)
     mnuFileRestore = entry(file, "mnuFileRestore", QObject::tr("&Restore..."));
     mnuFileBackup = entry(file, "mnuFileBackup", QObject::tr("&Backup"));
     file->addSeparator();
-    mnuFileExit = entry(file, "mnuFileExit", QObject::tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
+    mnuFileExit =
+        entry(file, "mnuFileExit", QObject::tr("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X));
 
     QMenu *setup = bar->addMenu(QObject::tr("&Setup"));
     setup->setObjectName(QStringLiteral("mnuSetup"));

@@ -64,8 +64,8 @@ std::optional<QString> QtDialogs::input(const QString &title, const QString &pro
                                         const QString &initial)
 {
     bool ok = false;
-    const QString text =
-        QInputDialog::getText(parent(), titleOrDefault(title), prompt, QLineEdit::Normal, initial, &ok);
+    const QString text = QInputDialog::getText(parent(), titleOrDefault(title), prompt,
+                                               QLineEdit::Normal, initial, &ok);
     return ok ? std::optional<QString>(text) : std::nullopt;
 }
 

@@ -33,8 +33,7 @@ std::optional<double> storedNumber(const QVariant &value)
     return result;
 }
 
-template <typename Int>
-std::optional<Int> wholeNumber(const QVariant &value)
+template <typename Int> std::optional<Int> wholeNumber(const QVariant &value)
 {
     const auto real = storedNumber(value);
     if (!real)
@@ -50,8 +49,7 @@ std::optional<Int> wholeNumber(const QVariant &value)
 SettingsStore::SettingsStore()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvalo"),
                  QStringLiteral("Corvalo"))
-{
-}
+{}
 
 void SettingsStore::read(RuntimeSettings &settings) const
 {
@@ -64,7 +62,8 @@ void SettingsStore::read(RuntimeSettings &settings) const
     settings.AlertSound = readBool(Key::AlertSound, defaults.AlertSound);
     settings.NormalSound = readBool(Key::NormalSound, defaults.NormalSound);
     settings.CommPortRodar = readInt16(Key::CommPortRodar, defaults.CommPortRodar);
-    settings.WriteDisplaySleepMS = readInt16(Key::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS);
+    settings.WriteDisplaySleepMS =
+        readInt16(Key::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS);
 }
 
 WindowGeometry SettingsStore::readWindowGeometry() const
@@ -95,9 +94,11 @@ SerialLine SettingsStore::receiverLine(int comPort) const
 {
     SerialLine line;
     line.device = serialDevice(comPort);
-    if (const auto parity = SerialLine::parityFromText(m_settings.value(Key::ReceiverParity).toString()))
+    if (const auto parity =
+            SerialLine::parityFromText(m_settings.value(Key::ReceiverParity).toString()))
         line.parity = *parity;
-    if (const auto stop = SerialLine::stopBitsFromText(m_settings.value(Key::ReceiverStopBits).toString()))
+    if (const auto stop =
+            SerialLine::stopBitsFromText(m_settings.value(Key::ReceiverStopBits).toString()))
         line.stopBits = *stop;
     return line;
 }

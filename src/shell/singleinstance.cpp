@@ -15,8 +15,7 @@ QString lockPath()
 
 } // namespace
 
-SingleInstance::SingleInstance()
-    : m_lock(lockPath())
+SingleInstance::SingleInstance() : m_lock(lockPath())
 {
     m_lock.setStaleLockTime(0); // a stale lock is one whose holder is gone, however recent
 }

@@ -20,8 +20,7 @@ void onSignal(int)
 
 } // namespace
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
 {
     if (::socketpair(AF_UNIX, SOCK_STREAM, 0, signalPipe) != 0)
         return;
@@ -56,10 +55,7 @@ void TerminationSignals::readSignal()
 
 #else
 
-TerminationSignals::TerminationSignals(QObject *parent)
-    : QObject(parent)
-{
-}
+TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent) {}
 
 TerminationSignals::~TerminationSignals() = default;
 

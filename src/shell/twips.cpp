@@ -27,4 +27,10 @@ double fromPixels(int pixels, const QWidget *widget)
     return pixels * PerInch / dpi(widget);
 }
 
+void place(QWidget *control, int left, int top, int width, int height)
+{
+    control->setGeometry(toPixels(left, control), toPixels(top, control), toPixels(width, control),
+                         toPixels(height, control));
+}
+
 } // namespace Twips

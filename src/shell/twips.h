@@ -9,4 +9,7 @@ namespace Twips {
 int toPixels(double twips, const QWidget *widget);
 double fromPixels(int pixels, const QWidget *widget);
 
+// Places a control at its designed position and size, given in twips.
+void place(QWidget *control, int left, int top, int width, int height);
+
 } // namespace Twips

@@ -11,7 +11,8 @@ void WriteAudit(QSqlDatabase &conn, const QString &action, const QDateTime &now)
     if (!Database::ensureOpen(conn))
         return;
     QSqlQuery query(conn);
-    query.prepare(QStringLiteral("INSERT INTO AppActivity ([Action], [TimeDateStamp]) VALUES (?, ?)"));
+    query.prepare(
+        QStringLiteral("INSERT INTO AppActivity ([Action], [TimeDateStamp]) VALUES (?, ?)"));
     query.addBindValue(action.left(MaxActionLength));
     query.addBindValue(StoredTime::toText(StoredTime::toSecond(now)));
     query.exec();

@@ -62,15 +62,19 @@ std::optional<Error> writeCopy(sqlite3 *source, const QString &path)
 
 QString defaultFolder(const QString &programFolder)
 {
-    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("Backup")) + QLatin1Char('/'));
+    return QDir::toNativeSeparators(QDir(programFolder).filePath(QStringLiteral("Backup")) +
+                                    QLatin1Char('/'));
 }
 
 Target target(const QString &configuredFolder, const QString &programFolder, const QDate &day)
 {
-    const QString fileName = day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Corvalo.mdb");
+    const QString fileName =
+        day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Corvalo.mdb");
     if (!configuredFolder.isEmpty()) {
         if (!QFileInfo(configuredFolder).isDir())
-            return {{}, Error{PathNotFound, QStringLiteral("Path not found: %1").arg(configuredFolder)}};
+            return {
+                {},
+                Error{PathNotFound, QStringLiteral("Path not found: %1").arg(configuredFolder)}};
         return {QDir(configuredFolder).filePath(fileName), std::nullopt};
     }
     const QString folder = QDir(programFolder).filePath(QStringLiteral("Backup"));

@@ -42,7 +42,8 @@ bool addZoneColumns(QSqlDatabase &conn)
         return false;
     QSqlQuery query(conn);
     for (int zone = 1; zone <= 6; ++zone) {
-        if (!query.exec(QStringLiteral("ALTER TABLE [Settings] ADD [Zone%1] varchar(25)").arg(zone))) {
+        if (!query.exec(
+                QStringLiteral("ALTER TABLE [Settings] ADD [Zone%1] varchar(25)").arg(zone))) {
             conn.rollback();
             return false;
         }
@@ -82,7 +83,8 @@ QString SchemaUpgrade::message() const
     case Outcome::Updated:
         return QStringLiteral("The Corvalo Database has been updated. Please restart Corvalo now.");
     case Outcome::Failed:
-        return QStringLiteral("There was an error attempting to Update the Database Schema on line: ") +
+        return QStringLiteral(
+                   "There was an error attempting to Update the Database Schema on line: ") +
                QString::number(failedStep);
     }
     return {};
@@ -117,8 +119,9 @@ SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
     if (!addZoneColumns(conn))
         return failed(AddZoneColumns);
     QSqlQuery query(conn);
-    if (!query.exec(QStringLiteral("UPDATE [Settings] SET [Zone1]='Z1', [Zone2]='Z2', [Zone3]='Z3', "
-                                   "[Zone4]='Z4', [Zone5]='Z5', [Zone6]='Z6'")))
+    if (!query.exec(
+            QStringLiteral("UPDATE [Settings] SET [Zone1]='Z1', [Zone2]='Z2', [Zone3]='Z3', "
+                           "[Zone4]='Z4', [Zone5]='Z5', [Zone6]='Z6'")))
         return failed(NameZones);
     query.prepare(QStringLiteral("UPDATE [Settings] SET [DatabaseVersion] = 2 WHERE rowid = ?"));
     query.addBindValue(rowId);

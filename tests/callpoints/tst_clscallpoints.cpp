@@ -15,7 +15,8 @@ struct Fixture
     {
         QSqlQuery query(db.connection());
         for (const auto &[number, name] : points) {
-            query.prepare(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+            query.prepare(
+                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
             query.addBindValue(QLatin1String(number));
             query.addBindValue(QString::fromUtf8(name));
             query.exec();
@@ -112,12 +113,30 @@ private Q_SLOTS:
         QTest::addColumn<QString>("storedNumber");
         QTest::addColumn<QString>("storedName");
 
-        QTest::newRow("default name") << "7" << "" << "0007" << "<Point 7>";
-        QTest::newRow("blank name") << "0008" << "   " << "0008" << "<Point 0008>";
-        QTest::newRow("named, untrimmed") << "9" << " Bay 9 " << "0009" << " Bay 9 ";
-        QTest::newRow("five digits") << "12345" << "Far" << "12345" << "Far";
-        QTest::newRow("rounded half to even") << "12.5" << "x" << "0012" << "x";
-        QTest::newRow("quote and comma") << "14" << "O'Brien, Room 14" << "0014" << "O'Brien, Room 14";
+        QTest::newRow("default name") << "7"
+                                      << ""
+                                      << "0007"
+                                      << "<Point 7>";
+        QTest::newRow("blank name") << "0008"
+                                    << "   "
+                                    << "0008"
+                                    << "<Point 0008>";
+        QTest::newRow("named, untrimmed") << "9"
+                                          << " Bay 9 "
+                                          << "0009"
+                                          << " Bay 9 ";
+        QTest::newRow("five digits") << "12345"
+                                     << "Far"
+                                     << "12345"
+                                     << "Far";
+        QTest::newRow("rounded half to even") << "12.5"
+                                              << "x"
+                                              << "0012"
+                                              << "x";
+        QTest::newRow("quote and comma") << "14"
+                                         << "O'Brien, Room 14"
+                                         << "0014"
+                                         << "O'Brien, Room 14";
     }
 
     void addNamesAndPads()
@@ -128,7 +147,8 @@ private Q_SLOTS:
         QFETCH(QString, storedName);
 
         Fixture f{{"0050", "Existing"}};
-        const qint32 id = f.directory.Add(number, name, 1, Zones{true, false, false, false, false, true});
+        const qint32 id =
+            f.directory.Add(number, name, 1, Zones{true, false, false, false, false, true});
         QVERIFY(id > 0);
         QCOMPARE(f.directory.Count(), 2);
         QCOMPARE(f.directory.Items(1).ID(), id); // at the end until the next load

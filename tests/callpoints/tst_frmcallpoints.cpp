@@ -29,7 +29,8 @@ struct Fixture
     {
         QSqlQuery query(db.connection());
         for (const Point &point : points) {
-            query.prepare(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+            query.prepare(
+                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
             query.addBindValue(QLatin1String(point.number));
             query.addBindValue(QString::fromUtf8(point.name));
             query.exec();
@@ -40,8 +41,7 @@ struct Fixture
         list = window->findChild<QTreeWidget *>("lvwItems");
     }
 
-    template <typename T>
-    T *child(const QString &name) const
+    template <typename T> T *child(const QString &name) const
     {
         return window->findChild<T *>(name);
     }
@@ -50,7 +50,8 @@ struct Fixture
     {
         QStringList result;
         for (int i = 0; i < list->topLevelItemCount(); ++i)
-            result.append(list->topLevelItem(i)->text(1) + QLatin1Char(' ') + list->topLevelItem(i)->text(0));
+            result.append(list->topLevelItem(i)->text(1) + QLatin1Char(' ') +
+                          list->topLevelItem(i)->text(0));
         return result;
     }
 
@@ -121,7 +122,8 @@ private Q_SLOTS:
 
     void searchFiltersAfterThePause()
     {
-        Fixture f{{"0001", "Bathroom 1"}, {"0002", "Lounge"}, {"0003", "BATH 2"}, {"0004", "Office"}};
+        Fixture f{
+            {"0001", "Bathroom 1"}, {"0002", "Lounge"}, {"0003", "BATH 2"}, {"0004", "Office"}};
         auto *box = f.child<QLineEdit>("txtSearch");
         box->setFocus();
         QTest::keyClicks(box, "bath");
@@ -164,7 +166,8 @@ private Q_SLOTS:
         QVERIFY(f.child<QCheckBox>("chkZone3")->isChecked());
 
         f.release("cmdSave");
-        QCOMPARE(f.table(), (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0002,Room 2,2,0,0,1,0,0,0"}));
+        QCOMPARE(f.table(),
+                 (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0002,Room 2,2,0,0,1,0,0,0"}));
     }
 
     void closingDropsUnsavedChanges()
@@ -188,7 +191,8 @@ private Q_SLOTS:
         editor->selectAll();
         QTest::keyClicks(editor, "O'Brien, Bay 2");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(f.table(), (QStringList{"0001,Room 1,1,0,1,0,0,0,0", "0002,O'Brien, Bay 2,1,0,0,0,0,0,0"}));
+        QTRY_COMPARE(f.table(), (QStringList{"0001,Room 1,1,0,1,0,0,0,0",
+                                             "0002,O'Brien, Bay 2,1,0,0,0,0,0,0"}));
     }
 
     void removalAsksFirst()
@@ -200,7 +204,8 @@ private Q_SLOTS:
         f.dialogs.answers = {"No"};
         f.release("cmdRemove");
         QCOMPARE(f.dialogs.boxes.last().title, QStringLiteral("Remove Call Point?"));
-        QCOMPARE(f.dialogs.boxes.last().text, QStringLiteral("Do you wish to Remove Call Point 'Room 2' ?"));
+        QCOMPARE(f.dialogs.boxes.last().text,
+                 QStringLiteral("Do you wish to Remove Call Point 'Room 2' ?"));
         QCOMPARE(f.list->topLevelItemCount(), 3);
 
         f.dialogs.answers = {"Yes"};
@@ -208,7 +213,8 @@ private Q_SLOTS:
         QCOMPARE(f.dialogs.boxes.size(), 2);
         QCOMPARE(f.rows(), (QStringList{"0001 Room 1", "0003 Room 3"}));
         QCOMPARE(f.list->currentItem()->text(1), QStringLiteral("0003"));
-        QCOMPARE(f.table(), (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0003,Room 3,1,0,0,0,0,0,0"}));
+        QCOMPARE(f.table(),
+                 (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0003,Room 3,1,0,0,0,0,0,0"}));
     }
 
     void singleAdd_data()
@@ -222,13 +228,14 @@ private Q_SLOTS:
             << QStringList{"7"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
         QTest::newRow("no call point before")
             << QStringList{"9"} << QStringList{room6, "0009,<Point 0009>,1,0,0,0,0,0,0"} << "0009";
-        QTest::newRow("rounded") << QStringList{"6.6"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"}
-                                 << "0007";
+        QTest::newRow("rounded") << QStringList{"6.6"}
+                                 << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
         QTest::newRow("exists already") << QStringList{"0006"} << QStringList{room6} << "0006";
         QTest::newRow("too high") << QStringList{"10000"} << QStringList{room6} << "";
         QTest::newRow("negative") << QStringList{"-3"} << QStringList{room6} << "";
         QTest::newRow("asks again until a number")
-            << QStringList{"abc", "8"} << QStringList{room6, "0008,<Point 0008>,1,0,0,0,0,0,0"} << "0008";
+            << QStringList{"abc", "8"} << QStringList{room6, "0008,<Point 0008>,1,0,0,0,0,0,0"}
+            << "0008";
         QTest::newRow("blank ends it") << QStringList{""} << QStringList{room6} << "";
         QTest::newRow("cancel ends it") << QStringList{QString()} << QStringList{room6} << "";
     }
@@ -266,9 +273,8 @@ private Q_SLOTS:
             << QStringList{"4", "3", "Bed", "101", "No"}
             << QStringList{bed2, "0004,Bed101,1,0,0,0,0,0,0", "0005,Bed102,1,0,0,0,0,0,0",
                            "0006,Bed103,1,0,0,0,0,0,0"};
-        QTest::newRow("existing kept")
-            << QStringList{"1", "2", "Bay ", "1", "No"}
-            << QStringList{"0001,Bay 1,1,0,0,0,0,0,0", bed2};
+        QTest::newRow("existing kept") << QStringList{"1", "2", "Bay ", "1", "No"}
+                                       << QStringList{"0001,Bay 1,1,0,0,0,0,0,0", bed2};
         QTest::newRow("existing renamed, type and zones kept")
             << QStringList{"2", "1", "Bay ", "7", "Yes"} << QStringList{"0002,Bay 7,3,1,0,0,0,0,0"};
         QTest::newRow("numbers beyond 9999 skipped")
@@ -303,7 +309,8 @@ private Q_SLOTS:
         QTest::newRow("plain") << int(Qt::NoModifier) << "New CallPoint Number";
         QTest::newRow("Ctrl") << int(Qt::ControlModifier) << "Call Point Number Start. eg. 0001";
         QTest::newRow("Alt") << int(Qt::AltModifier) << "Call Point Number Start. eg. 0001";
-        QTest::newRow("Ctrl+Shift") << int(Qt::ControlModifier | Qt::ShiftModifier) << "New CallPoint Number";
+        QTest::newRow("Ctrl+Shift")
+            << int(Qt::ControlModifier | Qt::ShiftModifier) << "New CallPoint Number";
     }
 
     void addKeys()
@@ -349,8 +356,9 @@ private Q_SLOTS:
         file.close();
         f.dialogs.answers = {"Yes", path};
         f.release("cmdImport");
-        QCOMPARE(f.table(), (QStringList{"0005,Lounge,2,1,1,0,0,0,0", "0007,<Point 7>,1,0,0,0,0,0,1",
-                                         "0012,,3,1,0,0,0,0,0", "0020,Kept,1,0,0,0,0,0,0"}));
+        QCOMPARE(f.table(),
+                 (QStringList{"0005,Lounge,2,1,1,0,0,0,0", "0007,<Point 7>,1,0,0,0,0,0,1",
+                              "0012,,3,1,0,0,0,0,0", "0020,Kept,1,0,0,0,0,0,0"}));
         QCOMPARE(f.rows().size(), 4);
     }
 
@@ -384,9 +392,11 @@ private Q_SLOTS:
         f.dialogs.answers = {"Yes", file.fileName()};
         f.release("cmdImport");
         QCOMPARE(f.dialogs.boxes.last().icon, Dialogs::Icon::Information);
-        QVERIFY2(f.dialogs.boxes.last().text.startsWith(
-                     QStringLiteral("There was a problem Importing the list of Call Points. 13 - ") + message),
-                 qPrintable(f.dialogs.boxes.last().text));
+        QVERIFY2(
+            f.dialogs.boxes.last().text.startsWith(
+                QStringLiteral("There was a problem Importing the list of Call Points. 13 - ") +
+                message),
+            qPrintable(f.dialogs.boxes.last().text));
         QCOMPARE(f.table(), table);
     }
 
@@ -396,7 +406,8 @@ private Q_SLOTS:
         f.dialogs.answers = {QString()};
         f.release("cmdExport");
         QCOMPARE(f.dialogs.boxes.last().text,
-                 QStringLiteral("There was a problem Exporting the list of Call Points. 32755 - Cancel was selected."));
+                 QStringLiteral("There was a problem Exporting the list of Call Points. 32755 - "
+                                "Cancel was selected."));
         f.dialogs.answers = {"No"};
         f.release("cmdImport");
         QCOMPARE(f.dialogs.boxes.last().icon, Dialogs::Icon::Question);

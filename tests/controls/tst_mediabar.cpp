@@ -80,8 +80,8 @@ void tst_mediabar::pictureDarkensDownEachRun()
     for (int row = first + 1; row <= last; ++row) {
         const QColor above = picture.pixelColor(0, row - 1);
         const QColor here = picture.pixelColor(0, row);
-        QVERIFY2(here.red() <= above.red() && here.green() <= above.green()
-                         && here.blue() <= above.blue() && qGray(here.rgb()) < qGray(above.rgb()),
+        QVERIFY2(here.red() <= above.red() && here.green() <= above.green() &&
+                     here.blue() <= above.blue() && qGray(here.rgb()) < qGray(above.rgb()),
                  qPrintable(QStringLiteral("row %1").arg(row)));
         // Every column of a row is alike.
         for (int x = 1; x < picture.width(); ++x)
@@ -105,8 +105,8 @@ void tst_mediabar::spansWindowBottom()
     for (const QSize size : {QSize(300, 200), QSize(640, 480), QSize(900, 700)}) {
         window.resize(size);
         QTRY_COMPARE(window.size(), size);
-        QCOMPARE(bar->geometry(), QRect(0, size.height() - barHeight(*bar), size.width(),
-                                        barHeight(*bar)));
+        QCOMPARE(bar->geometry(),
+                 QRect(0, size.height() - barHeight(*bar), size.width(), barHeight(*bar)));
         QCOMPARE(imgBar(*bar)->geometry(), bar->rect());
     }
 }

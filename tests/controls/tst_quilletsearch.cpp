@@ -34,7 +34,10 @@ struct Host
     }
 
     QLineEdit *box() const { return search->findChild<QLineEdit *>(QStringLiteral("txtSearch")); }
-    QLabel *icon(const char *name) const { return search->findChild<QLabel *>(QLatin1String(name)); }
+    QLabel *icon(const char *name) const
+    {
+        return search->findChild<QLabel *>(QLatin1String(name));
+    }
     QLabel *clearButton() const { return icon("imgEndSearch"); }
     QMenu *menu() const { return search->findChild<QMenu *>(QStringLiteral("mnuSearch")); }
     QColor textColour() const { return box()->palette().color(QPalette::Text); }
@@ -235,8 +238,10 @@ void tst_quilletsearch::dropIconOpensMenu_data()
     QTest::addColumn<QString>("shownIcon");
     QTest::addColumn<QString>("hiddenIcon");
 
-    QTest::newRow("drop-down") << true << QStringLiteral("imgSearchDrop") << QStringLiteral("imgSearch");
-    QTest::newRow("plain") << false << QStringLiteral("imgSearch") << QStringLiteral("imgSearchDrop");
+    QTest::newRow("drop-down") << true << QStringLiteral("imgSearchDrop")
+                               << QStringLiteral("imgSearch");
+    QTest::newRow("plain") << false << QStringLiteral("imgSearch")
+                           << QStringLiteral("imgSearchDrop");
 }
 
 void tst_quilletsearch::dropIconOpensMenu()
@@ -259,7 +264,7 @@ void tst_quilletsearch::dropIconOpensMenu()
     if (dropDown) {
         QTRY_VERIFY(host.menu()->isVisible());
         const QPoint corner = host.search->mapToGlobal(
-                QPoint(host.icon("imgSearchDrop")->width(), host.icon("imgSearch")->height()));
+            QPoint(host.icon("imgSearchDrop")->width(), host.icon("imgSearch")->height()));
         QCOMPARE(host.menu()->pos(), corner);
         host.menu()->close();
     } else {

@@ -63,8 +63,8 @@ private Q_SLOTS:
         QCOMPARE(f.recorder.pendingWrites(), 0);
         QCOMPARE(failed.size(), 1);
         QCOMPARE(f.rows(), (QList<QVariantList>{
-            {"0001", "NA", "2026-03-14 10:00:00", "2026-03-14 10:00:10"},
-            {"0002", "NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"}}));
+                               {"0001", "NA", "2026-03-14 10:00:00", "2026-03-14 10:00:10"},
+                               {"0002", "NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"}}));
         QVERIFY(f.queue.Items(clsQueueItems::AssistQueue, 0).TransactionID() > 0);
 
         // Once resumed, the next write goes straight through.

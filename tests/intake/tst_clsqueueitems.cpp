@@ -65,8 +65,8 @@ private Q_SLOTS:
             << QStringList{"NN0001\r"} << "xxNC0001\r" << none << QStringList{"0001*"} << 1 << 2;
         QTest::newRow("no separator between messages")
             << none << "NN0001NN0002" << none << QStringList{"0001"} << 1 << 1;
-        QTest::newRow("CR LF separators")
-            << none << "NN0001\r\nNN0002\r\n" << none << QStringList{"0001", "0002"} << 1 << 2;
+        QTest::newRow("CR LF separators") << none << "NN0001\r\nNN0002\r\n"
+                                          << none << QStringList{"0001", "0002"} << 1 << 2;
         QTest::newRow("assist replaces a normal call")
             << QStringList{"NN0001\r"} << "NA0001\r" << QStringList{"0001"} << none << 1 << 1;
         QTest::newRow("assist already queued skips only itself")
@@ -77,10 +77,9 @@ private Q_SLOTS:
             << QStringList{"0001", "0002*"} << 1 << 2;
         QTest::newRow("normal for a queued assist call")
             << QStringList{"NA0001\r"} << "NN0001\r" << QStringList{"0001"} << none << 1 << 0;
-        QTest::newRow("normal for a finished call")
-            << QStringList{"NN0001\rNC0001\r"} << "NN0001\r" << none << QStringList{"0001*"} << 1 << 0;
-        QTest::newRow("cancel for no queued call")
-            << none << "NC0009\r" << none << none << 1 << 2;
+        QTest::newRow("normal for a finished call") << QStringList{"NN0001\rNC0001\r"} << "NN0001\r"
+                                                    << none << QStringList{"0001*"} << 1 << 0;
+        QTest::newRow("cancel for no queued call") << none << "NC0009\r" << none << none << 1 << 2;
         QTest::newRow("short number at the end")
             << QStringList{"xxNN12"} << "abNC12" << none << QStringList{"12*"} << 1 << 2;
         QTest::newRow("number taken as received")
@@ -136,16 +135,17 @@ private Q_SLOTS:
         QCOMPARE(call.CallStart, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
         QCOMPARE(call.CallPointDisplay, QStringLiteral("0012"));
 
-        const QString row = QStringLiteral(
-            "SELECT CallPointCode, CallPoint, CallCode, CallStart, CallEnd FROM CallTransactions "
-            "WHERE TransID = %1").arg(call.TransactionID());
-        QCOMPARE(f.db.rows(row), (QList<QVariantList>{
-            {"0012", "0012", "NA", "2026-03-14 10:00:00", "1899-12-30 00:00:00"}}));
+        const QString row = QStringLiteral("SELECT CallPointCode, CallPoint, CallCode, CallStart, "
+                                           "CallEnd FROM CallTransactions "
+                                           "WHERE TransID = %1")
+                                .arg(call.TransactionID());
+        QCOMPARE(f.db.rows(row), (QList<QVariantList>{{"0012", "0012", "NA", "2026-03-14 10:00:00",
+                                                       "1899-12-30 00:00:00"}}));
 
         f.clock.advance(30);
         f.queue.ProcessCallPoint(QStringLiteral("NC0012\r"));
-        QCOMPARE(f.db.rows(row), (QList<QVariantList>{
-            {"0012", "0012", "NA", "2026-03-14 10:00:00", "2026-03-14 10:00:30"}}));
+        QCOMPARE(f.db.rows(row), (QList<QVariantList>{{"0012", "0012", "NA", "2026-03-14 10:00:00",
+                                                       "2026-03-14 10:00:30"}}));
 
         f.clock.advance(10);
         f.queue.ProcessCallPoint(QStringLiteral("NC0012\r"));
@@ -171,7 +171,8 @@ private Q_SLOTS:
         queue.ProcessCallPoint(QStringLiteral("NA0012\rNN0013\r"));
         QCOMPARE(queue.Items(clsQueueItems::AssistQueue, 0).CallPointDisplay,
                  QStringLiteral("O'Neill Suite"));
-        QCOMPARE(queue.Items(clsQueueItems::NormalQueue, 0).CallPointDisplay, QStringLiteral("0013"));
+        QCOMPARE(queue.Items(clsQueueItems::NormalQueue, 0).CallPointDisplay,
+                 QStringLiteral("0013"));
         QCOMPARE(db.rows(QStringLiteral("SELECT CallPointCode, CallPoint FROM CallTransactions "
                                         "ORDER BY TransID")),
                  (QList<QVariantList>{{"0012", "O'Neill Suite"}, {"0013", "0013"}}));
@@ -185,9 +186,8 @@ private Q_SLOTS:
         f.queue.ProcessCallPoint(QStringLiteral("NA0001\r"));
         QCOMPARE(f.db.rows(QStringLiteral(
                      "SELECT CallCode, CallStart, CallEnd FROM CallTransactions ORDER BY TransID")),
-                 (QList<QVariantList>{
-                     {"NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"},
-                     {"NA", "2026-03-14 10:00:05", "1899-12-30 00:00:00"}}));
+                 (QList<QVariantList>{{"NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"},
+                                      {"NA", "2026-03-14 10:00:05", "1899-12-30 00:00:00"}}));
     }
 
     void cancelledCallLeavesAtOnceWithoutRemovalAge()

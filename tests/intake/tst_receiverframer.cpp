@@ -13,7 +13,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("handedOn");
         QTest::addColumn<QString>("held");
 
-        QTest::newRow("one whole message") << QStringList{"NN0001\r"} << QStringList{"NN0001\r"} << "";
+        QTest::newRow("one whole message")
+            << QStringList{"NN0001\r"} << QStringList{"NN0001\r"} << "";
         QTest::newRow("two in one read")
             << QStringList{"NC0002\rNA0001\r"} << QStringList{"NC0002\rNA0001\r"} << "";
         QTest::newRow("split inside the number")
@@ -22,9 +23,8 @@ private Q_SLOTS:
             << QStringList{"N", "A0001\r"} << QStringList{"", "NA0001\r"} << "";
         QTest::newRow("split before the separator")
             << QStringList{"NC0003", "\r"} << QStringList{"", "NC0003\r"} << "";
-        QTest::newRow("byte by byte")
-            << QStringList{"N", "A", "0", "0", "1", "2", "\r"}
-            << QStringList{"", "", "", "", "", "", "NA0012\r"} << "";
+        QTest::newRow("byte by byte") << QStringList{"N", "A", "0", "0", "1", "2", "\r"}
+                                      << QStringList{"", "", "", "", "", "", "NA0012\r"} << "";
         QTest::newRow("leading junk dropped")
             << QStringList{"xx", "NC0001\r"} << QStringList{"", "NC0001\r"} << "";
         QTest::newRow("CR LF separators")
@@ -32,7 +32,8 @@ private Q_SLOTS:
         QTest::newRow("lower case still frames")
             << QStringList{"nn0001\rNA00"} << QStringList{"nn0001\r"} << "NA00";
         QTest::newRow("junk only") << QStringList{"hello world\r"} << QStringList{""} << "";
-        QTest::newRow("unfinished message held") << QStringList{"NA00"} << QStringList{""} << "NA00";
+        QTest::newRow("unfinished message held")
+            << QStringList{"NA00"} << QStringList{""} << "NA00";
         QTest::newRow("message without separator held")
             << QStringList{"NN0001"} << QStringList{""} << "NN0001";
         QTest::newRow("no separator between messages")

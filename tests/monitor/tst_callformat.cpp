@@ -35,10 +35,10 @@ private Q_SLOTS:
         QTest::addColumn<QDateTime>("start");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("afternoon") << QDateTime(QDate(2013, 1, 7), QTime(14, 52, 5))
-                                   << "07/01/2013  2:52:05 PM";
-        QTest::newRow("just after midnight") << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 9))
-                                             << "31/12/2026  12:00:09 AM";
+        QTest::newRow("afternoon")
+            << QDateTime(QDate(2013, 1, 7), QTime(14, 52, 5)) << "07/01/2013  2:52:05 PM";
+        QTest::newRow("just after midnight")
+            << QDateTime(QDate(2026, 12, 31), QTime(0, 0, 9)) << "31/12/2026  12:00:09 AM";
         QTest::newRow("noon") << QDateTime(QDate(2026, 6, 1), QTime(12, 30, 0))
                               << "01/06/2026  12:30:00 PM";
     }

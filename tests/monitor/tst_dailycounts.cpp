@@ -39,7 +39,8 @@ private Q_SLOTS:
         QCOMPARE(counts->standard, 3);
         QCOMPARE(counts->assist, 2);
         QCOMPARE(counts->tickerText(),
-                 QStringLiteral("Number of Calls today;Standard Calls: 3;Assist Calls: 2;Total Calls: 5"));
+                 QStringLiteral(
+                     "Number of Calls today;Standard Calls: 3;Assist Calls: 2;Total Calls: 5"));
     }
 
     void noCallsGivesZeros()
@@ -48,7 +49,8 @@ private Q_SLOTS:
         const auto counts = DailyCallCounts::count(db.connection(), QDate(2026, 3, 14));
         QVERIFY(counts);
         QCOMPARE(counts->tickerText(),
-                 QStringLiteral("Number of Calls today;Standard Calls: 0;Assist Calls: 0;Total Calls: 0"));
+                 QStringLiteral(
+                     "Number of Calls today;Standard Calls: 0;Assist Calls: 0;Total Calls: 0"));
     }
 
     void countUsesTheEndTimeIndex()

@@ -7,7 +7,7 @@
 namespace {
 
 const QString CallCounts =
-        QStringLiteral("Number of Calls today;Standard Calls: 3;Assist Calls: 1;Total Calls: 4");
+    QStringLiteral("Number of Calls today;Standard Calls: 3;Assist Calls: 1;Total Calls: 4");
 
 bool isInk(QRgb pixel)
 {
@@ -65,14 +65,15 @@ void tst_newsticker::showsItemsInTurn_data()
     QTest::addColumn<QStringList>("shown");
 
     QTest::newRow("call counts wrap around")
-            << CallCounts
-            << QStringList{"Number of Calls today", "Standard Calls: 3", "Assist Calls: 1",
-                           "Total Calls: 4", "Number of Calls today", "Standard Calls: 3"};
+        << CallCounts
+        << QStringList{"Number of Calls today", "Standard Calls: 3",     "Assist Calls: 1",
+                       "Total Calls: 4",        "Number of Calls today", "Standard Calls: 3"};
     QTest::newRow("empty items skipped")
-            << QStringLiteral(";first;;second; ;") << QStringList{"first", "second", "first"};
-    QTest::newRow("padding trimmed") << QStringLiteral(" first ; second") << QStringList{"first", "second", "first"};
-    QTest::newRow("single item stays") << QStringLiteral("Total Calls: 4")
-                                       << QStringList{"Total Calls: 4", "Total Calls: 4"};
+        << QStringLiteral(";first;;second; ;") << QStringList{"first", "second", "first"};
+    QTest::newRow("padding trimmed")
+        << QStringLiteral(" first ; second") << QStringList{"first", "second", "first"};
+    QTest::newRow("single item stays")
+        << QStringLiteral("Total Calls: 4") << QStringList{"Total Calls: 4", "Total Calls: 4"};
     QTest::newRow("empty text") << QString() << QStringList{"", ""};
     QTest::newRow("separators only") << QStringLiteral(";;") << QStringList{"", ""};
 }
@@ -138,9 +139,11 @@ void tst_newsticker::pauseTimerAdvances()
     clock.start();
     ticker.setText(QStringLiteral("first;second"));
 
-    QTRY_COMPARE_WITH_TIMEOUT(ticker.currentItem(), QStringLiteral("second"), 5 * NewsTicker::PauseMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ticker.currentItem(), QStringLiteral("second"),
+                              5 * NewsTicker::PauseMs);
     QVERIFY(clock.elapsed() >= NewsTicker::PauseMs);
-    QTRY_COMPARE_WITH_TIMEOUT(ticker.currentItem(), QStringLiteral("first"), 5 * NewsTicker::PauseMs);
+    QTRY_COMPARE_WITH_TIMEOUT(ticker.currentItem(), QStringLiteral("first"),
+                              5 * NewsTicker::PauseMs);
     QVERIFY(clock.elapsed() >= 2 * NewsTicker::PauseMs);
 }
 
@@ -152,7 +155,8 @@ void tst_newsticker::paints_data()
 
     QTest::newRow("short item") << QStringLiteral("Total Calls: 4") << true << false;
     QTest::newRow("long item")
-            << QStringLiteral("Number of Calls today across every ward of the whole building") << true << true;
+        << QStringLiteral("Number of Calls today across every ward of the whole building") << true
+        << true;
     QTest::newRow("empty text") << QString() << false << false;
     QTest::newRow("separators only") << QStringLiteral(";;") << false << false;
 }

@@ -52,18 +52,21 @@ void tst_pictures::warningIcon()
     QVERIFY(pixmap.hasAlphaChannel());
 
     const QImage icon = pixmap.toImage().convertToFormat(QImage::Format_ARGB32);
-    for (const QPoint corner : {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1),
-                                QPoint(side - 1, side - 1)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(side - 1, 0), QPoint(0, side - 1), QPoint(side - 1, side - 1)})
         QCOMPARE(qAlpha(icon.pixel(corner)), 0);
 
     // Either side of the exclamation mark, in the triangle's body.
-    for (const QPointF point : {QPointF(4.5, 12.5), QPointF(11.5, 12.5), QPointF(5.5, 10.5),
-                                QPointF(10.5, 10.5)})
-        QVERIFY2(isYellow(iconPixel(icon, point)), qPrintable(QString::number(iconPixel(icon, point), 16)));
+    for (const QPointF point :
+         {QPointF(4.5, 12.5), QPointF(11.5, 12.5), QPointF(5.5, 10.5), QPointF(10.5, 10.5)})
+        QVERIFY2(isYellow(iconPixel(icon, point)),
+                 qPrintable(QString::number(iconPixel(icon, point), 16)));
 
     // The bar and the dot of the mark.
-    for (const QPointF point : {QPointF(7.5, 7.5), QPointF(8.5, 9.0), QPointF(7.5, 11.5), QPointF(8.5, 12.5)})
-        QVERIFY2(isDark(iconPixel(icon, point)), qPrintable(QString::number(iconPixel(icon, point), 16)));
+    for (const QPointF point :
+         {QPointF(7.5, 7.5), QPointF(8.5, 9.0), QPointF(7.5, 11.5), QPointF(8.5, 12.5)})
+        QVERIFY2(isDark(iconPixel(icon, point)),
+                 qPrintable(QString::number(iconPixel(icon, point), 16)));
 }
 
 void tst_pictures::assistBackground_data()
@@ -80,13 +83,14 @@ void tst_pictures::assistBackground()
     QFETCH(QSize, size);
     QFETCH(int, minWordsHeight);
 
-    const QImage image = size == QSize(607, 97) ? Pictures::assistBackground()
-                                                : Pictures::assistBackground(size);
+    const QImage image =
+        size == QSize(607, 97) ? Pictures::assistBackground() : Pictures::assistBackground(size);
     QCOMPARE(image.size(), size);
 
     const QRgb white = qRgb(255, 255, 255);
-    for (const QPoint corner : {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
-                                QPoint(size.width() - 1, size.height() - 1)})
+    for (const QPoint corner :
+         {QPoint(0, 0), QPoint(size.width() - 1, 0), QPoint(0, size.height() - 1),
+          QPoint(size.width() - 1, size.height() - 1)})
         QCOMPARE(image.pixel(corner) & RGB_MASK, white & RGB_MASK);
 
     // Only light grey is drawn, and the words sit whole in the middle.

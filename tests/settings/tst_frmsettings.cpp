@@ -46,8 +46,7 @@ struct Fixture
     SettingsStore store;
 };
 
-template <typename T>
-T *child(QWidget &window, const QString &name)
+template <typename T> T *child(QWidget &window, const QString &name)
 {
     return window.findChild<T *>(name);
 }
@@ -97,9 +96,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<QString>("shown");
 
-        QTest::newRow("seconds") << "txtAutoRemoveCall" << "a-5" << "5";
-        QTest::newRow("port, two digits") << "txtPort" << "x123" << "12";
-        QTest::newRow("display port takes anything") << "txtPortRodar" << "a-5" << "a-";
+        QTest::newRow("seconds") << "txtAutoRemoveCall"
+                                 << "a-5"
+                                 << "5";
+        QTest::newRow("port, two digits") << "txtPort"
+                                          << "x123"
+                                          << "12";
+        QTest::newRow("display port takes anything") << "txtPortRodar"
+                                                     << "a-5"
+                                                     << "a-";
     }
 
     void numberBoxesTakeDigitsOnly()
@@ -125,7 +130,8 @@ private Q_SLOTS:
         auto *backup = child<QLineEdit>(*window, "txtBackupLocation");
         backup->setText("/srv/backups");
         window->apply();
-        QCOMPARE(f.settings.store()->value("Settings/BackupLocation").toString(), QStringLiteral("/srv/backups"));
+        QCOMPARE(f.settings.store()->value("Settings/BackupLocation").toString(),
+                 QStringLiteral("/srv/backups"));
     }
 
     void backupBoxGoesGreyAgainOnTheDefault()
@@ -158,7 +164,8 @@ private Q_SLOTS:
         QVERIFY(zone1->isHidden());
         QVERIFY(child<QLabel>(*window, "lblZone6")->isHidden());
         window->apply();
-        QCOMPARE(f.settings.store()->value("Settings/ExternalDisplayOption").toString(), QStringLiteral("0"));
+        QCOMPARE(f.settings.store()->value("Settings/ExternalDisplayOption").toString(),
+                 QStringLiteral("0"));
         clsSettings names;
         names.Init(f.db.connection());
         names.Load();
@@ -174,19 +181,22 @@ private Q_SLOTS:
         child<QPushButton>(*window, "cmdSave")->click();
         QCOMPARE(applied.size(), 1);
         QVERIFY(window->isVisible());
-        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(), QStringLiteral("9"));
+        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(),
+                 QStringLiteral("9"));
 
         child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("4");
         child<QPushButton>(*window, "cmdCancel")->click();
         QVERIFY(!window->isVisible());
-        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(), QStringLiteral("9"));
+        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(),
+                 QStringLiteral("9"));
 
         auto again = f.open();
         QCOMPARE(f.text(*again, "txtAutoRemoveCall"), QStringLiteral("9"));
         child<QLineEdit>(*again, "txtStatusRefreshTime")->setText("7");
         child<QPushButton>(*again, "cmdOK")->click();
         QVERIFY(!again->isVisible());
-        QCOMPARE(f.settings.store()->value("Settings/StatusRefreshTime").toString(), QStringLiteral("7"));
+        QCOMPARE(f.settings.store()->value("Settings/StatusRefreshTime").toString(),
+                 QStringLiteral("7"));
         QCOMPARE(f.audit(), (QStringList{"Opened Corvalo Settings", "Saved Corvalo Settings",
                                          "Opened Corvalo Settings", "Saved Corvalo Settings"}));
     }

@@ -22,7 +22,8 @@ private:
     {
         QList<QVariantList> result;
         {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
+            QSqlDatabase conn =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
             conn.setDatabaseName(Database::filePath(m_folder.path()));
             if (conn.open()) {
                 QSqlQuery query(conn);
@@ -42,7 +43,8 @@ private:
     QStringList audit()
     {
         QStringList actions;
-        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
+        for (const auto &row :
+             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
             actions.append(row.value(0).toString());
         return actions;
     }
@@ -59,7 +61,8 @@ private Q_SLOTS:
         PseudoTerminal receiver;
         const QString config = m_folder.filePath(QStringLiteral("config"));
         {
-            QSettings settings(config + QStringLiteral("/Corvalo/Corvalo.conf"), QSettings::IniFormat);
+            QSettings settings(config + QStringLiteral("/Corvalo/Corvalo.conf"),
+                               QSettings::IniFormat);
             settings.setValue("Serial/COM1", receiver.slavePath());
             settings.setValue("Serial/ReceiverParity", "none");
         }

@@ -14,13 +14,13 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -51,7 +51,8 @@ struct Station
 
     QList<QVariantList> rows(const QString &sql)
     {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
         conn.setDatabaseName(Database::filePath(folder.path()));
         conn.open();
         QList<QVariantList> result;
@@ -75,8 +76,7 @@ struct Station
         return actions;
     }
 
-    template <typename T>
-    T *child(const char *name)
+    template <typename T> T *child(const char *name)
     {
         return window().findChild<T *>(QLatin1String(name));
     }
@@ -166,8 +166,7 @@ private Q_SLOTS:
         QVERIFY(!station.child<QLabel>("imgAssist")->isHidden());
         QVERIFY(normal->y() > assist->y() + assist->height());
         QVERIFY(normal->y() > normalTopAlone);
-        QCOMPARE(rowTexts(assist, 0),
-                 (QStringList{"0012", "14/03/2026  10:00:00 AM", "00:00"}));
+        QCOMPARE(rowTexts(assist, 0), (QStringList{"0012", "14/03/2026  10:00:00 AM", "00:00"}));
         QCOMPARE(rowTexts(normal, 0).first(), QStringLiteral("0002"));
         QCOMPARE(station.window().statusText(), QStringLiteral("Status: Incoming Call"));
 
@@ -260,7 +259,8 @@ private Q_SLOTS:
         QCOMPARE(ticker->text(), QStringLiteral("Calculating number of calls"));
         station.window().CalcCalls();
         QCOMPARE(ticker->text(),
-                 QStringLiteral("Number of Calls today;Standard Calls: 1;Assist Calls: 1;Total Calls: 2"));
+                 QStringLiteral(
+                     "Number of Calls today;Standard Calls: 1;Assist Calls: 1;Total Calls: 2"));
     }
 
     void closingRecordsAndSavesButExitDoesNot()
@@ -281,7 +281,8 @@ private Q_SLOTS:
         station.child<QAction>("mnuFileExit")->trigger();
         QCOMPARE(exit.size(), 1);
         station.closeWindow();
-        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
+        QCOMPARE(station.audit(),
+                 (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
         QVERIFY(!station.settings.store()->contains("Window/Width"));
     }
 
@@ -323,7 +324,8 @@ private Q_SLOTS:
     {
         Station station;
         {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+            QSqlDatabase conn =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
             conn.setDatabaseName(Database::filePath(station.folder.path()));
             QVERIFY(conn.open());
             QSqlQuery(conn).exec(QStringLiteral(
@@ -390,14 +392,16 @@ private Q_SLOTS:
         QVERIFY(!QFileInfo::exists(station.folder.filePath("Backup")));
         station.child<QAction>("mnuFileBackup")->trigger();
         QCOMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
-        QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Backup was successfully written"));
+        QCOMPARE(station.dialogs.boxes.last().text,
+                 QStringLiteral("Backup was successfully written"));
         QVERIFY(QFileInfo::exists(copy));
         const QDateTime written = QFileInfo(copy).lastModified();
 
         station.dialogs.answers = {"No"};
         station.child<QAction>("mnuFileBackup")->trigger();
         QCOMPARE(station.dialogs.titles().mid(1), (QStringList{"Overwrite Backup?", "No Backup"}));
-        QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Existing backup was not overwritten."));
+        QCOMPARE(station.dialogs.boxes.last().text,
+                 QStringLiteral("Existing backup was not overwritten."));
         QCOMPARE(QFileInfo(copy).lastModified(), written);
 
         station.dialogs.answers = {"Yes"};
@@ -413,7 +417,8 @@ private Q_SLOTS:
     void backupToAMissingFolderFails()
     {
         Station station;
-        station.settings.store()->setValue("Settings/BackupLocation", station.folder.filePath("nowhere"));
+        station.settings.store()->setValue("Settings/BackupLocation",
+                                           station.folder.filePath("nowhere"));
         QVERIFY(station.window().Load());
         station.child<QAction>("mnuFileBackup")->trigger();
         QCOMPARE(station.dialogs.titles(), QStringList{"Error creating Backup"});

@@ -41,8 +41,9 @@ private Q_SLOTS:
     void loadingFillsTheVersionAndNothingElse()
     {
         frmSplashscreen splash;
-        const QString expected = QString::number(Version::Major) + u'.'
-            + QString::number(Version::Minor) + u'.' + QString::number(Version::Revision);
+        const QString expected = QString::number(Version::Major) + u'.' +
+                                 QString::number(Version::Minor) + u'.' +
+                                 QString::number(Version::Revision);
         QCOMPARE(splash.versionText(), expected);
         QCOMPARE(label(splash, "lblVersion")->text(), expected);
         QVERIFY(splash.additionalInfo().isEmpty());
@@ -56,7 +57,8 @@ private Q_SLOTS:
         frmSplashscreen splash;
         splash.setAdditionalInfo(QStringLiteral("Opening the database..."));
         QCOMPARE(splash.additionalInfo(), QStringLiteral("Opening the database..."));
-        QCOMPARE(label(splash, "lblAdditionalInfo")->text(), QStringLiteral("Opening the database..."));
+        QCOMPARE(label(splash, "lblAdditionalInfo")->text(),
+                 QStringLiteral("Opening the database..."));
     }
 
     void windowIsABorderlessCentredPicture()
@@ -64,15 +66,15 @@ private Q_SLOTS:
         frmSplashscreen splash;
         QVERIFY(splash.windowFlags().testFlag(Qt::FramelessWindowHint));
         QCOMPARE(splash.windowType(), Qt::Dialog);
-        QCOMPARE(splash.size(), QSize(Twips::toPixels(8250, &splash), Twips::toPixels(5040, &splash)));
+        QCOMPARE(splash.size(),
+                 QSize(Twips::toPixels(8250, &splash), Twips::toPixels(5040, &splash)));
         QCOMPARE(splash.palette().color(QPalette::Window), QColor(158, 168, 190));
 
         splash.show();
         QVERIFY(QTest::qWaitForWindowExposed(&splash));
         const QPoint offCentre = splash.geometry().center() - splash.screen()->geometry().center();
-        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
-                                                                  .arg(offCentre.x())
-                                                                  .arg(offCentre.y())));
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
 
         auto *picture = label(splash, "imgSplash");
         QVERIFY(!picture->pixmap().isNull());

@@ -25,10 +25,17 @@ private Q_SLOTS:
         QCOMPARE(list->currentRow(), 0);
         QVERIFY(list->item(0)->isSelected());
 
-        const QStringList expected{"Release date:",   "27th July 2003", "",
-                                   "Version Number:", "1.0.0",          "",
-                                   "File Size:",      "492 KB",         "",
-                                   "Release Info:",   "Major Commerical Release."};
+        const QStringList expected{"Release date:",
+                                   "27th July 2003",
+                                   "",
+                                   "Version Number:",
+                                   "1.0.0",
+                                   "",
+                                   "File Size:",
+                                   "492 KB",
+                                   "",
+                                   "Release Info:",
+                                   "Major Commerical Release."};
         QCOMPARE(window.revisionInfo(), expected.join("\r\n"));
         QCOMPARE(control<QPlainTextEdit>(window, "txtRevisionInfo")->toPlainText(),
                  expected.join(u'\n'));
@@ -146,9 +153,8 @@ private Q_SLOTS:
         window.show();
         QVERIFY(QTest::qWaitForWindowExposed(&window));
         const QPoint offCentre = window.geometry().center() - owner.geometry().center();
-        QVERIFY2(offCentre.manhattanLength() <= 2, qPrintable(QStringLiteral("off by %1,%2")
-                                                                  .arg(offCentre.x())
-                                                                  .arg(offCentre.y())));
+        QVERIFY2(offCentre.manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("off by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
     }
 
     void controlsArePlaced_data()
@@ -188,7 +194,7 @@ private Q_SLOTS:
     }
 
 private:
-    template<typename Control>
+    template <typename Control>
     static Control *control(const frmWhatsNew &window, const QString &name)
     {
         auto *found = window.findChild<Control *>(name);

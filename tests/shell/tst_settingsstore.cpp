@@ -45,21 +45,51 @@ private Q_SLOTS:
         QTest::addColumn<QString>("field");
         QTest::addColumn<int>("expected");
 
-        QTest::newRow("seconds") << "AutoRemoveCall" << "5" << "AutoRemoveCall" << 5;
-        QTest::newRow("zero seconds") << "StatusRefreshTime" << "0" << "StatusRefreshTime" << 0;
-        QTest::newRow("beyond a minute") << "CalculateCallLength" << "120" << "CalculateCallLength" << 120;
-        QTest::newRow("negative seconds") << "AutoRemoveCall" << "-3" << "AutoRemoveCall" << 1;
-        QTest::newRow("emptied field") << "StatusRefreshTime" << "" << "StatusRefreshTime" << 2;
-        QTest::newRow("not a number") << "CalculateCallLength" << "abc" << "CalculateCallLength" << 1;
-        QTest::newRow("port") << "Port" << "3" << "Port" << 3;
-        QTest::newRow("port beyond 16 bits") << "Port" << "70000" << "Port" << 1;
-        QTest::newRow("display pause") << "WriteDisplaySleepMS" << "0" << "WriteDisplaySleepMS" << 0;
-        QTest::newRow("display port") << "CommPortRodar" << "2" << "CommPortRodar" << 2;
-        QTest::newRow("alert off") << "AlertSound" << "0" << "AlertSound" << 0;
-        QTest::newRow("alert as -1") << "AlertSound" << "-1" << "AlertSound" << 1;
-        QTest::newRow("alert unreadable") << "AlertSound" << "x" << "AlertSound" << 1;
-        QTest::newRow("normal on") << "NormalSound" << "1" << "NormalSound" << 1;
-        QTest::newRow("normal as text") << "NormalSound" << "True" << "NormalSound" << 1;
+        QTest::newRow("seconds") << "AutoRemoveCall"
+                                 << "5"
+                                 << "AutoRemoveCall" << 5;
+        QTest::newRow("zero seconds") << "StatusRefreshTime"
+                                      << "0"
+                                      << "StatusRefreshTime" << 0;
+        QTest::newRow("beyond a minute") << "CalculateCallLength"
+                                         << "120"
+                                         << "CalculateCallLength" << 120;
+        QTest::newRow("negative seconds") << "AutoRemoveCall"
+                                          << "-3"
+                                          << "AutoRemoveCall" << 1;
+        QTest::newRow("emptied field") << "StatusRefreshTime"
+                                       << ""
+                                       << "StatusRefreshTime" << 2;
+        QTest::newRow("not a number") << "CalculateCallLength"
+                                      << "abc"
+                                      << "CalculateCallLength" << 1;
+        QTest::newRow("port") << "Port"
+                              << "3"
+                              << "Port" << 3;
+        QTest::newRow("port beyond 16 bits") << "Port"
+                                             << "70000"
+                                             << "Port" << 1;
+        QTest::newRow("display pause") << "WriteDisplaySleepMS"
+                                       << "0"
+                                       << "WriteDisplaySleepMS" << 0;
+        QTest::newRow("display port") << "CommPortRodar"
+                                      << "2"
+                                      << "CommPortRodar" << 2;
+        QTest::newRow("alert off") << "AlertSound"
+                                   << "0"
+                                   << "AlertSound" << 0;
+        QTest::newRow("alert as -1") << "AlertSound"
+                                     << "-1"
+                                     << "AlertSound" << 1;
+        QTest::newRow("alert unreadable") << "AlertSound"
+                                          << "x"
+                                          << "AlertSound" << 1;
+        QTest::newRow("normal on") << "NormalSound"
+                                   << "1"
+                                   << "NormalSound" << 1;
+        QTest::newRow("normal as text") << "NormalSound"
+                                        << "True"
+                                        << "NormalSound" << 1;
     }
 
     void storedValuesAreRead()
@@ -108,17 +138,28 @@ private Q_SLOTS:
         QTest::addColumn<QString>("stored");
         QTest::addColumn<double>("expected");
 
-        QTest::newRow("narrow window raised") << "Width" << "5000" << 7525.0;
-        QTest::newRow("low window raised") << "Height" << "5000" << 5595.0;
-        QTest::newRow("wide window kept") << "Width" << "12000.5" << 12000.5;
-        QTest::newRow("minimised opens normal") << "State" << "1" << 0.0;
-        QTest::newRow("maximised kept") << "State" << "2" << 2.0;
-        QTest::newRow("first column just below its limit") << "QueueColumn1" << "2440" << 2800.0;
-        QTest::newRow("first column at its limit") << "QueueColumn1" << "2440.06" << 2440.06;
-        QTest::newRow("second column below") << "QueueColumn2" << "100" << 3600.0;
-        QTest::newRow("third column at its limit") << "QueueColumn3" << "1440" << 1440.0;
-        QTest::newRow("third column below") << "QueueColumn3" << "1439" << 2000.0;
-        QTest::newRow("unreadable width") << "Width" << "wide" << 9500.0;
+        QTest::newRow("narrow window raised") << "Width"
+                                              << "5000" << 7525.0;
+        QTest::newRow("low window raised") << "Height"
+                                           << "5000" << 5595.0;
+        QTest::newRow("wide window kept") << "Width"
+                                          << "12000.5" << 12000.5;
+        QTest::newRow("minimised opens normal") << "State"
+                                                << "1" << 0.0;
+        QTest::newRow("maximised kept") << "State"
+                                        << "2" << 2.0;
+        QTest::newRow("first column just below its limit") << "QueueColumn1"
+                                                           << "2440" << 2800.0;
+        QTest::newRow("first column at its limit") << "QueueColumn1"
+                                                   << "2440.06" << 2440.06;
+        QTest::newRow("second column below") << "QueueColumn2"
+                                             << "100" << 3600.0;
+        QTest::newRow("third column at its limit") << "QueueColumn3"
+                                                   << "1440" << 1440.0;
+        QTest::newRow("third column below") << "QueueColumn3"
+                                            << "1439" << 2000.0;
+        QTest::newRow("unreadable width") << "Width"
+                                          << "wide" << 9500.0;
     }
 
     void windowGeometryLimits()
@@ -130,8 +171,11 @@ private Q_SLOTS:
         m_settings.store()->setValue(QStringLiteral("Window/") + key, stored);
         const WindowGeometry g = SettingsStore().readWindowGeometry();
         const QHash<QString, double> fields = {
-            {"Width", g.Width}, {"Height", g.Height}, {"State", g.State},
-            {"QueueColumn1", g.QueueColumn1}, {"QueueColumn2", g.QueueColumn2},
+            {"Width", g.Width},
+            {"Height", g.Height},
+            {"State", g.State},
+            {"QueueColumn1", g.QueueColumn1},
+            {"QueueColumn2", g.QueueColumn2},
             {"QueueColumn3", g.QueueColumn3},
         };
         QCOMPARE(fields.value(key), expected);
@@ -197,9 +241,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("described");
 
         QTest::newRow("defaults") << QString() << QString() << "4800,e,8,1";
-        QTest::newRow("none, two stop bits") << "none" << "2" << "4800,n,8,2";
-        QTest::newRow("odd") << "Odd" << "1" << "4800,o,8,1";
-        QTest::newRow("unreadable keeps defaults") << "sometimes" << "3" << "4800,e,8,1";
+        QTest::newRow("none, two stop bits") << "none"
+                                             << "2"
+                                             << "4800,n,8,2";
+        QTest::newRow("odd") << "Odd"
+                             << "1"
+                             << "4800,o,8,1";
+        QTest::newRow("unreadable keeps defaults") << "sometimes"
+                                                   << "3"
+                                                   << "4800,e,8,1";
     }
 
     void receiverLineSettings()

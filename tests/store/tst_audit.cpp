@@ -17,10 +17,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("action");
         QTest::addColumn<QString>("stored");
 
-        QTest::newRow("plain") << "Started Corvalo" << "Started Corvalo";
-        QTest::newRow("quote") << "Operator's note" << "Operator's note";
-        QTest::newRow("sql in the text")
-            << "x'); DROP TABLE AppActivity; --" << "x'); DROP TABLE AppActivity; --";
+        QTest::newRow("plain") << "Started Corvalo"
+                               << "Started Corvalo";
+        QTest::newRow("quote") << "Operator's note"
+                               << "Operator's note";
+        QTest::newRow("sql in the text") << "x'); DROP TABLE AppActivity; --"
+                                         << "x'); DROP TABLE AppActivity; --";
         QTest::newRow("fifty characters kept") << QString(50, 'a') << QString(50, 'a');
         QTest::newRow("longer cut to fifty") << QString(50, 'b') + "cdef" << QString(50, 'b');
     }

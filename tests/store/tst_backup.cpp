@@ -16,7 +16,8 @@ QVariant valueIn(const QString &path, const QString &sql)
 {
     QVariant result;
     {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("copy"));
         conn.setDatabaseName(path);
         if (conn.open()) {
             QSqlQuery query(conn);
@@ -40,8 +41,9 @@ private Q_SLOTS:
         TestDatabase db;
         QSqlQuery query(db.connection());
         QVERIFY(db.connection().transaction());
-        query.prepare("INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, CallStart, "
-                      "CallEnd) VALUES (?, 'Room', 'NN', '2026-03-14 10:00:00', '1899-12-30 00:00:00')");
+        query.prepare(
+            "INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, CallStart, "
+            "CallEnd) VALUES (?, 'Room', 'NN', '2026-03-14 10:00:00', '1899-12-30 00:00:00')");
         for (int i = 0; i < 20000; ++i) {
             query.addBindValue(QString::number(i % 10000).rightJustified(4, '0'));
             QVERIFY(query.exec());
@@ -61,7 +63,8 @@ private Q_SLOTS:
             {
                 QSqlQuery insert(conn);
                 while (!stop) {
-                    if (insert.exec("INSERT INTO CallTransactions (CallPointCode, CallCode) VALUES ('0001', 'NA')"))
+                    if (insert.exec("INSERT INTO CallTransactions (CallPointCode, CallCode) VALUES "
+                                    "('0001', 'NA')"))
                         ++written;
                 }
             }
@@ -70,7 +73,8 @@ private Q_SLOTS:
             QSqlDatabase::removeDatabase("receiver");
         });
         QTRY_VERIFY(written > 10);
-        const qint64 committedBefore = db.value("SELECT max(TransID) FROM CallTransactions").toLongLong();
+        const qint64 committedBefore =
+            db.value("SELECT max(TransID) FROM CallTransactions").toLongLong();
 
         QTemporaryDir dir;
         const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
@@ -80,8 +84,9 @@ private Q_SLOTS:
         QVERIFY2(!error, qPrintable(error ? error->description : QString()));
 
         QCOMPARE(valueIn(copy, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
-        QCOMPARE(valueIn(copy, QStringLiteral("SELECT count(*) FROM CallTransactions WHERE TransID <= %1")
-                                   .arg(committedBefore))
+        QCOMPARE(valueIn(copy,
+                         QStringLiteral("SELECT count(*) FROM CallTransactions WHERE TransID <= %1")
+                             .arg(committedBefore))
                      .toLongLong(),
                  committedBefore);
         QCOMPARE(valueIn(copy, "PRAGMA journal_mode").toString(), QStringLiteral("delete"));
@@ -136,7 +141,8 @@ private Q_SLOTS:
         QVERIFY(!target.error);
         QCOMPARE(target.path, folder.filePath("2026-01-07 Corvalo.mdb"));
 
-        const auto missing = Backup::target(folder.filePath("gone"), program.path(), QDate(2026, 1, 7));
+        const auto missing =
+            Backup::target(folder.filePath("gone"), program.path(), QDate(2026, 1, 7));
         QVERIFY(missing.error);
         QCOMPARE(missing.error->number, 76);
         QVERIFY(!QFileInfo::exists(folder.filePath("gone")));

@@ -81,7 +81,8 @@ private Q_SLOTS:
         TestDatabase db;
         QVERIFY(QFile::exists(db.path()));
         QString error;
-        QVERIFY(!createDatabaseFromScript(db.path(), QStringLiteral(CORVALO_DATABASE_SCRIPT), &error));
+        QVERIFY(
+            !createDatabaseFromScript(db.path(), QStringLiteral(CORVALO_DATABASE_SCRIPT), &error));
         QVERIFY(!error.isEmpty());
         QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM Settings")).toInt(), 1);
     }
@@ -94,11 +95,10 @@ private Q_SLOTS:
         QTest::addColumn<QList<QVariantList>>("settingsAfter");
 
         const QList<QVariantList> current{{2, "Z1", "Z2", "Z3", "Z4", "Z5", "Z6"}};
-        QTest::newRow("current file") << QStringList() << int(SchemaUpgrade::Outcome::Current) << 0
-                                      << current;
-        QTest::newRow("no Settings table")
-            << QStringList{"DROP TABLE Settings"} << int(SchemaUpgrade::Outcome::Updated) << 0
-            << current;
+        QTest::newRow("current file")
+            << QStringList() << int(SchemaUpgrade::Outcome::Current) << 0 << current;
+        QTest::newRow("no Settings table") << QStringList{"DROP TABLE Settings"}
+                                           << int(SchemaUpgrade::Outcome::Updated) << 0 << current;
         QTest::newRow("version 1")
             << QStringList{"DROP TABLE Settings", "CREATE TABLE Settings (DatabaseVersion INTEGER)",
                            "INSERT INTO Settings VALUES (1)"}
@@ -150,10 +150,12 @@ private Q_SLOTS:
     void upgradeMessages()
     {
         QCOMPARE(SchemaUpgrade{SchemaUpgrade::Outcome::Current}.message(), QString());
-        QCOMPARE(SchemaUpgrade{SchemaUpgrade::Outcome::Updated}.message(),
-                 QStringLiteral("The Corvalo Database has been updated. Please restart Corvalo now."));
+        QCOMPARE(
+            SchemaUpgrade{SchemaUpgrade::Outcome::Updated}.message(),
+            QStringLiteral("The Corvalo Database has been updated. Please restart Corvalo now."));
         QCOMPARE((SchemaUpgrade{SchemaUpgrade::Outcome::Failed, 3}.message()),
-                 QStringLiteral("There was an error attempting to Update the Database Schema on line: 3"));
+                 QStringLiteral(
+                     "There was an error attempting to Update the Database Schema on line: 3"));
     }
 };
 

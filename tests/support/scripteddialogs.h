@@ -37,13 +37,15 @@ public:
         return take(answers);
     }
 
-    std::optional<QString> saveFileName(const QString &title, const QString &, const QString &) override
+    std::optional<QString> saveFileName(const QString &title, const QString &,
+                                        const QString &) override
     {
         boxes.append({Icon::None, title, QString()});
         return take(answers);
     }
 
-    std::optional<QString> openFileName(const QString &title, const QString &, const QString &) override
+    std::optional<QString> openFileName(const QString &title, const QString &,
+                                        const QString &) override
     {
         boxes.append({Icon::None, title, QString()});
         return take(answers);

@@ -18,8 +18,7 @@ QString uniqueName()
 
 } // namespace
 
-TestDatabase::TestDatabase()
-    : m_name(uniqueName())
+TestDatabase::TestDatabase() : m_name(uniqueName())
 {
     createFile(path());
     m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_name);
