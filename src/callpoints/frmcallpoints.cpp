@@ -1,11 +1,11 @@
 #include "frmcallpoints.h"
-#include "controls/windowfont.h"
 
 #include "callpointadding.h"
 #include "callpointcsv.h"
 #include "callpointtransfer.h"
 #include "controls/mediabar.h"
 #include "controls/quilletsearch.h"
+#include "controls/windowfont.h"
 #include "settings/clssettings.h"
 #include "shell/dialogs.h"
 #include "shell/twips.h"

@@ -1,6 +1,6 @@
 #include "quilletsearch.h"
-#include "controls/windowfont.h"
 
+#include "controls/windowfont.h"
 #include "shell/twips.h"
 
 #include <QAction>

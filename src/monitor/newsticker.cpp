@@ -1,6 +1,6 @@
 #include "newsticker.h"
-#include "controls/windowfont.h"
 
+#include "controls/windowfont.h"
 #include "shell/twips.h"
 
 #include <QPainter>

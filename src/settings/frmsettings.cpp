@@ -1,7 +1,7 @@
 #include "frmsettings.h"
-#include "controls/windowfont.h"
 
 #include "clssettings.h"
+#include "controls/windowfont.h"
 #include "shell/clock.h"
 #include "shell/settingsstore.h"
 #include "store/audit.h"

@@ -1,8 +1,8 @@
 #include "frmmain.h"
-#include "controls/windowfont.h"
 
 #include "callpoints/frmcallpoints.h"
 #include "clock.h"
+#include "controls/windowfont.h"
 #include "dialogs.h"
 #include "frmwhatsnew.h"
 #include "intake/clsqueueitems.h"

@@ -1,6 +1,6 @@
 #include "frmsplashscreen.h"
-#include "controls/windowfont.h"
 
+#include "controls/windowfont.h"
 #include "shell/splashpicture.h"
 #include "shell/twips.h"
 #include "shell/version.h"

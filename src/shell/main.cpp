@@ -22,8 +22,11 @@ int main(int argc, char *argv[])
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
     // A logout or a service stop closes the window as the user would, with its closing steps.
     TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
-                     &QWidget::close);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
+        window.close();
+        // Also ends any box or window the user left open.
+        QCoreApplication::exit(0);
+    });
 
     if (!window.Load())
         return 0;
