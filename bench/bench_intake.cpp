@@ -37,6 +37,7 @@ struct Station
         conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
         if (!Database::OpenDatabaseConnection(conn, path))
             qFatal("cannot open %s", qPrintable(path));
+        addCallPoints(1000);
         queue.Init(conn, 0);
         QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
                          &clsQueueItems::ProcessCallPoint);
@@ -45,6 +46,21 @@ struct Station
         line.parity = QSerialPort::NoParity;
         if (port.TestAndOpenPort(line))
             qFatal("cannot open %s", qPrintable(device));
+    }
+
+    // A large site's directory, so every call looks its name up among many.
+    void addCallPoints(int count)
+    {
+        conn.transaction();
+        QSqlQuery insert(conn);
+        insert.prepare(
+            QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            insert.addBindValue(QString::number(i).rightJustified(4, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("Room %1").arg(i));
+            insert.exec();
+        }
+        conn.commit();
     }
 
     QSqlDatabase conn;
