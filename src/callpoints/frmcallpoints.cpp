@@ -349,10 +349,14 @@ bool frmCallPoints::eventFilter(QObject *watched, QEvent *event)
         auto *mouse = static_cast<QMouseEvent *>(event);
         auto *button = static_cast<QPushButton *>(watched);
         if (button->rect().contains(mouse->position().toPoint())) {
+            // Acted on once the button has had its release, not from inside it.
+            const Qt::KeyboardModifiers modifiers = mouse->modifiers();
             if (watched == cmdAdd)
-                addCallPoints(mouse->modifiers());
+                QMetaObject::invokeMethod(
+                    this, [this, modifiers] { addCallPoints(modifiers); }, Qt::QueuedConnection);
             else
-                removeSelected();
+                QMetaObject::invokeMethod(this, &frmCallPoints::removeSelected,
+                                          Qt::QueuedConnection);
         }
     }
     return QMainWindow::eventFilter(watched, event);

@@ -310,9 +310,9 @@ bool QuilletSearch::keyPressed(QKeyEvent *event)
     if (searching)
         setTextColour(Qt::black);
 
-    emit KeyDown(event);
+    Q_EMIT KeyDown(event);
     if (event->isAccepted() && producesCharacter(event))
-        emit KeyPress(event);
+        Q_EMIT KeyPress(event);
     if (event->isAccepted())
         return false;
 
@@ -324,7 +324,7 @@ bool QuilletSearch::keyPressed(QKeyEvent *event)
 void QuilletSearch::keyReleased(QKeyEvent *event)
 {
     m_imgEndSearch->setVisible(hasSearchText());
-    emit KeyUp(event);
+    Q_EMIT KeyUp(event);
 }
 
 void QuilletSearch::focusEntered()
@@ -347,7 +347,7 @@ void QuilletSearch::endSearchClicked()
     m_txtSearch->clear();
     setTextColour(Qt::black);
     m_txtSearch->end(false);
-    emit EndSearchClick();
+    Q_EMIT EndSearchClick();
 }
 
 void QuilletSearch::dropIconClicked()
@@ -368,5 +368,5 @@ void QuilletSearch::entryChosen(QAction *entry)
         showPlaceholder(caption);
         m_txtSearch->selectAll();
     }
-    emit SearchFieldClick(caption);
+    Q_EMIT SearchFieldClick(caption);
 }

@@ -40,7 +40,7 @@ public:
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
 
-signals:
+Q_SIGNALS:
     void EndSearchClick();
     // A handler that calls event->ignore() keeps the key out of the box.
     void KeyDown(QKeyEvent *event);

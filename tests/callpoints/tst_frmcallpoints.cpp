@@ -84,6 +84,7 @@ struct Fixture
     void release(const char *button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
         QTest::mouseClick(child<QPushButton>(QLatin1String(button)), Qt::LeftButton, modifiers);
+        QCoreApplication::processEvents();
     }
 
     TestDatabase db;
