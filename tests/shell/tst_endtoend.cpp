@@ -82,6 +82,14 @@ private Q_SLOTS:
 
         // Start-up ends, after the splash, with its audit entry.
         QTRY_COMPARE_WITH_TIMEOUT(audit(), QStringList{"Started Corvalo"}, 20000);
+
+        // A second copy for the same user ends at once and leaves the first alone.
+        QProcess second;
+        second.setProcessEnvironment(env);
+        second.start(program, {});
+        QVERIFY(second.waitForFinished(5000));
+        QCOMPARE(second.exitCode(), 0);
+        QCOMPARE(audit(), QStringList{"Started Corvalo"});
         QVERIFY(receiver.write("NA0012\rNN0003\r"));
         QVERIFY(receiver.write("NC0012\r"));
         QTRY_COMPARE_WITH_TIMEOUT(
