@@ -332,6 +332,8 @@ void frmMain::showOpeningWindow()
 void frmMain::closeEvent(QCloseEvent *event)
 {
     if (m_loaded) {
+        // One last try for calls the database would not take earlier.
+        mQueue->recorder().retryPending();
         WriteAudit(mConn, QStringLiteral("Close Corvalo"), m_env.clock.now());
         m_store.writeWindowGeometry(currentGeometry());
     }
