@@ -29,6 +29,13 @@ QVariant valueIn(const QString &path, const QString &sql)
     return result;
 }
 
+// Today's backup as an earlier run left it.
+bool writeEarlierBackup(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write("earlier backup") > 0;
+}
+
 } // namespace
 
 class tst_Backup : public QObject
@@ -98,13 +105,11 @@ private Q_SLOTS:
         TestDatabase db;
         QTemporaryDir dir;
         const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
-        QFile earlier(copy);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier backup");
-        earlier.close();
+        QVERIFY(writeEarlierBackup(copy));
         QVERIFY(QDir(dir.path()).mkpath("2026-03-14 Corvalo.mdb.partial/blocked"));
 
         QVERIFY(Backup::copyDatabase(db.connection(), copy));
+        QFile earlier(copy);
         QVERIFY(earlier.open(QIODevice::ReadOnly));
         QCOMPARE(earlier.readAll(), QByteArray("earlier backup"));
     }
@@ -114,10 +119,7 @@ private Q_SLOTS:
         TestDatabase db;
         QTemporaryDir dir;
         const QString copy = dir.filePath("backup.mdb");
-        QFile earlier(copy);
-        QVERIFY(earlier.open(QIODevice::WriteOnly));
-        earlier.write("earlier backup");
-        earlier.close();
+        QVERIFY(writeEarlierBackup(copy));
         QVERIFY(!Backup::copyDatabase(db.connection(), copy));
         QCOMPARE(valueIn(copy, "SELECT Zone1 FROM Settings").toString(), QStringLiteral("Z1"));
     }
