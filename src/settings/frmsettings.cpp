@@ -193,24 +193,31 @@ QWidget *frmSettings::createBackupPanel()
 
 void frmSettings::load()
 {
+    // Boxes show what is stored, or the default the station itself would use.
+    const RuntimeSettings defaults;
+    const auto shown = [this](const QString &key, int fallback) {
+        return m_store.text(key, QString::number(fallback));
+    };
     showZoneRows(false);
     txtStatusRefreshTime->setText(
-        m_store.text(SettingsKey::StatusRefreshTime, QStringLiteral("2")));
+        shown(SettingsKey::StatusRefreshTime, defaults.StatusRefreshTime));
     txtCalculateCallLength->setText(
-        m_store.text(SettingsKey::CalculateCallLength, QStringLiteral("1")));
-    txtAutoRemoveCall->setText(m_store.text(SettingsKey::AutoRemoveCall, QStringLiteral("1")));
-    txtPort->setText(m_store.text(SettingsKey::Port, QStringLiteral("1")));
-    chkPlayAlertSound->setChecked(std::abs(m_store.number(SettingsKey::AlertSound, 1)) == 1);
-    chkPlayNormalSound->setChecked(m_store.number(SettingsKey::NormalSound, 0) == 1);
+        shown(SettingsKey::CalculateCallLength, defaults.CalculateCallLength));
+    txtAutoRemoveCall->setText(shown(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall));
+    txtPort->setText(shown(SettingsKey::Port, defaults.Port));
+    chkPlayAlertSound->setChecked(
+        std::abs(m_store.number(SettingsKey::AlertSound, defaults.AlertSound)) == 1);
+    chkPlayNormalSound->setChecked(m_store.number(SettingsKey::NormalSound, defaults.NormalSound) ==
+                                   1);
     txtBackupLocation->setText(m_store.text(SettingsKey::BackupLocation));
-    txtPortRodar->setText(m_store.text(SettingsKey::CommPortRodar, QStringLiteral("0")));
+    txtPortRodar->setText(shown(SettingsKey::CommPortRodar, defaults.CommPortRodar));
     const int option = m_store.number(SettingsKey::ExternalDisplayOption, 0);
     if (option >= 0 && option < int(optWriteDisplay.size())) {
         optWriteDisplay[size_t(option)]->setChecked(true);
         showZoneRows(option == 1);
     }
     txtDisplayWriteDelayMs->setText(
-        m_store.text(SettingsKey::WriteDisplaySleepMS, QStringLiteral("20")));
+        shown(SettingsKey::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS));
     if (txtBackupLocation->text().isEmpty())
         showDefaultBackupFolder();
 

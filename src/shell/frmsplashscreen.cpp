@@ -22,7 +22,7 @@ QLabel *makeInfoLabel(QWidget *window, const QString &name, const QRect &twips)
     label->setPalette(palette);
     // The picture shows through.
     label->setAutoFillBackground(false);
-    Twips::place(label, twips.x(), twips.y(), twips.width(), twips.height());
+    label->setGeometry(Twips::toPixels(twips, window));
     return label;
 }
 

@@ -6,9 +6,8 @@
 
 namespace {
 
+// Keys only the store itself reads and writes.
 namespace Key {
-using namespace SettingsKey;
-
 const QString Width = QStringLiteral("Window/Width");
 const QString Height = QStringLiteral("Window/Height");
 const QString State = QStringLiteral("Window/State");
@@ -54,16 +53,17 @@ SettingsStore::SettingsStore()
 void SettingsStore::read(RuntimeSettings &settings) const
 {
     const RuntimeSettings defaults;
-    settings.AutoRemoveCall = readSeconds(Key::AutoRemoveCall, defaults.AutoRemoveCall);
-    settings.StatusRefreshTime = readSeconds(Key::StatusRefreshTime, defaults.StatusRefreshTime);
+    settings.AutoRemoveCall = readSeconds(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall);
+    settings.StatusRefreshTime =
+        readSeconds(SettingsKey::StatusRefreshTime, defaults.StatusRefreshTime);
     settings.CalculateCallLength =
-        readSeconds(Key::CalculateCallLength, defaults.CalculateCallLength);
-    settings.Port = readInt16(Key::Port, defaults.Port);
-    settings.AlertSound = readBool(Key::AlertSound, defaults.AlertSound);
-    settings.NormalSound = readBool(Key::NormalSound, defaults.NormalSound);
-    settings.CommPortRodar = readInt16(Key::CommPortRodar, defaults.CommPortRodar);
+        readSeconds(SettingsKey::CalculateCallLength, defaults.CalculateCallLength);
+    settings.Port = readInt16(SettingsKey::Port, defaults.Port);
+    settings.AlertSound = readBool(SettingsKey::AlertSound, defaults.AlertSound);
+    settings.NormalSound = readBool(SettingsKey::NormalSound, defaults.NormalSound);
+    settings.CommPortRodar = readInt16(SettingsKey::CommPortRodar, defaults.CommPortRodar);
     settings.WriteDisplaySleepMS =
-        readInt16(Key::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS);
+        readInt16(SettingsKey::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS);
 }
 
 WindowGeometry SettingsStore::readWindowGeometry() const

@@ -27,10 +27,15 @@ double fromPixels(int pixels, const QWidget *widget)
     return pixels * PerInch / dpi(widget);
 }
 
+QRect toPixels(const QRect &twips, const QWidget *widget)
+{
+    return QRect(toPixels(twips.x(), widget), toPixels(twips.y(), widget),
+                 toPixels(twips.width(), widget), toPixels(twips.height(), widget));
+}
+
 void place(QWidget *control, int left, int top, int width, int height)
 {
-    control->setGeometry(toPixels(left, control), toPixels(top, control), toPixels(width, control),
-                         toPixels(height, control));
+    control->setGeometry(toPixels(QRect(left, top, width, height), control));
 }
 
 } // namespace Twips

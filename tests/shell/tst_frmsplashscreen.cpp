@@ -100,10 +100,7 @@ private Q_SLOTS:
 
         frmSplashscreen splash;
         auto *info = label(splash, name);
-        QCOMPARE(info->geometry(),
-                 QRect(Twips::toPixels(twips.x(), &splash), Twips::toPixels(twips.y(), &splash),
-                       Twips::toPixels(twips.width(), &splash),
-                       Twips::toPixels(twips.height(), &splash)));
+        QCOMPARE(info->geometry(), Twips::toPixels(twips, &splash));
         QCOMPARE(info->palette().color(QPalette::WindowText), QColor(Qt::white));
         QCOMPARE(info->font().family(), QStringLiteral("Tahoma"));
         QCOMPARE(info->font().pointSizeF(), 8.25);

@@ -174,10 +174,7 @@ private Q_SLOTS:
         QFETCH(QRect, twips);
 
         frmWhatsNew window;
-        QCOMPARE(control<QWidget>(window, name)->geometry(),
-                 QRect(Twips::toPixels(twips.x(), &window), Twips::toPixels(twips.y(), &window),
-                       Twips::toPixels(twips.width(), &window),
-                       Twips::toPixels(twips.height(), &window)));
+        QCOMPARE(control<QWidget>(window, name)->geometry(), Twips::toPixels(twips, &window));
     }
 
     void headingAndDetailsBox()
