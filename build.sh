@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and then starts Corvalo (`run`) or runs every test (`test`).
+# Installs what is missing, builds, and then starts Corvalo (`run`, with the program's options
+# after it, such as `run --demo`) or builds everything and runs every test (`test`).
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -25,29 +26,32 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-build() {
+# Configures once; after that the build itself notices changes to the CMake files.
+configure() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir"
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "$@"
 }
 
 case "$mode" in
 run)
     install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only what running needs: the program, its database and the receiver simulator.
+    cmake --build build --target corvalo installed-database corvalo-receiver-sim
     shift || true
     exec build/src/corvalo "$@"
     ;;
 test)
     install_missing
-    build build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON
+    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON
+    cmake --build build-test
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j2
     ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run [--demo] | test]" >&2
     exit 2
     ;;
 esac

@@ -54,7 +54,7 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     : QMainWindow(parent), m_env(environment),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
-    setWindowTitle(QStringLiteral("Corvalo"));
+    setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
     timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
@@ -161,6 +161,8 @@ void frmMain::createControls()
     StatusBar1 = new MonitorStatusBar(m_env.clock, this);
     setStatusBar(StatusBar1);
     m_status = new StatusLine(txtInfo, StatusBar1->statusPanel(), this);
+    if (m_env.demo)
+        m_status->setMark(QStringLiteral("Demo"));
 
     m_menu = std::make_unique<MainMenu>(menuBar());
 }
@@ -180,7 +182,7 @@ bool frmMain::Load()
     if (!m_singleInstance.tryLock())
         return false;
 
-    lblTitle->setText(QStringLiteral("Corvalo"));
+    lblTitle->setText(title());
     const bool haveDatabaseDriver =
         QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
     if (!haveDatabaseDriver)
@@ -327,6 +329,11 @@ void frmMain::showOpeningWindow()
         showMaximized();
     else
         show();
+}
+
+QString frmMain::title() const
+{
+    return m_env.demo ? QStringLiteral("Corvalo Demo") : QStringLiteral("Corvalo");
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

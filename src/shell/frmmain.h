@@ -45,6 +45,7 @@ public:
         QString programFolder; // holds Corvalo.mdb
         QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
+        bool demo = false; // said in the title and the status line throughout
     };
 
     explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
@@ -86,6 +87,7 @@ private:
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
     void showOpeningWindow();
+    QString title() const;
 
     void onQueueChanged();
     void onCallIn(const QString &text);

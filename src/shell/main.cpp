@@ -1,22 +1,68 @@
+#include "commandline.h"
+#include "demo/demo.h"
 #include "frmmain.h"
 #include "intake/soundplayer.h"
 #include "qtdialogs.h"
 #include "shell/clock.h"
+#include "shell/version.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+#include <memory>
+
+namespace {
+
+void nameApplication()
 {
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(Version::Major).arg(Version::Minor).arg(Version::Revision));
+}
 
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    CommandLine command;
+    command.parse(argumentList(argc, argv));
+    if (command.answersAlone()) {
+        // Help and version need no display.
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return command.answer();
+    }
+
+    QApplication app(argc, argv);
+    nameApplication();
     SystemClock clock;
     SystemSoundPlayer sounds;
     QtDialogs dialogs;
-    frmMain window(
-        {clock, sounds, dialogs, QCoreApplication::applicationDirPath(), app.arguments().mid(1)});
+
+    std::unique_ptr<Demo> demo;
+    QString dataFolder = QCoreApplication::applicationDirPath();
+    if (command.demo()) {
+        demo = std::make_unique<Demo>();
+        dataFolder = Demo::defaultFolder();
+        QString error;
+        if (!demo->prepare(dataFolder, &error)) {
+            dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Corvalo Demo"),
+                            QStringLiteral("The demo cannot start: %1").arg(error));
+            return 1;
+        }
+    }
+
+    frmMain window({clock, sounds, dialogs, dataFolder, command.stationArguments(),
+                    frmSplashscreen::DisposeDelay, demo != nullptr});
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
@@ -30,5 +76,7 @@ int main(int argc, char *argv[])
 
     if (!window.Load())
         return 0;
+    if (demo)
+        demo->startTraffic();
     return app.exec();
 }

@@ -16,7 +16,6 @@ const QString QueueColumn2 = QStringLiteral("Window/QueueColumn2");
 const QString QueueColumn3 = QStringLiteral("Window/QueueColumn3");
 
 const QString SerialDevicePrefix = QStringLiteral("Serial/COM");
-const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");
 const QString ReceiverStopBits = QStringLiteral("Serial/ReceiverStopBits");
 } // namespace Key
 
@@ -95,7 +94,7 @@ SerialLine SettingsStore::receiverLine(int comPort) const
     SerialLine line;
     line.device = serialDevice(comPort);
     if (const auto parity =
-            SerialLine::parityFromText(m_settings.value(Key::ReceiverParity).toString()))
+            SerialLine::parityFromText(m_settings.value(SettingsKey::ReceiverParity).toString()))
         line.parity = *parity;
     if (const auto stop =
             SerialLine::stopBitsFromText(m_settings.value(Key::ReceiverStopBits).toString()))
@@ -108,6 +107,11 @@ QString SettingsStore::serialDevice(int comPort) const
     const QString configured =
         m_settings.value(Key::SerialDevicePrefix + QString::number(comPort)).toString().trimmed();
     return configured.isEmpty() ? SerialLine::defaultDevice(comPort) : configured;
+}
+
+void SettingsStore::setSerialDevice(int comPort, const QString &device)
+{
+    setText(Key::SerialDevicePrefix + QString::number(comPort), device);
 }
 
 qint32 SettingsStore::readInt32(const QString &key, qint32 fallback) const
