@@ -3,8 +3,10 @@
 #include "frmmain.h"
 #include "intake/soundplayer.h"
 #include "qtdialogs.h"
+#include "settingsstore.h"
 #include "shell/clock.h"
 #include "shell/version.h"
+#include "store/datafolder.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
@@ -49,16 +51,26 @@ int main(int argc, char *argv[])
     QtDialogs dialogs;
 
     std::unique_ptr<Demo> demo;
-    QString dataFolder = QCoreApplication::applicationDirPath();
+    QString dataFolder;
+    QString error;
     if (command.demo()) {
         demo = std::make_unique<Demo>();
         dataFolder = Demo::defaultFolder();
-        QString error;
         if (!demo->prepare(dataFolder, &error)) {
             dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Corvalo Demo"),
                             QStringLiteral("The demo cannot start: %1").arg(error));
             return 1;
         }
+    } else {
+        const DataFolder folder =
+            DataFolder::choose(command.database(), SettingsStore().text(SettingsKey::DataFolder),
+                               QCoreApplication::applicationDirPath());
+        if (!folder.prepare(&error)) {
+            dialogs.message(Dialogs::Icon::Stop, QString(),
+                            QStringLiteral("The data folder cannot be used: %1").arg(error));
+            return 1;
+        }
+        dataFolder = folder.path;
     }
 
     frmMain window({clock, sounds, dialogs, dataFolder, command.stationArguments(),

@@ -19,6 +19,7 @@ inline const QString CommPortRodar = QStringLiteral("Settings/CommPortRodar");
 inline const QString WriteDisplaySleepMS = QStringLiteral("Settings/WriteDisplaySleepMS");
 inline const QString ExternalDisplayOption = QStringLiteral("Settings/ExternalDisplayOption");
 inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
+inline const QString DataFolder = QStringLiteral("Settings/DataFolder");
 inline const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");
 } // namespace SettingsKey
 
