@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and then starts Corvalo (`run`, with the program's options
-# after it, such as `run --demo`) or builds everything and runs every test (`test`).
+# after it, such as `run --demo`), builds everything and runs every test (`test`), or builds and
+# checks the Debian package (`deb`).
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -10,6 +11,8 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
+    # for building and checking the Debian package
+    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
 )
 
 install_missing() {
@@ -44,14 +47,23 @@ run)
     ;;
 test)
     install_missing
-    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON
+    # The tests include building and checking a package from this build.
+    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCMAKE_INSTALL_PREFIX=/usr
     cmake --build build-test
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j2
     ;;
+deb)
+    install_missing
+    configure build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCORVALO_BUILD_TESTS=OFF -DCORVALO_BUILD_BENCHMARKS=OFF
+    cmake --build build-deb
+    packaging/check-package.sh build-deb
+    (cd build-deb && cpack -G DEB)
+    ;;
 *)
-    echo "usage: $0 [run [--demo] | test]" >&2
+    echo "usage: $0 [run [--demo] | test | deb]" >&2
     exit 2
     ;;
 esac
