@@ -6,6 +6,7 @@
 #include "controls/mediabar.h"
 #include "controls/quilletsearch.h"
 #include "controls/windowfont.h"
+#include "displays/uploadpanel.h"
 #include "settings/clssettings.h"
 #include "shell/dialogs.h"
 #include "shell/twips.h"
@@ -63,6 +64,7 @@ frmCallPoints::frmCallPoints(const QSqlDatabase &conn, Dialogs &dialogs, QWidget
     setWindowFlag(Qt::WindowMinimizeButtonHint, false);
     createControls();
     createMenus();
+    picUpload = new UploadPanel(centralWidget());
 
     m_callPoints.Init(m_conn);
     m_callPoints.Load();

@@ -20,6 +20,15 @@ struct UploadOutcome
     QString reason;      // why a failed upload stopped
     bool dryRun = false; // debug mode: nothing was written
 
+    // An upload that ended before any record went out.
+    static UploadOutcome before(Result result, int recordCount = 0)
+    {
+        UploadOutcome outcome;
+        outcome.result = result;
+        outcome.recordCount = recordCount;
+        return outcome;
+    }
+
     // The closing message; an exclamation rather than information for a failure.
     QString message() const;
     bool isFailure() const { return result == Result::Failed; }

@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "controls/windowfont.h"
 #include "dialogs.h"
+#include "displays/displayupload.h"
 #include "frmwhatsnew.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
@@ -173,6 +174,7 @@ void frmMain::connectMenu()
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
     connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
     connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
+    connect(m_menu->mnuDisplayUpload, &QAction::triggered, this, &frmMain::runDisplayUpload);
 }
 
 bool frmMain::Load()
@@ -498,13 +500,26 @@ void frmMain::showWhatsNew()
 // The configuration window works beside the monitor; asking again brings it forward.
 void frmMain::showCallPoints()
 {
+    frmCallPoints &window = callPointsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+frmCallPoints &frmMain::callPointsWindow()
+{
     if (!m_callPointsWindow) {
         m_callPointsWindow = new frmCallPoints(mConn, m_env.dialogs, this);
         m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_callPointsWindow->show();
-    m_callPointsWindow->raise();
-    m_callPointsWindow->activateWindow();
+    return *m_callPointsWindow;
+}
+
+// The call point window carries the upload; the station keeps taking calls meanwhile.
+void frmMain::runDisplayUpload()
+{
+    DisplayUpload({MSComm1, m_runtimeSettings, m_store, m_env.dialogs, mConn, m_env.clock, this})
+        .run(callPointsWindow());
 }
 
 void frmMain::showSettings()

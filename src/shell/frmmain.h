@@ -97,6 +97,8 @@ private:
     void showAbout();
     void showWhatsNew();
     void showCallPoints();
+    frmCallPoints &callPointsWindow();
+    void runDisplayUpload();
     void showSettings();
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);

@@ -52,12 +52,26 @@ void QtDialogs::message(Icon icon, const QString &title, const QString &text)
     box.exec();
 }
 
-bool QtDialogs::question(const QString &title, const QString &text)
+bool QtDialogs::question(const QString &title, const QString &text, Icon icon)
 {
-    QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
-                    QMessageBox::Yes | QMessageBox::No, parent());
+    QMessageBox box(boxIcon(icon), titleOrDefault(title), text, QMessageBox::Yes | QMessageBox::No,
+                    parent());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::Action QtDialogs::abortRetryIgnore(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, titleOrDefault(title), text,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent());
+    switch (box.exec()) {
+    case QMessageBox::Retry:
+        return Action::Retry;
+    case QMessageBox::Ignore:
+        return Action::Ignore;
+    default:
+        return Action::Abort;
+    }
 }
 
 std::optional<QString> QtDialogs::input(const QString &title, const QString &prompt,
