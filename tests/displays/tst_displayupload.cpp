@@ -104,6 +104,51 @@ private Q_SLOTS:
         QVERIFY(f.receiver.isOpen());
     }
 
+    // With the usual pause the record under way is finished, and no other is begun.
+    void cancelStopsBeforeTheNextRecord_data()
+    {
+        QTest::addColumn<int>("way");
+        QTest::newRow("Cancel button") << 0;
+        QTest::newRow("Escape") << 1;
+        QTest::newRow("closing the window") << 2;
+    }
+
+    void cancelStopsBeforeTheNextRecord()
+    {
+        QFETCH(int, way);
+        Fixture f;
+        f.runtime.WriteDisplaySleepMS = 20;
+        auto *bar = f.window->findChild<QProgressBar *>("ProgressBar1");
+        int cancelledAt = 0;
+        auto *watch = new QTimer(f.window);
+        watch->setInterval(2);
+        QObject::connect(watch, &QTimer::timeout, f.window, [&, watch, way] {
+            if (!bar->isVisible() || bar->value() < 2)
+                return;
+            watch->stop();
+            cancelledAt = bar->value();
+            if (way == 0) {
+                f.window->findChild<QPushButton *>("cmdCancelUpload")->click();
+            } else if (way == 1) {
+                f.window->activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(f.window));
+                QTest::keyClick(f.window, Qt::Key_Escape);
+            } else {
+                QVERIFY(!f.window->close());
+            }
+        });
+        watch->start();
+        uploadWithZones({1});
+        const UploadOutcome outcome = f.WriteQM();
+        QCOMPARE(outcome.result, UploadOutcome::Result::Cancelled);
+        QVERIFY(cancelledAt >= 2);
+        QCOMPARE(outcome.recordsSent, cancelledAt);
+        QTRY_COMPARE(f.display.bytes.size(), 32 + 16 * cancelledAt);
+        QVERIFY(f.panel().isHidden());
+        QVERIFY(f.panel().commWriteRodar().isOpen());
+        QVERIFY(f.window->isVisible());
+    }
+
     void unsetPortIsRefused()
     {
         Fixture f;
