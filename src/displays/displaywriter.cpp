@@ -36,7 +36,7 @@ void DisplayWriter::start(const QByteArray &opening, const QList<QByteArray> &re
     m_parts = QList<QByteArray>{ZoneDisplay::preamble(), opening} + records;
     m_part = 0;
     m_offset = 0;
-    m_written = 0;
+    m_handed = 0;
     m_pause = std::max(pause, std::chrono::milliseconds(0));
     m_dryRun = dryRun;
     m_running = true;
@@ -74,6 +74,11 @@ void DisplayWriter::sendNext()
         if (m_port.write(part.constData() + m_offset, count) != count)
             return fail(m_port.errorString());
         m_offset += count;
+        m_handed += count;
+        // Out now rather than at the next turn of the event loop, so the pause stays even.
+        m_port.flush();
+        if (!m_running)
+            return; // the line failed as the bytes went out
     }
     scheduleNext(m_offset >= part.size());
 }
@@ -92,9 +97,8 @@ void DisplayWriter::scheduleNext(bool partDone)
     m_timer.start(delay);
 }
 
-void DisplayWriter::onBytesWritten(qint64 bytes)
+void DisplayWriter::onBytesWritten()
 {
-    m_written += bytes;
     if (m_draining && m_port.bytesToWrite() == 0)
         emitOutcome(*m_draining);
 }
@@ -139,6 +143,8 @@ int DisplayWriter::recordsSent() const
 {
     if (m_dryRun)
         return int(qMax<qsizetype>(0, m_part - FirstRecordPart));
+    // What the port still holds has not reached the line.
+    const qint64 delivered = m_handed - (m_port.isOpen() ? m_port.bytesToWrite() : 0);
     const qint64 opening = m_parts.at(0).size() + m_parts.at(1).size();
-    return int(qMax<qint64>(0, m_written - opening) / ZoneDisplay::RecordLength);
+    return int(qMax<qint64>(0, delivered - opening) / ZoneDisplay::RecordLength);
 }

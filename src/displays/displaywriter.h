@@ -52,7 +52,7 @@ private:
 
     void sendNext();
     void scheduleNext(bool partDone);
-    void onBytesWritten(qint64 bytes);
+    void onBytesWritten();
     void onError(QSerialPort::SerialPortError error);
     void end(UploadOutcome::Result result);
     void fail(const QString &reason);
@@ -64,7 +64,7 @@ private:
     QList<QByteArray> m_parts;
     qsizetype m_part = 0;
     qsizetype m_offset = 0;
-    qint64 m_written = 0;
+    qint64 m_handed = 0; // bytes the port has taken
     std::chrono::milliseconds m_pause{0};
     bool m_dryRun = false;
     bool m_running = false;
