@@ -43,6 +43,9 @@ frmZoneSelection::frmZoneSelection(const QSqlDatabase &conn, QWidget *owner)
         chkZone[size_t(zone - 1)] = box;
     }
 
+    // The boxes stand beside their label; the room to the right stays empty.
+    zones->setColumnStretch(2, 1);
+
     cmdUpload = new QPushButton(tr("Upload"), this);
     cmdUpload->setObjectName(QStringLiteral("cmdUpload"));
     cmdUpload->setDefault(true);

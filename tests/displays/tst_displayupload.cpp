@@ -11,6 +11,7 @@
 #include "testsettings.h"
 #include "zonedialogdriver.h"
 
+#include <QLabel>
 #include <QProgressBar>
 #include <QSqlQuery>
 #include <QTest>
@@ -147,6 +148,29 @@ private Q_SLOTS:
         QVERIFY(f.panel().isHidden());
         QVERIFY(f.panel().commWriteRodar().isOpen());
         QVERIFY(f.window->isVisible());
+    }
+
+    // The panel covers the window's inner area and follows its size.
+    void panelCoversTheWindow()
+    {
+        Fixture f;
+        f.window->show();
+        f.panel().showProgress(512);
+        f.window->resize(900, 700);
+        QWidget *area = f.window->centralWidget();
+        QTRY_COMPARE(f.panel().geometry(), area->rect());
+        auto *bar = f.panel().findChild<QProgressBar *>("ProgressBar1");
+        auto *label = f.panel().findChild<QLabel *>("lblProgress");
+        auto *cancel = f.panel().findChild<QPushButton *>("cmdCancelUpload");
+        QCOMPARE(label->text(), QStringLiteral("Please Wait..."));
+        QCOMPARE(cancel->text(), QStringLiteral("Cancel"));
+        QCOMPARE(bar->y(), area->height() / 2);
+        QCOMPARE(bar->x() + bar->width() + bar->x(), area->width());
+        QCOMPARE(label->geometry().bottom() + 1, bar->y());
+        QCOMPARE(cancel->geometry().right(), bar->geometry().right());
+        QVERIFY(cancel->y() > bar->geometry().bottom());
+        QCOMPARE(bar->maximum(), 512);
+        QVERIFY(f.panel().isVisible());
     }
 
     void unsetPortIsRefused()
