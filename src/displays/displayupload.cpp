@@ -25,6 +25,11 @@ UploadOutcome cancelledBeforeSending()
 
 void DisplayUpload::run(frmCallPoints &window)
 {
+    // The menu stays reachable while a table goes out: one upload at a time.
+    if (window.uploadPanel().commWriteRodar().isRunning()) {
+        window.raise();
+        return;
+    }
     const UploadOutcome outcome = WriteQM(window, ZoneDisplay::CallPointCount);
     window.hide();
     if (outcome.result != UploadOutcome::Result::NotStarted)
@@ -37,9 +42,6 @@ UploadOutcome DisplayUpload::WriteQM(frmCallPoints &window, qint16 numberOfCallP
 {
     const RuntimeSettings &settings = m_context.settings;
     UploadPanel &panel = window.uploadPanel();
-    // The menu stays reachable while a table goes out: one upload at a time.
-    if (panel.commWriteRodar().isRunning())
-        return UploadOutcome::before(UploadOutcome::Result::NotStarted);
 
     if (settings.CommPortRodar <= 0 && !settings.DebugMode) {
         m_context.dialogs.message(

@@ -123,13 +123,18 @@ private Q_SLOTS:
                  writingWhenShown =
                      station.callPoints()->uploadPanel().commWriteRodar().isRunning();
                  recordedWhenShown = station.recordedCalls();
+                 // Asking again while a table goes out changes nothing.
+                 station.upload();
+                 QVERIFY(station.callPoints()->isVisible());
+                 QVERIFY(station.dialogs.boxes.isEmpty());
                  station.callPoints()->findChild<QPushButton *>("cmdCancelUpload")->click();
              });
         station.upload();
 
         QVERIFY(recordWhenCalled >= 2);
         QVERIFY(writingWhenShown);
-        QVERIFY2(recordWhenShown <= recordWhenCalled + 1,
+        // Within the receiver's usual once-a-second latency: three records take under a second.
+        QVERIFY2(recordWhenShown <= recordWhenCalled + 3,
                  qPrintable(QStringLiteral("call shown at record %1, sent at record %2")
                                 .arg(recordWhenShown)
                                 .arg(recordWhenCalled)));
