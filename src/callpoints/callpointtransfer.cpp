@@ -3,7 +3,27 @@
 #include "callpointcsv.h"
 #include "clscallpoints.h"
 
+#include <vector>
+
 namespace CallPointTransfer {
+
+namespace {
+
+void apply(clsCallPoints &directory, const CallPointCsv::Record &record)
+{
+    if (directory.IndexOfCallPointNumber(record.number) < 0) {
+        directory.append(record.number, record.name, record.type, record.zones);
+        return;
+    }
+    // The stored number keeps its four digits, however the file writes it.
+    clsCallPointItem &item = directory.SelectedItem();
+    item.setDisplayName(record.name);
+    item.setCallPointType(record.type);
+    for (int zone = 1; zone <= clsCallPointItem::ZoneCount; ++zone)
+        item.setZone(zone, record.zones[size_t(zone - 1)]);
+}
+
+} // namespace
 
 QStringList exportLines(clsCallPoints &directory)
 {
@@ -21,28 +41,28 @@ QStringList exportLines(clsCallPoints &directory)
     return lines;
 }
 
-std::optional<ImportError> importLines(clsCallPoints &directory, const QStringList &lines)
+std::optional<ImportFailure> importLines(clsCallPoints &directory, const QStringList &lines)
 {
+    std::vector<CallPointCsv::Record> records;
+    ImportFailure failure;
     for (qsizetype i = 0; i < lines.size(); ++i) {
-        const CallPointCsv::ParsedLine parsed = CallPointCsv::parseLine(lines[i]);
-        if (!parsed.record)
-            return ImportError{int(i + 1), parsed.error};
-        const CallPointCsv::Record &record = *parsed.record;
-        if (directory.IndexOfCallPointNumber(record.number) < 0) {
-            directory.Add(record.number, record.name, record.type, record.zones);
+        if (lines[i].trimmed().isEmpty())
             continue;
-        }
-        // A number written without its leading zeros still names the four-digit call point,
-        // and the stored number keeps its four digits.
-        clsCallPointItem &item = directory.SelectedItem();
-        item.setNumber(clsCallPoints::normalisedNumber(record.number));
-        item.setDisplayName(record.name);
-        item.setCallPointType(record.type);
-        for (int zone = 1; zone <= clsCallPointItem::ZoneCount; ++zone)
-            item.setZone(zone, record.zones[size_t(zone - 1)]);
+        const CallPointCsv::ParsedLine parsed = CallPointCsv::parseLine(lines[i]);
+        if (parsed.record)
+            records.push_back(*parsed.record);
+        else
+            failure.badLines.append({int(i + 1), parsed.error});
     }
-    if (!directory.Save())
-        return ImportError{int(lines.size()), directory.lastError()};
+    if (!failure.badLines.isEmpty())
+        return failure;
+    if (!directory.saveChanges([&] {
+            for (const CallPointCsv::Record &record : records)
+                apply(directory, record);
+        })) {
+        failure.databaseError = directory.lastError();
+        return failure;
+    }
     return std::nullopt;
 }
 
