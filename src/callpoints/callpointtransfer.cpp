@@ -1,7 +1,10 @@
 #include "callpointtransfer.h"
 
 #include "callpointcsv.h"
+#include "callpointnumber.h"
 #include "clscallpoints.h"
+
+#include <QHash>
 
 #include <vector>
 
@@ -9,19 +12,40 @@ namespace CallPointTransfer {
 
 namespace {
 
-void apply(clsCallPoints &directory, const CallPointCsv::Record &record)
+// Each line finds its call point through a table of the directory's numbers, so a file of
+// every number costs one pass, not one search of the directory a line.
+class Applier
 {
-    if (directory.IndexOfCallPointNumber(record.number) < 0) {
-        directory.append(record.number, record.name, record.type, record.zones);
-        return;
+public:
+    explicit Applier(clsCallPoints &directory) : m_directory(directory)
+    {
+        // Backwards, so that of two records with one number the first is kept, as a lookup
+        // finds it.
+        for (qint32 i = directory.Count() - 1; i >= 0; --i)
+            m_indexOf.insert(directory.Items(i).Number(), i);
     }
-    // The stored number keeps its four digits, however the file writes it.
-    clsCallPointItem &item = directory.SelectedItem();
-    item.setDisplayName(record.name);
-    item.setCallPointType(record.type);
-    for (int zone = 1; zone <= clsCallPointItem::ZoneCount; ++zone)
-        item.setZone(zone, record.zones[size_t(zone - 1)]);
-}
+
+    void apply(const CallPointCsv::Record &record)
+    {
+        const QString number = CallPointNumber::normalised(record.number).value_or(QString());
+        const auto found = m_indexOf.constFind(number);
+        if (found == m_indexOf.cend()) {
+            if (m_directory.append(record.number, record.name, record.type, record.zones))
+                m_indexOf.insert(number, m_directory.Count() - 1);
+            return;
+        }
+        // The stored number keeps its four digits, however the file writes it.
+        clsCallPointItem &item = m_directory.Items(*found);
+        item.setDisplayName(record.name);
+        item.setCallPointType(record.type);
+        for (int zone = 1; zone <= clsCallPointItem::ZoneCount; ++zone)
+            item.setZone(zone, record.zones[size_t(zone - 1)]);
+    }
+
+private:
+    clsCallPoints &m_directory;
+    QHash<QString, qint32> m_indexOf;
+};
 
 } // namespace
 
@@ -57,8 +81,9 @@ std::optional<ImportFailure> importLines(clsCallPoints &directory, const QString
     if (!failure.badLines.isEmpty())
         return failure;
     if (!directory.saveChanges([&] {
+            Applier applier(directory);
             for (const CallPointCsv::Record &record : records)
-                apply(directory, record);
+                applier.apply(record);
         })) {
         failure.databaseError = directory.lastError();
         return failure;
