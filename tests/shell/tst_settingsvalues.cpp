@@ -1,4 +1,5 @@
 #include "manualclock.h"
+#include "runtimefields.h"
 #include "scripteddialogs.h"
 #include "shell/runtimesettings.h"
 #include "shell/settingsstore.h"
@@ -9,25 +10,6 @@
 #include <QTest>
 
 #include <climits>
-
-namespace {
-
-int field(const RuntimeSettings &settings, const QString &name)
-{
-    const QHash<QString, int> fields = {
-        {"AutoRemoveCall", settings.AutoRemoveCall},
-        {"StatusRefreshTime", settings.StatusRefreshTime},
-        {"CalculateCallLength", settings.CalculateCallLength},
-        {"Port", settings.Port},
-        {"CommPortRodar", settings.CommPortRodar},
-        {"AlertSound", settings.AlertSound},
-        {"NormalSound", settings.NormalSound},
-        {"WriteDisplaySleepMS", settings.WriteDisplaySleepMS},
-    };
-    return fields.value(name, -999);
-}
-
-} // namespace
 
 // Stored settings the station cannot use as they are: what it uses instead, and that it says so.
 class tst_SettingsValues : public QObject
@@ -100,7 +82,7 @@ private Q_SLOTS:
             if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
                 canonical = QLatin1String(name);
         }
-        QCOMPARE(field(settings, canonical), expected);
+        QCOMPARE(runtimeField(settings, canonical), expected);
         const QList<UnusableSetting> expectedNotes =
             used.isEmpty() ? QList<UnusableSetting>()
                            : QList<UnusableSetting>{{canonical, stored, used}};

@@ -185,8 +185,9 @@ private Q_SLOTS:
         TestDatabase db;
         QTemporaryDir dir;
         const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
-        // The copy's write-ahead log cannot be made: it fails after the copy file exists.
-        QVERIFY(QDir(dir.path()).mkpath("2026-03-14 Corvalo.mdb.partial-wal/blocked"));
+        // The copy's shared-memory index cannot be made: it fails once the copy and its
+        // write-ahead log exist.
+        QVERIFY(QDir(dir.path()).mkpath("2026-03-14 Corvalo.mdb.partial-shm/blocked"));
         const auto error = Backup::copyDatabase(db.connection(), copy);
         QVERIFY(error);
         QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
