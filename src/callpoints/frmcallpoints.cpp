@@ -9,7 +9,7 @@
 #include "shell/dialogs.h"
 #include "shell/twips.h"
 
-#include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
