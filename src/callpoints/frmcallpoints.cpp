@@ -9,9 +9,9 @@
 #include "shell/dialogs.h"
 #include "shell/twips.h"
 
-#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
