@@ -5,6 +5,7 @@
 #include "runtimesettings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,7 +84,7 @@ private:
     void createControls();
     void connectMenu();
     void applyTimerIntervals();
-    void restoreGeometry(const WindowGeometry &geometry);
+    void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
     void showOpeningWindow();
@@ -99,6 +100,8 @@ private:
     void showAbout();
     void showWhatsNew();
     void showCallPoints();
+    frmCallPoints &callPointsWindow();
+    void runDisplayUpload();
     void showSettings();
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);
@@ -106,6 +109,7 @@ private:
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
     SettingsStore m_store;
+    UnusableSettingsReport m_unusableSettings;
     SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;
