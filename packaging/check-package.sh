@@ -39,7 +39,7 @@ answer=$("$root/usr/bin/corvalo" --version)
 [ "$answer" = "Corvalo $version" ] || { echo "--version said: $answer" >&2; exit 1; }
 
 # First start with a data folder of its own: the folder and its database appear.
-export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run
+export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen CANBERRA_DRIVER=null
 mkdir -m 700 "$work/run"
 data=$work/var/lib/corvalo
 "$root/usr/bin/corvalo" --database "$data" &
