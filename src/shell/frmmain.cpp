@@ -15,6 +15,7 @@
 #include "monitor/pictures.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "reports/frmrunreport.h"
 #include "settings/frmsettings.h"
 #include "store/audit.h"
 #include "store/backup.h"
@@ -173,6 +174,14 @@ void frmMain::connectMenu()
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
     connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
     connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
+    const std::pair<QAction *, ReportKind> reports[] = {
+        {m_menu->mnuReportCallPointStatistics, ReportKind::CallPointStatistics},
+        {m_menu->mnuReportCallPointActivity, ReportKind::CallPointActivity},
+        {m_menu->mnuReportCallPointsActivity, ReportKind::AllCallPointsActivity},
+        {m_menu->mnuReportCallPointList, ReportKind::CallPointList},
+        {m_menu->mnuReportApplicationActivity, ReportKind::AppActivity}};
+    for (const auto &[action, kind] : reports)
+        connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
 }
 
 bool frmMain::Load()
@@ -505,6 +514,11 @@ void frmMain::showCallPoints()
     m_callPointsWindow->show();
     m_callPointsWindow->raise();
     m_callPointsWindow->activateWindow();
+}
+
+void frmMain::showReport(ReportKind kind)
+{
+    frmRunReport::open(this, kind, mConn, m_env.clock, m_env.dialogs);
 }
 
 void frmMain::showSettings()

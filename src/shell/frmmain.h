@@ -28,6 +28,7 @@ class StatusLine;
 class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
+enum class ReportKind;
 
 // The monitoring window: brings the station up, shows the live calls and the day's counts,
 // and closes the station down. The work itself is done by the parts it composes.
@@ -98,6 +99,8 @@ private:
     void showWhatsNew();
     void showCallPoints();
     void showSettings();
+    // Opens the report window for a Reports menu entry, or relabels it when it is open.
+    void showReport(ReportKind kind);
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);
 

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "reportcatalogue.h"
+#include "reportperiod.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+
+// What a report is run with.
+struct ReportParameters
+{
+    ReportKind kind = ReportKind::CallPointList;
+    ReportPeriod period;
+    CallTypeFilter callType = CallTypeFilter::All;
+    QString callPointNumber; // Call Point Activity only
+};
+
+// The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime.
+struct ReportTable
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+    QVariant value(int row, const QString &name) const;
+};
+
+struct ReportResult
+{
+    ReportTable table;
+    QString error; // empty when the statement ran
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The statement of a report, with its named placeholders.
+QString reportStatement(ReportKind kind);
+
+// Runs the report's statement with every value bound.
+ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);
