@@ -1,6 +1,9 @@
 #include "reportfixture.h"
 #include "reports/reportquery.h"
+#include "store/database.h"
 #include "store/storedtime.h"
+
+#include <QRegularExpression>
 
 #include <QTest>
 
@@ -72,6 +75,8 @@ private Q_SLOTS:
     void namesColumnsAsTheLayoutsUseThem_data();
     void namesColumnsAsTheLayoutsUseThem();
     void readsWhileAnotherConnectionWrites();
+    void rangesUseTheIndexesAfterTheUpgrade_data();
+    void rangesUseTheIndexesAfterTheUpgrade();
 };
 
 void tst_ReportQuery::rows_data()
@@ -249,6 +254,50 @@ void tst_ReportQuery::readsWhileAnotherConnectionWrites()
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.table.rows.size(), 1);
     QVERIFY(station.commit());
+}
+
+void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("index");
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics << "CallTransactionsByStart";
+    QTest::newRow("one call point") << ReportKind::CallPointActivity << "CallTransactionsByStart";
+    QTest::newRow("all call points")
+        << ReportKind::AllCallPointsActivity << "CallTransactionsByStart";
+    QTest::newRow("audit") << ReportKind::AppActivity << "AppActivityByTime";
+}
+
+// A database made before the indexes gets them from the upgrade, and the ranges use them.
+void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, index);
+
+    ReportFixture fixture;
+    QSqlQuery query(fixture.db.connection());
+    for (const char *name : {"CallTransactionsByEnd", "CallTransactionsByStart",
+                             "AppActivityByTime", "CallPointsByValue"})
+        QVERIFY(query.exec(QStringLiteral("DROP INDEX ") + QLatin1String(name)));
+    Database::UpdateDatabaseSchema(fixture.db.connection());
+
+    QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind)));
+    const QString sql = query.lastQuery();
+    for (const char *name :
+         {":from", ":to", ":toWholeSecond", ":startLimit", ":zero", ":callCode", ":callPoint"}) {
+        if (sql.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\b"))))
+            query.bindValue(QLatin1String(name), QStringLiteral(""));
+    }
+    QVERIFY(query.exec());
+    QStringList plan;
+    while (query.next())
+        plan.append(query.value(3).toString());
+    const QString details = plan.join(QStringLiteral("; "));
+    QVERIFY2(details.contains(QStringLiteral("USING INDEX ") + index), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("SEARCH ")), qPrintable(details));
+    QVERIFY2(!details.contains(QStringLiteral("SCAN CallTransactions")) &&
+                 !details.contains(QStringLiteral("SCAN AppActivity")),
+             qPrintable(details));
 }
 
 QTEST_GUILESS_MAIN(tst_ReportQuery)
