@@ -11,8 +11,7 @@
 namespace {
 
 // A call's length in whole seconds, end less start; it stands for {length} below.
-constexpr auto SecondsOfCall =
-    "(CAST(strftime('%s', CallEnd) AS INTEGER) - CAST(strftime('%s', CallStart) AS INTEGER))";
+constexpr auto SecondsOfCall = "(unixepoch(CallEnd) - unixepoch(CallStart))";
 
 // Single calls ended within the range, ordered by start; open calls are left out, and the
 // stored values are compared as they are.
@@ -110,6 +109,27 @@ void bindParameters(QSqlQuery &query, const ReportParameters &parameters)
     }
 }
 
+// Stored text "yyyy-MM-dd HH:mm:ss" read by position: a long report reads many thousands.
+QVariant storedDateTime(const QVariant &value)
+{
+    const QString text = value.toString();
+    const auto number = [&text](int from, int length) {
+        int result = 0;
+        for (int i = from; i < from + length && i < text.size(); ++i) {
+            const int digit = text[i].digitValue();
+            if (digit < 0)
+                return -1;
+            result = result * 10 + digit;
+        }
+        return result;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (text.size() < 19 || !date.isValid() || !time.isValid())
+        return value; // not a stored date-time: shown as it is
+    return QDateTime(date, time, Qt::UTC);
+}
+
 bool isDateTimeColumn(const QString &name)
 {
     return name == QLatin1String("CallStart") || name == QLatin1String("CallEnd") ||
@@ -153,9 +173,7 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         row.reserve(record.count());
         for (int i = 0; i < record.count(); ++i) {
             const QVariant value = query.value(i);
-            row.append(dated[size_t(i)] && !value.isNull()
-                           ? QVariant(StoredTime::fromText(value.toString().left(19)))
-                           : value);
+            row.append(dated[size_t(i)] && !value.isNull() ? storedDateTime(value) : value);
         }
         result.table.rows.append(std::move(row));
     }

@@ -16,7 +16,9 @@ struct ReportParameters
     QString callPointNumber; // Call Point Activity only
 };
 
-// The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime.
+// The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime
+// values of the stored wall-clock time, kept free of any time zone (Qt::UTC), so that
+// reading a long report does no time zone work and shows exactly what was recorded.
 struct ReportTable
 {
     QStringList columns;
