@@ -60,7 +60,6 @@ public:
     // What Run would report on, from the controls as they stand.
     ReportParameters parameters() const;
     void Run();
-    bool isRunning() const { return m_running.isRunning(); }
 
 Q_SIGNALS:
     // A run ended: shown in a preview, or reported as failed.

@@ -37,13 +37,6 @@ bool ReportDocument::setCaption(const QString &sectionName, const QString &contr
     return control != nullptr;
 }
 
-QString ReportDocument::caption(const QString &sectionName, const QString &controlName) const
-{
-    const ReportSection *section = layout.section(sectionName);
-    const ReportControl *control = section ? section->control(controlName) : nullptr;
-    return control ? control->text : QString();
-}
-
 ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTable table,
                                     const QString &callPointText, const QDateTime &printedAt)
 {

@@ -14,7 +14,6 @@ struct ReportDocument
 
     // Sets a control's caption by section and control name; false when there is none.
     bool setCaption(const QString &sectionName, const QString &controlName, const QString &text);
-    QString caption(const QString &sectionName, const QString &controlName) const;
 
     // The layout for a report, with the run-time captions of its key. callPointText is what
     // the call point list shows for the chosen call point.

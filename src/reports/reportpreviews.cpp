@@ -84,22 +84,27 @@ void ReportPreviews::paint(const QString &layoutName, QPrinter *printer)
 
 void ReportPreviews::exportPdf(const QString &layoutName)
 {
-    const auto &document = m_previews[layoutName].document;
-    const auto path =
-        m_dialogs.saveFileName(tr("Export PDF"), QDir::homePath(), tr("PDF files (*.pdf)"));
-    QString error;
-    if (document && path && !ReportExport::writePdf(*document, *path, &error))
-        m_dialogs.message(Dialogs::Icon::Exclamation, {},
-                          tr("The report could not be written to %1: %2").arg(*path, error));
+    exportTo(layoutName, tr("Export PDF"), tr("PDF files (*.pdf)"),
+             [](const ReportDocument &document, const QString &path, QString *error) {
+                 return ReportExport::writePdf(document, path, error);
+             });
 }
 
 void ReportPreviews::exportCsv(const QString &layoutName)
 {
+    exportTo(layoutName, tr("Export CSV"), tr("CSV files (*.csv)"),
+             [](const ReportDocument &document, const QString &path, QString *error) {
+                 return ReportExport::writeCsv(document.table, path, error);
+             });
+}
+
+void ReportPreviews::exportTo(const QString &layoutName, const QString &title,
+                              const QString &filter, const Writer &write)
+{
     const auto &document = m_previews[layoutName].document;
-    const auto path =
-        m_dialogs.saveFileName(tr("Export CSV"), QDir::homePath(), tr("CSV files (*.csv)"));
+    const auto path = m_dialogs.saveFileName(title, QDir::homePath(), filter);
     QString error;
-    if (document && path && !ReportExport::writeCsv(document->table, *path, &error))
+    if (document && path && !write(*document, *path, &error))
         m_dialogs.message(Dialogs::Icon::Exclamation, {},
-                          tr("The rows could not be written to %1: %2").arg(*path, error));
+                          tr("The report could not be written to %1: %2").arg(*path, error));
 }

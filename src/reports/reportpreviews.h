@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include <functional>
 #include <map>
 #include <memory>
 
@@ -45,6 +46,9 @@ private:
     void paint(const QString &layoutName, QPrinter *printer);
     void exportPdf(const QString &layoutName);
     void exportCsv(const QString &layoutName);
+    using Writer = std::function<bool(const ReportDocument &, const QString &, QString *)>;
+    void exportTo(const QString &layoutName, const QString &title, const QString &filter,
+                  const Writer &write);
 
     Dialogs &m_dialogs;
     QWidget *m_owner;

@@ -2,6 +2,7 @@
 
 #include "testdatabase.h"
 
+#include <QProcess>
 #include <QSqlQuery>
 #include <QStringList>
 
@@ -58,3 +59,14 @@ struct ReportFixture
 
     TestDatabase db;
 };
+
+// The text of a PDF as pdftotext lays it out.
+inline QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("pdftotext failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}

@@ -28,15 +28,6 @@ Outcome runTool(const QStringList &arguments)
             QString::fromUtf8(process.readAllStandardError())};
 }
 
-QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    process.waitForFinished(60000);
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 } // namespace
 
 class tst_CorvaloReport : public QObject

@@ -5,12 +5,14 @@
 #include "scripteddialogs.h"
 #include "store/storedtime.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 
@@ -77,6 +79,7 @@ private Q_SLOTS:
     void closesOnEscapeAtRunAndOnClose();
     void runShowsAMaximisedPreviewReusedByTheSameLayout();
     void aFailedRunIsReportedAndTheWindowStaysUsable();
+    void previewExportsPdfAndCsv();
 };
 
 void tst_frmRunReport::showsTheControlsOfEachReport_data()
@@ -254,6 +257,28 @@ void tst_frmRunReport::aFailedRunIsReportedAndTheWindowStaysUsable()
     QVERIFY(station.dialogs.texts().first().contains(QStringLiteral("CallTransactions")));
     QVERIFY(control<QPushButton>(window, "cmdRun")->isEnabled());
     QVERIFY(!station.preview("rptCallActivity"));
+}
+
+void tst_frmRunReport::previewExportsPdfAndCsv()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointStatistics);
+    QVERIFY(runAndWait(window));
+    QPrintPreviewDialog *preview = station.preview("rptCallStatistics");
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("statistics.pdf"));
+    const QString csv = folder.filePath(QStringLiteral("statistics.csv"));
+    station.dialogs.answers = {pdf, csv};
+    control<QAction>(preview, "actionExportPdf")->trigger();
+    control<QAction>(preview, "actionExportCsv")->trigger();
+
+    QCOMPARE(station.dialogs.titles(), (QStringList{"Export PDF", "Export CSV"}));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("The generated report is showing All Calls")));
+    QFile rows(csv);
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("Room 1,NA,10,0,10,0:10,1,")));
+    QVERIFY(lines.value(2).startsWith(QStringLiteral("Room 1,NN,100,1,40,1:40,1,")));
 }
 
 QTEST_MAIN(tst_frmRunReport)

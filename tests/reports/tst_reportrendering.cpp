@@ -19,17 +19,6 @@ QDateTime at(const char *text)
 const ReportPeriod December{at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")};
 const QDateTime PrintedAt = at("2026-12-13 08:30:00");
 
-// The text of a PDF as pdftotext lays it out.
-QString pdfText(const QString &path)
-{
-    QProcess process;
-    process.start(QStringLiteral("pdftotext"),
-                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
-    if (!process.waitForFinished(60000) || process.exitCode() != 0)
-        qFatal("pdftotext failed");
-    return QString::fromUtf8(process.readAllStandardOutput());
-}
-
 ReportDocument document(ReportFixture &fixture, const ReportParameters &parameters,
                         const QString &callPointText = {})
 {
