@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "controls/windowfont.h"
 #include "dialogs.h"
+#include "displays/displayupload.h"
 #include "frmwhatsnew.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
@@ -16,6 +17,7 @@
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
 #include "reports/frmrunreport.h"
+#include "screenplacement.h"
 #include "settings/frmsettings.h"
 #include "store/audit.h"
 #include "store/backup.h"
@@ -25,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -174,6 +177,7 @@ void frmMain::connectMenu()
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
     connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
     connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
+    connect(m_menu->mnuDisplayUpload, &QAction::triggered, this, &frmMain::runDisplayUpload);
     const std::pair<QAction *, ReportKind> reports[] = {
         {m_menu->mnuReportCallPointStatistics, ReportKind::CallPointStatistics},
         {m_menu->mnuReportCallPointActivity, ReportKind::CallPointActivity},
@@ -195,13 +199,16 @@ bool frmMain::Load()
     if (!haveDatabaseDriver)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please reinstall, or install MDAC 2.5"));
+                                             "The Qt SQLite database driver is missing: install "
+                                             "the package libqt6sql6-sqlite, or reinstall "
+                                             "Corvalo."));
     const QFileInfo folder(m_env.programFolder);
     if (!folder.isDir() || !folder.isWritable())
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please rerun the Installation routine or install "
-                                             "SCRRUN.DLL"));
+                                             "The program folder %1 is missing or not writable: "
+                                             "Corvalo keeps its database there.")
+                                  .arg(QDir::toNativeSeparators(m_env.programFolder)));
 
     {
         frmSplashscreen splash(this);
@@ -241,6 +248,7 @@ bool frmMain::Load()
                               QStringLiteral("Could not open Port %1").arg(m_runtimeSettings.Port));
 
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     m_loaded = true;
     showOpeningWindow();
     return true;
@@ -251,7 +259,8 @@ bool frmMain::CreateConnection()
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName))) {
         m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("MDAC 2.5 Required"),
                               QStringLiteral("MDAC 2.5 is required to run this application. "
-                                             "Please install MDAC 2.5"));
+                                             "Here that is the Qt SQLite database driver: "
+                                             "install the package libqt6sql6-sqlite."));
         return false;
     }
     mConn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
@@ -297,8 +306,12 @@ void frmMain::applyTimerIntervals()
     startOrStop(timCleanQueue, m_runtimeSettings.cleanQueueInterval());
 }
 
-void frmMain::restoreGeometry(const WindowGeometry &geometry)
+void frmMain::restoreGeometry(const WindowGeometry &stored)
 {
+    WindowGeometry geometry = stored;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        geometry = stored.boundedTo(Twips::fromPixels(screen->availableSize().width(), this),
+                                    Twips::fromPixels(screen->availableSize().height(), this));
     resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
     for (QueueListView *list : lvwQueue) {
         list->setColumnWidth(QueueListView::CallPointColumn,
@@ -330,12 +343,14 @@ WindowGeometry frmMain::currentGeometry() const
 
 void frmMain::showOpeningWindow()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    if (m_geometry.State == WindowGeometry::Maximised)
+    ScreenPlacement::centreInView(this);
+    if (m_geometry.State == WindowGeometry::Maximised) {
         showMaximized();
-    else
-        show();
+        return;
+    }
+    show();
+    // Now that the frame is known: all of it in view.
+    ScreenPlacement::centreInView(this);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -507,13 +522,26 @@ void frmMain::showWhatsNew()
 // The configuration window works beside the monitor; asking again brings it forward.
 void frmMain::showCallPoints()
 {
+    frmCallPoints &window = callPointsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+frmCallPoints &frmMain::callPointsWindow()
+{
     if (!m_callPointsWindow) {
         m_callPointsWindow = new frmCallPoints(mConn, m_env.dialogs, this);
         m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_callPointsWindow->show();
-    m_callPointsWindow->raise();
-    m_callPointsWindow->activateWindow();
+    return *m_callPointsWindow;
+}
+
+// The call point window carries the upload; the station keeps taking calls meanwhile.
+void frmMain::runDisplayUpload()
+{
+    DisplayUpload({MSComm1, m_runtimeSettings, m_store, m_env.dialogs, mConn, m_env.clock, this})
+        .run(callPointsWindow());
 }
 
 void frmMain::showReport(ReportKind kind)
@@ -523,7 +551,7 @@ void frmMain::showReport(ReportKind kind)
 
 void frmMain::showSettings()
 {
-    frmSettings settings(m_store, mConn, m_env.clock, m_env.programFolder, this);
+    frmSettings settings(m_store, mConn, m_env.clock, m_env.dialogs, m_env.programFolder, this);
     connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
     settings.exec();
 }
@@ -531,6 +559,7 @@ void frmMain::showSettings()
 void frmMain::applySettings()
 {
     m_store.read(m_runtimeSettings);
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     applyTimerIntervals();
     TestAndOpenPort();
 }
@@ -538,14 +567,12 @@ void frmMain::applySettings()
 void frmMain::runBackup()
 {
     const auto fail = [this](const Backup::Error &error) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(
             Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
             QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
                 .arg(error.number)
                 .arg(error.description));
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const Backup::Target target = Backup::target(m_store.text(SettingsKey::BackupLocation),
                                                  m_env.programFolder, m_env.clock.now().date());
     if (target.error)
@@ -554,14 +581,16 @@ void frmMain::runBackup()
         !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
                                 QStringLiteral("A backup for today already exists. Do you wish to "
                                                "overwrite exisiting backup?"))) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("No Backup"),
                               QStringLiteral("Existing backup was not overwritten."));
         return;
     }
-    if (const auto error = Backup::copyDatabase(mConn, target.path))
-        return fail(*error);
+    // Busy only while copying: the question above needs the ordinary pointer.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto error = Backup::copyDatabase(mConn, target.path);
     QApplication::restoreOverrideCursor();
+    if (error)
+        return fail(*error);
     m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
                           QStringLiteral("Backup was successfully written"));
 }

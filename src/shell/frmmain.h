@@ -5,6 +5,7 @@
 #include "runtimesettings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,7 +84,7 @@ private:
     void createControls();
     void connectMenu();
     void applyTimerIntervals();
-    void restoreGeometry(const WindowGeometry &geometry);
+    void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
     void showOpeningWindow();
@@ -98,6 +99,8 @@ private:
     void showAbout();
     void showWhatsNew();
     void showCallPoints();
+    frmCallPoints &callPointsWindow();
+    void runDisplayUpload();
     void showSettings();
     // Opens the report window for a Reports menu entry, or relabels it when it is open.
     void showReport(ReportKind kind);
@@ -107,6 +110,7 @@ private:
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
     SettingsStore m_store;
+    UnusableSettingsReport m_unusableSettings;
     SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;

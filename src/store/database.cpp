@@ -136,6 +136,8 @@ bool CreateMissingIndexes(QSqlDatabase &conn)
     static const char *const indexes[] = {
         "CREATE INDEX IF NOT EXISTS CallTransactionsByEnd ON CallTransactions (CallEnd, CallCode)",
         "CREATE INDEX IF NOT EXISTS CallTransactionsByStart ON CallTransactions (CallStart)",
+        "CREATE INDEX IF NOT EXISTS CallTransactionsByPoint ON CallTransactions "
+        "(CallPointCode, CallStart)",
         "CREATE INDEX IF NOT EXISTS AppActivityByTime ON AppActivity (TimeDateStamp)",
         "CREATE INDEX IF NOT EXISTS CallPointsByValue ON CallPoints ([Value])"};
     QSqlQuery query(conn);

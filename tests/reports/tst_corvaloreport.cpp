@@ -121,6 +121,9 @@ void tst_CorvaloReport::reportsErrors_data()
     QTest::newRow("activity without a call point")
         << QStringList{"activity", "--period", "Today", "--pdf", out} << 1
         << "activity needs --call-point";
+    QTest::newRow("bad call point")
+        << QStringList{"activity", "--call-point", "12a", "--period", "Today", "--pdf", out} << 1
+        << "--call-point: ";
     QTest::newRow("bad call type") << QStringList{"list", "--calls", "urgent", "--pdf", out} << 1
                                    << "--calls takes all, normal or assist";
     QTest::newRow("missing database")

@@ -262,7 +262,7 @@ void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade_data()
     QTest::addColumn<QString>("index");
 
     QTest::newRow("statistics") << ReportKind::CallPointStatistics << "CallTransactionsByStart";
-    QTest::newRow("one call point") << ReportKind::CallPointActivity << "CallTransactionsByStart";
+    QTest::newRow("one call point") << ReportKind::CallPointActivity << "CallTransactionsByPoint";
     QTest::newRow("all call points")
         << ReportKind::AllCallPointsActivity << "CallTransactionsByStart";
     QTest::newRow("audit") << ReportKind::AppActivity << "AppActivityByTime";
@@ -277,7 +277,7 @@ void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
     ReportFixture fixture;
     QSqlQuery query(fixture.db.connection());
     for (const char *name : {"CallTransactionsByEnd", "CallTransactionsByStart",
-                             "AppActivityByTime", "CallPointsByValue"})
+                             "CallTransactionsByPoint", "AppActivityByTime", "CallPointsByValue"})
         QVERIFY(query.exec(QStringLiteral("DROP INDEX ") + QLatin1String(name)));
     Database::UpdateDatabaseSchema(fixture.db.connection());
 

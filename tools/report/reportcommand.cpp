@@ -1,5 +1,6 @@
 #include "reportcommand.h"
 
+#include "callpoints/callpointnumber.h"
 #include "callpoints/clscallpoints.h"
 #include "reports/clsquickpicks.h"
 #include "reports/reportconnection.h"
@@ -161,6 +162,9 @@ int run(const QStringList &arguments)
         return fail(UsageError, QStringLiteral("activity needs --call-point"));
     if (!parser.isSet(options.pdf) && !parser.isSet(options.csv))
         return fail(UsageError, QStringLiteral("give --pdf FILE and/or --csv FILE"));
+    const auto number = CallPointNumber::normalised(parser.value(options.callPoint));
+    if (parser.isSet(options.callPoint) && !number)
+        return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
 
     const QString path = parser.isSet(options.database)
                              ? parser.value(options.database)
@@ -171,13 +175,7 @@ int run(const QStringList &arguments)
     if (!connection.isOpen())
         return fail(DatabaseError, QStringLiteral("cannot open the database %1").arg(path));
 
-    ReportParameters parameters{
-        *kind,
-        {},
-        *callType,
-        parser.isSet(options.callPoint)
-            ? clsCallPoints::normalisedNumber(parser.value(options.callPoint))
-            : QString()};
+    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString())};
     if (*kind != ReportKind::CallPointList) {
         QString error;
         const auto range = period(parser, options, connection.connection(), &error);
