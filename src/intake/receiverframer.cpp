@@ -67,7 +67,7 @@ ReceiverFramer::Output ReceiverFramer::poll(TimePoint now)
     Output out;
     if (m_held.size() == CallMessage::Length - 1)
         out.messages = std::exchange(m_held, QString());
-    else if (!m_held.isEmpty() && now - m_heldSince >= m_pollInterval)
+    else if (!m_held.isEmpty() && ++m_pollsWhileHeld > 1 && now - m_heldSince >= m_pollInterval)
         out.dropped.append(std::exchange(m_held, QString()));
     return out;
 }
@@ -76,6 +76,8 @@ ReceiverFramer::Output ReceiverFramer::poll(TimePoint now)
 void ReceiverFramer::hold(const QString &text, qsizetype start, qsizetype carried, TimePoint now)
 {
     m_held = text.mid(start);
-    if (start >= carried)
+    if (start >= carried) {
         m_heldSince = now;
+        m_pollsWhileHeld = 0;
+    }
 }

@@ -10,7 +10,8 @@
 // A message split across reads that come close together is joined. A fragment is never joined
 // to text that arrives too late or that starts a new message: a new code inside it, or a
 // poll at which it has waited a whole poll interval, drops it. Time is handed in, so that the
-// rules hold on any clock.
+// rules hold on any clock. A fragment also sees a poll of its own before it is dropped: a
+// station busy for a while (the database slow) reads the rest that came meanwhile first.
 class ReceiverFramer
 {
 public:
@@ -27,7 +28,7 @@ public:
 
     Output feed(QStringView received, TimePoint now);
     // At each poll: a held message that has its number but no separator is taken; a shorter
-    // fragment that has waited at least one poll interval is dropped.
+    // fragment that has waited at least one poll interval, and an earlier poll, is dropped.
     Output poll(TimePoint now);
 
     const QString &held() const { return m_held; }
@@ -39,4 +40,5 @@ private:
     std::chrono::milliseconds m_pollInterval;
     QString m_held;
     TimePoint m_heldSince;
+    int m_pollsWhileHeld = 0;
 };

@@ -123,6 +123,9 @@ private Q_SLOTS:
         QTest::newRow("a split close together is joined")
             << Steps{at(0, "NN0001\rNA00"), pollAt(200), at(300, "01\r")}
             << QStringList{"NN0001", "NA0001"} << QStringList{};
+        QTest::newRow("a busy station reads the rest before it drops a fragment")
+            << Steps{at(0, "NN00"), pollAt(3000), at(3001, "01\r")} << QStringList{"NN0001"}
+            << QStringList{};
         QTest::newRow("a fragment lives at least one interval")
             << Steps{at(0, "NA00"), pollAt(999), at(1500, "01\r")} << QStringList{"NA0001"}
             << QStringList{};
@@ -130,8 +133,8 @@ private Q_SLOTS:
             << Steps{at(0, "NA00"), pollAt(500), pollAt(1500), at(1600, "01\r")} << QStringList{}
             << QStringList{"NA00"};
         QTest::newRow("its age counts from its first part")
-            << Steps{at(0, "NA"), at(800, "00"), pollAt(1200), at(1300, "01\r")} << QStringList{}
-            << QStringList{"NA00"};
+            << Steps{at(0, "NA"), pollAt(400), at(800, "00"), pollAt(1200), at(1300, "01\r")}
+            << QStringList{} << QStringList{"NA00"};
         QTest::newRow("a message without separator is taken at the poll")
             << Steps{at(0, "NN0003"), pollAt(10), at(20, "\r"), pollAt(2000)}
             << QStringList{"NN0003"} << QStringList{};

@@ -1,5 +1,6 @@
 // The built program itself, in a folder of its own with its database and settings, taking
 // calls from a pseudo-terminal and closing in order on SIGTERM.
+#include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "store/database.h"
 #include "testdatabase.h"
@@ -98,30 +99,6 @@ void terminate(QProcess &station)
     QCOMPARE(station.exitStatus(), QProcess::NormalExit);
     QCOMPARE(station.exitCode(), 0);
 }
-
-// Another program holding the database for writing until released.
-class DatabaseHolder
-{
-public:
-    explicit DatabaseHolder(const QString &path)
-    {
-        m_conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("holder"));
-        m_conn.setDatabaseName(path);
-        if (!m_conn.open() || !QSqlQuery(m_conn).exec(QStringLiteral("BEGIN EXCLUSIVE")))
-            qFatal("cannot hold the database");
-    }
-
-    ~DatabaseHolder()
-    {
-        QSqlQuery(m_conn).exec(QStringLiteral("COMMIT"));
-        m_conn.close();
-        m_conn = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("holder"));
-    }
-
-private:
-    QSqlDatabase m_conn;
-};
 
 } // namespace
 
