@@ -17,6 +17,7 @@ class QPushButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class QuilletSearch;
+class UploadPanel;
 
 // The window in which a site's call points are listed, searched, named, typed, zoned, added,
 // removed, exported and imported. Type and zone changes wait for Save; a rename saves at once.
@@ -31,6 +32,8 @@ public:
     ~frmCallPoints() override;
 
     clsCallPoints &directory() { return m_callPoints; }
+    // The zone display upload's panel and port.
+    UploadPanel &uploadPanel() { return *picUpload; }
 
     // Adds call points as the "+" button does: with Ctrl or Alt alone a numbered run,
     // otherwise a single one.
@@ -51,6 +54,7 @@ private:
     void layoutControls();
 
     void RefreshCallPointList(bool keepSelection, const QString &selectNumber);
+    void showCurrentCallPoint();
     void showCallPoint(QTreeWidgetItem *row);
     void applyType(int type);
     void applyZone(int zone, bool member);
@@ -81,4 +85,5 @@ private:
     QPushButton *cmdImport = nullptr;
     QPushButton *cmdClose = nullptr;
     QTimer timSearch;
+    UploadPanel *picUpload = nullptr;
 };

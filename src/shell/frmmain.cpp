@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "controls/windowfont.h"
 #include "dialogs.h"
+#include "displays/displayupload.h"
 #include "frmwhatsnew.h"
 #include "intake/closingwrites.h"
 #include "intake/clsqueueitems.h"
@@ -18,6 +19,7 @@
 #include "monitor/pictures.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "screenplacement.h"
 #include "settings/frmsettings.h"
 #include "store/audit.h"
 #include "store/backup.h"
@@ -190,6 +192,7 @@ void frmMain::connectMenu()
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
     connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
     connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
+    connect(m_menu->mnuDisplayUpload, &QAction::triggered, this, &frmMain::runDisplayUpload);
 }
 
 bool frmMain::Load()
@@ -209,13 +212,16 @@ bool frmMain::Load()
     if (!haveDatabaseDriver)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please reinstall, or install MDAC 2.5"));
+                                             "The Qt SQLite database driver is missing: install "
+                                             "the package libqt6sql6-sqlite, or reinstall "
+                                             "Corvalo."));
     const QFileInfo folder(m_env.programFolder);
     if (!folder.isDir() || !folder.isWritable())
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please rerun the Installation routine or install "
-                                             "SCRRUN.DLL"));
+                                             "The program folder %1 is missing or not writable: "
+                                             "Corvalo keeps its database there.")
+                                  .arg(QDir::toNativeSeparators(m_env.programFolder)));
 
     {
         frmSplashscreen splash(this);
@@ -264,6 +270,7 @@ bool frmMain::Load()
         return false;
 
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     m_loaded = true;
     showOpeningWindow();
     return true;
@@ -315,7 +322,8 @@ bool frmMain::CreateConnection()
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName))) {
         m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("MDAC 2.5 Required"),
                               QStringLiteral("MDAC 2.5 is required to run this application. "
-                                             "Please install MDAC 2.5"));
+                                             "Here that is the Qt SQLite database driver: "
+                                             "install the package libqt6sql6-sqlite."));
         return false;
     }
     mConn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
@@ -353,8 +361,12 @@ void frmMain::applyTimerIntervals()
     startOrStop(timCleanQueue, m_runtimeSettings.cleanQueueInterval());
 }
 
-void frmMain::restoreGeometry(const WindowGeometry &geometry)
+void frmMain::restoreGeometry(const WindowGeometry &stored)
 {
+    WindowGeometry geometry = stored;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        geometry = stored.boundedTo(Twips::fromPixels(screen->availableSize().width(), this),
+                                    Twips::fromPixels(screen->availableSize().height(), this));
     resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
     for (QueueListView *list : lvwQueue) {
         list->setColumnWidth(QueueListView::CallPointColumn,
@@ -386,12 +398,14 @@ WindowGeometry frmMain::currentGeometry() const
 
 void frmMain::showOpeningWindow()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    if (m_geometry.State == WindowGeometry::Maximised)
+    ScreenPlacement::centreInView(this);
+    if (m_geometry.State == WindowGeometry::Maximised) {
         showMaximized();
-    else
-        show();
+        return;
+    }
+    show();
+    // Now that the frame is known: all of it in view.
+    ScreenPlacement::centreInView(this);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -578,18 +592,31 @@ void frmMain::showWhatsNew()
 // The configuration window works beside the monitor; asking again brings it forward.
 void frmMain::showCallPoints()
 {
+    frmCallPoints &window = callPointsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+frmCallPoints &frmMain::callPointsWindow()
+{
     if (!m_callPointsWindow) {
         m_callPointsWindow = new frmCallPoints(mConn, m_env.dialogs, this);
         m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
     }
-    m_callPointsWindow->show();
-    m_callPointsWindow->raise();
-    m_callPointsWindow->activateWindow();
+    return *m_callPointsWindow;
+}
+
+// The call point window carries the upload; the station keeps taking calls meanwhile.
+void frmMain::runDisplayUpload()
+{
+    DisplayUpload({MSComm1, m_runtimeSettings, m_store, m_env.dialogs, mConn, m_env.clock, this})
+        .run(callPointsWindow());
 }
 
 void frmMain::showSettings()
 {
-    frmSettings settings(m_store, mConn, m_env.clock, m_env.programFolder, this);
+    frmSettings settings(m_store, mConn, m_env.clock, m_env.dialogs, m_env.programFolder, this);
     connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
     settings.exec();
 }
@@ -597,6 +624,7 @@ void frmMain::showSettings()
 void frmMain::applySettings()
 {
     m_store.read(m_runtimeSettings);
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     applyTimerIntervals();
     TestAndOpenPort();
 }
@@ -604,14 +632,12 @@ void frmMain::applySettings()
 void frmMain::runBackup()
 {
     const auto fail = [this](const Backup::Error &error) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(
             Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
             QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
                 .arg(error.number)
                 .arg(error.description));
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const Backup::Target target = Backup::target(m_store.text(SettingsKey::BackupLocation),
                                                  m_env.programFolder, m_env.clock.now().date());
     if (target.error)
@@ -620,14 +646,16 @@ void frmMain::runBackup()
         !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
                                 QStringLiteral("A backup for today already exists. Do you wish to "
                                                "overwrite exisiting backup?"))) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("No Backup"),
                               QStringLiteral("Existing backup was not overwritten."));
         return;
     }
-    if (const auto error = Backup::copyDatabase(mConn, target.path))
-        return fail(*error);
+    // Busy only while copying: the question above needs the ordinary pointer.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto error = Backup::copyDatabase(mConn, target.path);
     QApplication::restoreOverrideCursor();
+    if (error)
+        return fail(*error);
     m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
                           QStringLiteral("Backup was successfully written"));
 }

@@ -5,6 +5,7 @@
 #include "runtimesettings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -87,7 +88,7 @@ private:
     void createControls();
     void connectMenu();
     void applyTimerIntervals();
-    void restoreGeometry(const WindowGeometry &geometry);
+    void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
     bool refuseUnusableDatabase(const QString &path);
@@ -107,12 +108,15 @@ private:
     void showAbout();
     void showWhatsNew();
     void showCallPoints();
+    frmCallPoints &callPointsWindow();
+    void runDisplayUpload();
     void showSettings();
     void showPortError(const ReceiverPort::Error &error);
 
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
     SettingsStore m_store;
+    UnusableSettingsReport m_unusableSettings;
     SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;

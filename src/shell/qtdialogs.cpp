@@ -40,10 +40,12 @@ std::optional<QString> chosen(const QString &fileName)
 
 QWidget *QtDialogs::parent() const
 {
-    // Boxes belong to the window the user is working in.
+    // Boxes belong to the window the user is working in. Before the main window shows (during
+    // start-up) a box has no parent, so it opens in the middle of the screen rather than
+    // over the place where the hidden window would be.
     if (QWidget *active = QApplication::activeWindow())
         return active;
-    return m_parent;
+    return m_parent && m_parent->isVisible() ? m_parent.data() : nullptr;
 }
 
 void QtDialogs::message(Icon icon, const QString &title, const QString &text)
@@ -52,12 +54,26 @@ void QtDialogs::message(Icon icon, const QString &title, const QString &text)
     box.exec();
 }
 
-bool QtDialogs::question(const QString &title, const QString &text)
+bool QtDialogs::question(const QString &title, const QString &text, Icon icon)
 {
-    QMessageBox box(QMessageBox::Question, titleOrDefault(title), text,
-                    QMessageBox::Yes | QMessageBox::No, parent());
+    QMessageBox box(boxIcon(icon), titleOrDefault(title), text, QMessageBox::Yes | QMessageBox::No,
+                    parent());
     box.setDefaultButton(QMessageBox::No);
     return box.exec() == QMessageBox::Yes;
+}
+
+Dialogs::Action QtDialogs::abortRetryIgnore(const QString &title, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, titleOrDefault(title), text,
+                    QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore, parent());
+    switch (box.exec()) {
+    case QMessageBox::Retry:
+        return Action::Retry;
+    case QMessageBox::Ignore:
+        return Action::Ignore;
+    default:
+        return Action::Abort;
+    }
 }
 
 std::optional<QString> QtDialogs::input(const QString &title, const QString &prompt,

@@ -12,7 +12,8 @@ public:
     void setParent(QWidget *parent) { m_parent = parent; }
 
     void message(Icon icon, const QString &title, const QString &text) override;
-    bool question(const QString &title, const QString &text) override;
+    bool question(const QString &title, const QString &text, Icon icon = Icon::Question) override;
+    Action abortRetryIgnore(const QString &title, const QString &text) override;
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &initial) override;
     std::optional<QString> saveFileName(const QString &title, const QString &folder,

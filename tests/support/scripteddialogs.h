@@ -26,10 +26,20 @@ public:
             whileMessageOpen();
     }
 
-    bool question(const QString &title, const QString &text) override
+    bool question(const QString &title, const QString &text, Icon icon = Icon::Question) override
     {
-        boxes.append({Icon::Question, title, text});
+        boxes.append({icon, title, text});
         return take(answers).value_or(QString()) == QLatin1String("Yes");
+    }
+
+    // Answered "Abort", "Retry" or "Ignore"; Abort when the script has run out.
+    Action abortRetryIgnore(const QString &title, const QString &text) override
+    {
+        boxes.append({Icon::Exclamation, title, text});
+        const QString answer = take(answers).value_or(QString());
+        if (answer == QLatin1String("Retry"))
+            return Action::Retry;
+        return answer == QLatin1String("Ignore") ? Action::Ignore : Action::Abort;
     }
 
     std::optional<QString> input(const QString &title, const QString &prompt,
