@@ -197,14 +197,9 @@ void frmMain::connectMenu()
 
 bool frmMain::Load()
 {
-    if (!m_singleInstance.tryLock()) {
-        if (!m_singleInstance.heldByAnother())
-            m_env.dialogs.message(Dialogs::Icon::Stop, QString(),
-                                  tr("Corvalo cannot take its lock file %1, which keeps a second "
-                                     "station off the same database.")
-                                      .arg(QDir::toNativeSeparators(m_singleInstance.path())));
+    const bool locked = m_singleInstance.tryLock();
+    if (!locked && m_singleInstance.heldByAnother())
         return false;
-    }
 
     lblTitle->setText(QStringLiteral("Corvalo"));
     const bool haveDatabaseDriver =
@@ -216,12 +211,22 @@ bool frmMain::Load()
                                              "the package libqt6sql6-sqlite, or reinstall "
                                              "Corvalo."));
     const QFileInfo folder(m_env.programFolder);
-    if (!folder.isDir() || !folder.isWritable())
+    const bool folderUsable = folder.isDir() && folder.isWritable();
+    if (!folderUsable)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
                                              "The program folder %1 is missing or not writable: "
                                              "Corvalo keeps its database there.")
                                   .arg(QDir::toNativeSeparators(m_env.programFolder)));
+    // Without its lock beside the database a station could run twice on it.
+    if (!locked) {
+        if (folderUsable)
+            m_env.dialogs.message(Dialogs::Icon::Stop, QString(),
+                                  tr("Corvalo cannot take its lock file %1, which keeps a second "
+                                     "station off the same database.")
+                                      .arg(QDir::toNativeSeparators(m_singleInstance.path())));
+        return false;
+    }
 
     {
         frmSplashscreen splash(this);

@@ -25,10 +25,14 @@ public:
     {
         script.message(icon, title, text);
     }
-    bool question(const QString &title, const QString &text) override
+    bool question(const QString &title, const QString &text, Icon icon) override
     {
         busyAtQuestion.append(QGuiApplication::overrideCursor() != nullptr);
-        return script.question(title, text);
+        return script.question(title, text, icon);
+    }
+    Action abortRetryIgnore(const QString &title, const QString &text) override
+    {
+        return script.abortRetryIgnore(title, text);
     }
     std::optional<QString> input(const QString &title, const QString &prompt,
                                  const QString &initial) override
