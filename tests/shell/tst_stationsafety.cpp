@@ -21,6 +21,19 @@ class tst_StationSafety : public QObject
 
     QTemporaryDir m_runtime;
 
+    // The call point window, opened from the menu and in front.
+    static frmCallPoints *openCallPoints(Station &station)
+    {
+        if (!QTest::qWaitForWindowActive(&station.window()))
+            return nullptr;
+        station.child<QAction>("mnuSetupCallPoints")->trigger();
+        auto *window = station.window().findChild<frmCallPoints *>();
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })
+                   ? window
+                   : nullptr;
+    }
+
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())); }
 
@@ -121,11 +134,8 @@ private Q_SLOTS:
         Station station;
         station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Room 1"));
         QVERIFY(station.window().Load());
-        QVERIFY(QTest::qWaitForWindowActive(&station.window()));
-        station.child<QAction>("mnuSetupCallPoints")->trigger();
-        auto *callPoints = station.window().findChild<frmCallPoints *>();
-        callPoints->activateWindow();
-        QTRY_COMPARE(QApplication::activeWindow(), callPoints);
+        frmCallPoints *callPoints = openCallPoints(station);
+        QVERIFY(callPoints);
         auto *list = callPoints->findChild<QTreeWidget *>("lvwItems");
         list->setFocus();
         list->setCurrentItem(list->topLevelItem(0));
@@ -147,6 +157,29 @@ private Q_SLOTS:
                          "SELECT DisplayValue FROM CallPoints WHERE [Value] = '0001'")),
                      (QList<QVariantList>{{"Bedroom East"}}));
         QCOMPARE(QApplication::activeWindow(), callPoints);
+    }
+
+    void callLeavesSearchTypingAlone()
+    {
+        Station station;
+        station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
+        station.addCallPoint(QStringLiteral("0002"), QStringLiteral("Lounge"));
+        QVERIFY(station.window().Load());
+        frmCallPoints *callPoints = openCallPoints(station);
+        QVERIFY(callPoints);
+        auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        type(QStringLiteral("Bed"));
+        QVERIFY(station.receiver.write("NN0003\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTest::qWait(100);
+        type(QStringLiteral("room"));
+
+        QCOMPARE(box->text(), QStringLiteral("Bedroom"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
     }
 
     void receiverOutageIsToldOnceAndItsEnd()
