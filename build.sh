@@ -11,6 +11,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
+    poppler-utils
     # for building and checking the Debian package
     dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
 )

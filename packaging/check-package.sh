@@ -23,7 +23,7 @@ lintian --fail-on error --suppress-tags no-manual-page "$deb"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 app=org.corvalo.Corvalo
-for file in usr/bin/corvalo usr/bin/corvalo-receiver-sim \
+for file in usr/bin/corvalo usr/bin/corvalo-report usr/bin/corvalo-receiver-sim \
     usr/share/applications/$app.desktop usr/share/metainfo/$app.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$app.svg usr/share/icons/hicolor/48x48/apps/$app.png \
     usr/share/doc/corvalo/copyright usr/share/doc/corvalo/changelog.gz; do

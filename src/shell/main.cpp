@@ -45,6 +45,8 @@ int main(int argc, char *argv[])
     }
 
     QApplication app(argc, argv);
+    // Taken over first, so that a stop early in start-up is the station's to handle.
+    TerminationSignals termination;
     nameApplication();
     SystemClock clock;
     SystemSoundPlayer sounds;
@@ -78,11 +80,11 @@ int main(int argc, char *argv[])
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
-    // A logout or a service stop closes the window as the user would, with its closing steps.
-    TerminationSignals termination;
+    // A logout or a service stop: during start-up the station never starts; after it the
+    // window closes as the user would, with its closing steps.
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
-        window.close();
-        // Also ends any box or window the user left open.
+        window.requestTermination();
+        // Also ends the splash and any box or window left open.
         QCoreApplication::exit(0);
     });
 
