@@ -6,6 +6,7 @@
 #include "shell/settingsstore.h"
 #include "store/audit.h"
 #include "store/backup.h"
+#include "webviewpanel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -82,6 +83,7 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     TabStrip1->addTab(createCommunicationsPanel(), tr("Communications"));
     TabStrip1->addTab(createSoundPanel(), tr("Sound"));
     TabStrip1->addTab(createBackupPanel(), tr("Backup"));
+    TabStrip1->addTab(m_webPanel = new WebViewPanel(m_store), tr("Web"));
 
     auto *buttons = new QDialogButtonBox(this);
     auto *cmdOK = buttons->addButton(tr("&Ok"), QDialogButtonBox::AcceptRole);
@@ -251,6 +253,7 @@ void frmSettings::apply()
     }
     if (!backupBoxHoldsDefault())
         m_store.setText(SettingsKey::BackupLocation, txtBackupLocation->text());
+    m_webPanel->save();
 
     Q_EMIT applied();
 

@@ -21,6 +21,7 @@
 #include "store/backup.h"
 #include "store/database.h"
 #include "twips.h"
+#include "webview/webview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -90,6 +91,7 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
+    m_webView.reset();
     MSComm1.close();
     mQueue.reset();
     mConn.close();
@@ -232,6 +234,10 @@ bool frmMain::Load()
     if (!TestAndOpenPort())
         m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Port Error"),
                               QStringLiteral("Could not open Port %1").arg(m_runtimeSettings.Port));
+
+    m_webView = std::make_unique<WebView>(
+        EngineView::Engine{*mQueue, MSComm1, mQueue->recorder(), mConn, m_env.clock});
+    startWebView();
 
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
     m_loaded = true;
@@ -534,6 +540,13 @@ void frmMain::applySettings()
     m_store.read(m_runtimeSettings);
     applyTimerIntervals();
     TestAndOpenPort();
+    startWebView();
+}
+
+void frmMain::startWebView()
+{
+    if (const auto problem = m_webView ? m_webView->apply(m_store) : std::nullopt)
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Web View"), *problem);
 }
 
 void frmMain::runBackup()

@@ -25,6 +25,7 @@ class QLineEdit;
 class QueueListView;
 class SoundPlayer;
 class StatusLine;
+class WebView;
 class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
@@ -102,6 +103,7 @@ private:
     void showSettings();
     void showPortError(const ReceiverPort::Error &error);
     void showRecordingFailure(const QString &error);
+    void startWebView();
 
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
@@ -114,6 +116,7 @@ private:
     QSqlDatabase mConn;
     std::unique_ptr<clsQueueItems> mQueue;
     ReceiverPort MSComm1;
+    std::unique_ptr<WebView> m_webView;
 
     QTimer timCallLengths{this};
     QTimer timTimeout{this};
