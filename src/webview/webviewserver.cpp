@@ -51,6 +51,15 @@ QHttpServerResponse refused()
                                        Status::Unauthorized));
 }
 
+// A file of the page, compiled in.
+QHttpServerResponse resource(const QString &name, const QByteArray &mimeType)
+{
+    QFile file(QStringLiteral(":/webview/") + name);
+    if (!file.open(QIODevice::ReadOnly))
+        return guarded(QHttpServerResponse(Status::InternalServerError));
+    return guarded(QHttpServerResponse(mimeType + "; charset=utf-8", file.readAll()));
+}
+
 QByteArray sseEvent(const char *name, const QByteArray &data)
 {
     return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
@@ -117,14 +126,14 @@ void WebViewServer::addRoutes()
 {
     using Method = QHttpServerRequest::Method;
     m_http->route(QStringLiteral("/"), Method::Get, [this](const QHttpServerRequest &request) {
-        return page(request, QStringLiteral(":/webview/index.html"), "text/html; charset=utf-8");
+        return authorized(request) ? resource(QStringLiteral("index.html"), "text/html")
+                                   : refused();
     });
-    m_http->route(QStringLiteral("/app.js"), Method::Get, [this](const QHttpServerRequest &r) {
-        return page(r, QStringLiteral(":/webview/app.js"), "text/javascript; charset=utf-8");
-    });
-    m_http->route(QStringLiteral("/app.css"), Method::Get, [this](const QHttpServerRequest &r) {
-        return page(r, QStringLiteral(":/webview/app.css"), "text/css; charset=utf-8");
-    });
+    // The script and the style hold no calls: the page loads them without its key.
+    m_http->route(QStringLiteral("/app.js"), Method::Get,
+                  [] { return resource(QStringLiteral("app.js"), "text/javascript"); });
+    m_http->route(QStringLiteral("/app.css"), Method::Get,
+                  [] { return resource(QStringLiteral("app.css"), "text/css"); });
     m_http->route(QStringLiteral("/api/calls"), Method::Get,
                   [this](const QHttpServerRequest &request) {
                       return authorized(request) ? json(WebViewJson::state(m_view)) : refused();
@@ -157,17 +166,6 @@ bool WebViewServer::authorized(const QHttpServerRequest &request) const
                     .queryItemValue(QStringLiteral("key"), QUrl::FullyDecoded)
                     .toUtf8();
     return AccessKey::matches(given, m_key);
-}
-
-QHttpServerResponse WebViewServer::page(const QHttpServerRequest &request, const QString &resource,
-                                        const QByteArray &mimeType) const
-{
-    if (!authorized(request))
-        return refused();
-    QFile file(resource);
-    if (!file.open(QIODevice::ReadOnly))
-        return guarded(QHttpServerResponse(Status::InternalServerError));
-    return guarded(QHttpServerResponse(mimeType, file.readAll()));
 }
 
 void WebViewServer::openEvents(const QHttpServerRequest &request, QHttpServerResponder &&responder)

@@ -56,8 +56,6 @@ private:
 
     void addRoutes();
     bool authorized(const QHttpServerRequest &request) const;
-    QHttpServerResponse page(const QHttpServerRequest &request, const QString &resource,
-                             const QByteArray &mimeType) const;
     void openEvents(const QHttpServerRequest &request, QHttpServerResponder &&responder);
     void schedulePush();
     void pushState();

@@ -18,6 +18,7 @@ from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
 WAIT = 30  # seconds: a deadline for a stuck run, not a measure of speed
+KEY = "Jq3vX0b8Wm2LkR7tYc5NpA"
 
 
 def browser():
@@ -31,7 +32,7 @@ def browser():
 
 def start_station(host, folder, slave):
     station = subprocess.Popen(
-        [host, os.path.join(folder, "Corvalo.mdb"), slave,
+        [host, os.path.join(folder, "Corvalo.mdb"), slave, "--key", KEY,
          "--name", "0012=Room 12 Bed A", "--name", "0003=Day Room", "--name", "0021=Bathroom 2"],
         stdout=subprocess.PIPE, text=True)
     line = station.stdout.readline().split()
@@ -54,6 +55,9 @@ def main():
         try:
             wait = WebDriverWait(page, WAIT)
             page.get(f"http://127.0.0.1:{port}/")
+            assert "Access key required" in page.find_element(By.TAG_NAME, "body").text
+            # The link a display opens carries the key; the page hands it on to its stream.
+            page.get(f"http://127.0.0.1:{port}/?key={KEY}")
             # The first state arrives as soon as the page listens.
             wait.until(lambda p: p.find_element(By.ID, "quiet").is_displayed())
             assert page.find_element(By.ID, "link").is_displayed() is False

@@ -169,6 +169,8 @@ private Q_SLOTS:
         QTest::newRow("calls, right key") << "/api/calls" << key << QByteArray() << 200;
         QTest::newRow("calls, right header") << "/api/calls" << QString() << key.toUtf8() << 200;
         QTest::newRow("health, right header") << "/api/health" << QString() << key.toUtf8() << 200;
+        QTest::newRow("events, right key") << "/events" << key << QByteArray() << 200;
+        QTest::newRow("events, right header") << "/events" << QString() << key.toUtf8() << 200;
     }
 
     void keyIsRequiredWhenSet()
@@ -316,11 +318,13 @@ private Q_SLOTS:
         for (int i = 0; i <= CappedTcpServer::MaxConnections; ++i) {
             clients.push_back(std::make_unique<QTcpSocket>());
             clients.back()->connectToHost(QHostAddress::LocalHost, station.server.port());
-            QTRY_COMPARE(clients.back()->state(), QAbstractSocket::ConnectedState);
+            QTRY_VERIFY(clients.back()->state() != QAbstractSocket::HostLookupState &&
+                        clients.back()->state() != QAbstractSocket::ConnectingState);
         }
         // The one past the cap is closed by the station; the others stay.
         QTRY_COMPARE(clients.back()->state(), QAbstractSocket::UnconnectedState);
-        QCOMPARE(clients.front()->state(), QAbstractSocket::ConnectedState);
+        for (size_t i = 0; i + 1 < clients.size(); ++i)
+            QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
         clients.front()->abort();
         // A place freed is a place for the next page.
         QTRY_COMPARE(get(station.url(QStringLiteral("/api/calls"))).status, 200);

@@ -48,6 +48,8 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("remove-after"),
                       QStringLiteral("Seconds a finished call stays."), QStringLiteral("s"),
                       QStringLiteral("60")});
+    parser.addOption({QStringLiteral("key"), QStringLiteral("The access key pages must give."),
+                      QStringLiteral("key")});
     parser.process(app);
     const QStringList args = parser.positionalArguments();
     if (args.size() != 2)
@@ -83,6 +85,7 @@ int main(int argc, char *argv[])
     WebViewSettings web;
     web.enabled = true;
     web.port = 0;
+    web.accessKey = parser.value(QStringLiteral("key"));
     if (const auto problem = server.start(web))
         qFatal("%s", qPrintable(*problem));
     std::printf("listening %u\n", unsigned(server.port()));
