@@ -80,6 +80,7 @@ public:
     std::atomic<int> round{0};
     std::atomic<int> arrived{0};
     std::atomic<int> listening{0};
+    SteadyClock::time_point firstArrival;
     SteadyClock::time_point lastArrival;
 
     void open(quint16 port, int count)
@@ -123,7 +124,10 @@ private:
             if (page.lastRound == current)
                 continue;
             page.lastRound = current;
-            if (++arrived == count) {
+            const int place = ++arrived;
+            if (place == 1)
+                firstArrival = SteadyClock::now();
+            if (place == count) {
                 lastArrival = SteadyClock::now();
                 Q_EMIT allArrived();
             }
@@ -144,14 +148,21 @@ double percentile(std::vector<double> values, double p)
 
 void report(const char *what, const std::vector<double> &values)
 {
-    std::printf("%-58s median %.3f ms, p99 %.3f ms, max %.3f ms (%zu messages)\n", what,
+    std::printf("%-57s median %.3f ms, p99 %.3f ms, max %.3f ms (%zu messages)\n", what,
                 percentile(values, 0.5), percentile(values, 0.99), percentile(values, 1.0),
                 values.size());
 }
 
 // Calls start and end in turn; each message is timed alone.
+struct Timings
+{
+    std::vector<double> committed;
+    std::vector<double> firstPage;
+    std::vector<double> lastPage;
+};
+
 void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messages,
-         std::vector<double> &committed, std::vector<double> &delivered)
+         Timings &timings)
 {
     QEventLoop loop;
     SteadyClock::time_point sent, changed;
@@ -187,9 +198,11 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
         sent = SteadyClock::now();
         receiver.write(message);
         loop.exec();
-        committed.push_back(ms(changed - sent));
-        if (viewers)
-            delivered.push_back(ms(viewers->lastArrival - sent));
+        timings.committed.push_back(ms(changed - sent));
+        if (viewers) {
+            timings.firstPage.push_back(ms(viewers->firstArrival - sent));
+            timings.lastPage.push_back(ms(viewers->lastArrival - sent));
+        }
     }
     QObject::disconnect(onChanged);
     QObject::disconnect(onDelivered);
@@ -210,8 +223,9 @@ int main(int argc, char *argv[])
 
     PseudoTerminal receiver;
     Station station(path, receiver.slavePath());
-    std::vector<double> alone, ignored;
-    run(station, receiver, nullptr, messages, alone, ignored);
+    Timings warmUp, alone;
+    run(station, receiver, nullptr, messages / 5, warmUp);
+    run(station, receiver, nullptr, messages, alone);
 
     EngineView view(
         {station.queue, station.port, station.queue.recorder(), station.conn, station.clock});
@@ -231,12 +245,19 @@ int main(int argc, char *argv[])
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("%d pages listening\n", server.viewerCount());
 
-    std::vector<double> watched, delivered;
-    run(station, receiver, &viewers, messages, watched, delivered);
+    Timings watched;
+    run(station, receiver, &viewers, messages, watched);
 
-    report("station, separator to row committed, no web view:", alone);
-    report("station, separator to row committed, 100 pages:", watched);
-    report("separator to update received by the last of 100 pages:", delivered);
+    // The station alone once more, after the pages: the order of the runs is not the cause.
+    server.stop();
+    Timings after;
+    run(station, receiver, nullptr, messages, after);
+
+    report("station, separator to row committed, no web view:", alone.committed);
+    report("station, separator to row committed, 100 pages:", watched.committed);
+    report("station, separator to row committed, web view stopped:", after.committed);
+    report("separator to update received by the first of 100 pages:", watched.firstPage);
+    report("separator to update received by the last of 100 pages:", watched.lastPage);
 
     thread.quit();
     thread.wait();

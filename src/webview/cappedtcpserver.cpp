@@ -11,6 +11,8 @@ void CappedTcpServer::incomingConnection(qintptr descriptor)
         return;
     }
     ++m_connections;
+    // Updates are small and wanted at once: no waiting to fill a segment.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     connect(socket, &QObject::destroyed, this, [this] { --m_connections; });
     // Connected before the HTTP server's own reader, so this sees each chunk first. Only
     // small GET requests are served: the unanswered bytes on a connection stay small.
