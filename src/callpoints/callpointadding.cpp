@@ -1,69 +1,92 @@
 #include "callpointadding.h"
 
+#include "callpointnumber.h"
 #include "clscallpoints.h"
 
+#include <algorithm>
 #include <cmath>
+#include <optional>
 
 namespace CallPointAdding {
 
 namespace {
 
-constexpr int HighestNumber = 9999;
+// Doubles hold every whole number up to 2^53 exactly.
+constexpr double LargestExactWhole = 9007199254740992.0;
 
-QString padded(int number)
+// "199" gives "200", "0099" gives "100": any length, so no name is too long to count on.
+QString incrementedDigits(QStringView digits)
 {
-    return QString::number(number).rightJustified(4, QLatin1Char('0'));
+    QString result = digits.toString();
+    qsizetype i = result.size() - 1;
+    for (; i >= 0 && result[i] == u'9'; --i)
+        result[i] = u'0';
+    if (i < 0)
+        result.prepend(u'1');
+    else
+        result[i] = QChar(result[i].unicode() + 1);
+    qsizetype firstKept = 0;
+    while (firstKept < result.size() - 1 && result[firstKept] == u'0')
+        ++firstKept;
+    return result.mid(firstKept);
+}
+
+bool allDigits(QStringView text)
+{
+    return !text.isEmpty() &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 } // namespace
 
-std::optional<QString> fourDigitNumber(const QString &typed)
-{
-    if (!clsCallPoints::isNumeric(typed))
-        return std::nullopt;
-    const double number = std::nearbyint(typed.trimmed().toDouble());
-    if (number < 0 || number > HighestNumber)
-        return std::nullopt;
-    return padded(int(number));
-}
-
 QString followingName(const QString &previous)
 {
     const qsizetype blank = previous.lastIndexOf(QLatin1Char(' '));
-    const QString tail = previous.mid(blank + 1);
-    if (!clsCallPoints::isNumeric(tail))
+    const QString head = previous.left(blank + 1);
+    const QStringView tail = QStringView(previous).mid(blank + 1);
+    if (allDigits(tail))
+        return head + incrementedDigits(tail);
+    // Other numbers ("1.5", "-3") count on rounded, halves to even, while they stay exact.
+    bool ok = false;
+    const double value = tail.toDouble(&ok);
+    if (!ok || !std::isfinite(value))
         return previous;
-    const double next = std::nearbyint(tail.trimmed().toDouble() + 1);
-    return previous.left(blank + 1) + QString::number(qint64(next));
+    const double next = std::nearbyint(value + 1);
+    if (std::abs(next) > LargestExactWhole)
+        return previous;
+    return head + QString::number(qint64(next));
 }
 
-bool addSingle(clsCallPoints &directory, const QString &number)
+Outcome addSingle(clsCallPoints &directory, const QString &number)
 {
     if (directory.IndexOfCallPointNumber(number) >= 0)
-        return false;
-    if (directory.Add(number, QString(), 1, {}) == 0)
-        return false;
-    const qint32 added = directory.IndexOfCallPointNumber(number);
-    const int previousNumber = number.toInt() - 1;
-    if (previousNumber < 0 || directory.IndexOfCallPointNumber(padded(previousNumber)) < 0)
-        return true;
-    const QString name = followingName(directory.SelectedItem().DisplayName());
-    directory.Items(added).setDisplayName(name);
-    return directory.Save();
+        return Outcome::Exists;
+    const auto own = CallPointNumber::normalised(number);
+    const auto previousNumber = own ? CallPointNumber::fromValue(own->toInt() - 1) : std::nullopt;
+    const bool saved = directory.saveChanges([&] {
+        std::optional<QString> name;
+        if (previousNumber && directory.IndexOfCallPointNumber(*previousNumber) >= 0)
+            name = followingName(directory.SelectedItem().DisplayName());
+        if (directory.append(number, QString(), 1, {}) && name)
+            directory.SelectedItem().setDisplayName(*name);
+    });
+    return saved ? Outcome::Added : Outcome::Refused;
 }
 
-void addRun(clsCallPoints &directory, const Run &run)
+bool addRun(clsCallPoints &directory, const Run &run)
 {
-    for (int i = 0; i < run.count; ++i) {
-        const int number = run.start + i;
-        if (number < 0 || number > HighestNumber)
-            continue;
-        const QString name = run.name + QString::number(run.room + i);
-        if (directory.IndexOfCallPointNumber(padded(number)) < 0)
-            directory.Add(QString::number(number), name, 1, {});
-        else if (run.overwrite)
-            directory.SelectedItem().setDisplayName(name);
-    }
+    return directory.saveChanges([&] {
+        for (int i = 0; i < run.count; ++i) {
+            const auto number = CallPointNumber::fromValue(qint64(run.start) + i);
+            if (!number)
+                continue;
+            const QString name = run.name + QString::number(run.room + i);
+            if (directory.IndexOfCallPointNumber(*number) < 0)
+                directory.append(*number, name, 1, {});
+            else if (run.overwrite)
+                directory.SelectedItem().setDisplayName(name);
+        }
+    });
 }
 
 } // namespace CallPointAdding

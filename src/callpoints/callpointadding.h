@@ -2,24 +2,21 @@
 
 #include <QString>
 
-#include <optional>
-
 class clsCallPoints;
 
-// Adding call points one at a time or as a numbered run.
+// Adding call points one at a time or as a numbered run. Numbers follow the call point number
+// rule (callpointnumber.h).
 namespace CallPointAdding {
-
-// The four-digit number typed for a new call point: "5" gives 0005, "12.6" gives 0013;
-// nothing for numbers the receiver cannot send (above 9999, negative) or non-numbers.
-std::optional<QString> fourDigitNumber(const QString &typed);
 
 // The name that follows another: "Room 12" gives "Room 13", "Bed 09" gives "Bed 10";
 // a name whose last word is no number is taken as it is.
 QString followingName(const QString &previous);
 
-// Adds call point `number` (four digits) named after the call point before it, if any.
-// False when the number exists already or the database refused it.
-bool addSingle(clsCallPoints &directory, const QString &number);
+enum class Outcome { Added, Exists, Refused };
+
+// Adds call point `number` (four digits) named after the call point before it, if any, in
+// one save. Refused when the database would not take it (the directory's lastError says why).
+Outcome addSingle(clsCallPoints &directory, const QString &number);
 
 struct Run
 {
@@ -31,8 +28,9 @@ struct Run
 };
 
 // Adds `count` call points from `start`, named `name` followed by room numbers counting from
-// `room`; existing ones are renamed only with `overwrite`, and only in memory until the next
-// save. Numbers outside 0 to 9999 are skipped.
-void addRun(clsCallPoints &directory, const Run &run);
+// `room`; existing ones are renamed only with `overwrite`. Numbers outside 0 to 9999 are
+// skipped. The run is saved as one, with everything else pending; false when the database
+// refused it, and then nothing of it is kept.
+bool addRun(clsCallPoints &directory, const Run &run);
 
 } // namespace CallPointAdding

@@ -1,5 +1,7 @@
 #include "callpointcsv.h"
 
+#include "callpointnumber.h"
+
 #include <QStringDecoder>
 
 #include <cmath>
@@ -93,11 +95,82 @@ QString fieldError(qsizetype index, const QString &problem, const QString &field
     return QStringLiteral("field %1 %2: '%3'").arg(index + 1).arg(problem, field);
 }
 
+bool needsQuotes(const QString &field)
+{
+    return field.contains(u',') || field.contains(u'"');
+}
+
+QString quoted(const QString &field)
+{
+    if (!needsQuotes(field))
+        return field;
+    QString doubled = field;
+    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + doubled + u'"';
+}
+
+struct SplitLine
+{
+    QStringList fields;
+    QString error;
+};
+
+// A field that begins with a double quote runs to the quote that closes it ("" stands for
+// one quote inside) and must end there; quotes inside other fields are ordinary characters.
+SplitLine splitFields(const QString &line)
+{
+    SplitLine split;
+    qsizetype i = 0;
+    while (true) {
+        QString field;
+        if (i < line.size() && line[i] == u'"') {
+            const qsizetype opened = i++;
+            bool closed = false;
+            while (i < line.size()) {
+                if (line[i] != u'"') {
+                    field.append(line[i++]);
+                } else if (i + 1 < line.size() && line[i + 1] == u'"') {
+                    field.append(u'"');
+                    i += 2;
+                } else {
+                    ++i;
+                    closed = true;
+                    break;
+                }
+            }
+            if (!closed || (i < line.size() && line[i] != u',')) {
+                split.error = fieldError(split.fields.size(),
+                                         closed ? QStringLiteral("has text after its closing quote")
+                                                : QStringLiteral("has no closing quote"),
+                                         line.mid(opened));
+                return split;
+            }
+        } else {
+            const qsizetype comma = line.indexOf(u',', i);
+            field = line.mid(i, comma < 0 ? -1 : comma - i);
+            i = comma < 0 ? line.size() : comma;
+        }
+        split.fields.append(field);
+        if (i >= line.size())
+            return split;
+        ++i; // the comma
+    }
+}
+
+bool readsAsOtherUtf8(const QByteArray &bytes, const QString &text)
+{
+    if (bytes.startsWith(Utf8Bom))
+        return true;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString read = utf8(bytes);
+    return !utf8.hasError() && read != text;
+}
+
 } // namespace
 
 QString formatLine(const Record &record)
 {
-    QStringList fields{record.number, record.name, QString::number(record.type)};
+    QStringList fields{quoted(record.number), quoted(record.name), QString::number(record.type)};
     for (const bool zone : record.zones)
         fields.append(zone ? QStringLiteral("True") : QStringLiteral("False"));
     return fields.join(u',');
@@ -105,7 +178,10 @@ QString formatLine(const Record &record)
 
 ParsedLine parseLine(const QString &line)
 {
-    const QStringList fields = line.split(u',');
+    const SplitLine split = splitFields(line);
+    if (!split.error.isEmpty())
+        return {std::nullopt, split.error};
+    const QStringList &fields = split.fields;
     if (fields.size() < FieldCount) {
         return {std::nullopt, QStringLiteral("only %1 %2, %3 needed")
                                   .arg(fields.size())
@@ -114,6 +190,12 @@ ParsedLine parseLine(const QString &line)
     }
 
     Record record{.number = fields[0], .name = fields[1]};
+    if (!CallPointNumber::normalised(record.number))
+        return {std::nullopt,
+                fieldError(
+                    0,
+                    QStringLiteral("is not a call point number (%1)").arg(CallPointNumber::rule()),
+                    fields[0])};
 
     // Rounded (halves to even) before the range check, so 32767.4 still fits.
     const auto type = toNumber(fields[2]);
@@ -149,7 +231,9 @@ QByteArray encodeFile(const QStringList &lines)
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    if (auto bytes = encodeWindows1252(text))
+    // Bytes that also read as UTF-8 would come back as other characters ("É·" is C9 B7, which
+    // is "ɷ" in UTF-8): such a file is written as UTF-8 instead.
+    if (auto bytes = encodeWindows1252(text); bytes && !readsAsOtherUtf8(*bytes, text))
         return *bytes;
     return Utf8Bom.toByteArray() + text.toUtf8();
 }

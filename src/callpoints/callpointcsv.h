@@ -8,14 +8,15 @@
 #include <optional>
 
 // The call point file: one call point a line, nine comma-separated fields, no header.
-// Sites edit it in spreadsheets, so it is read leniently and written the way they write it.
+// Sites edit it in spreadsheets, so it is read leniently and written the way they write it:
+// a field holding a comma or a double quote is enclosed in double quotes, its quotes doubled.
 namespace CallPointCsv {
 
 inline constexpr qsizetype FieldCount = 9;
 
 struct Record
 {
-    QString number; // as written, normally four digits "0001"
+    QString number; // as written, a call point number by its rule: normally "0001"
     QString name;
     qint16 type = 1;
     std::array<bool, 6> zones{};
@@ -33,10 +34,11 @@ struct ParsedLine
 // "0001,Room 1,1,True,False,False,False,False,False", without a line ending.
 QString formatLine(const Record &record);
 
-// Splits at every comma; fields after the ninth are ignored.
+// Splits at the commas outside quoted fields; fields after the ninth are ignored.
 ParsedLine parseLine(const QString &line);
 
-// Each line ended by CR LF; Windows-1252 when every character fits, else UTF-8 with a BOM.
+// Each line ended by CR LF; Windows-1252 when every character fits and the bytes cannot be
+// mistaken for UTF-8, else UTF-8 with a BOM.
 QByteArray encodeFile(const QStringList &lines);
 
 // UTF-8 when there is a BOM or the bytes are valid UTF-8, else Windows-1252. Lines end at

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -13,14 +14,23 @@ namespace CallPointTransfer {
 // One line for each call point, in directory order, unsaved changes included.
 QStringList exportLines(clsCallPoints &directory);
 
-struct ImportError
+struct LineError
 {
     int line = 0; // from 1
     QString reason;
 };
 
-// Adds the call points the directory lacks and overwrites the fields of those it has, line by
-// line, then saves. A bad line ends the import there: earlier lines keep their effect.
-std::optional<ImportError> importLines(clsCallPoints &directory, const QStringList &lines);
+// Why an import changed nothing: the lines that are wrong, or what the database said.
+struct ImportFailure
+{
+    QList<LineError> badLines;
+    QString databaseError;
+};
+
+// Reads and checks every line first (blank lines are skipped); only a file without a bad line
+// is applied. It adds the call points the directory lacks and overwrites the fields of those it
+// has, later lines after earlier ones, and saves everything pending in one transaction. On any
+// failure the directory is left as it was.
+std::optional<ImportFailure> importLines(clsCallPoints &directory, const QStringList &lines);
 
 } // namespace CallPointTransfer

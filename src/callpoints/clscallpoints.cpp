@@ -1,22 +1,14 @@
 #include "clscallpoints.h"
 
+#include "callpointnumber.h"
 #include "store/database.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <cmath>
-
 namespace {
 
 constexpr auto ZoneColumns = "Zone1, Zone2, Zone3, Zone4, Zone5, Zone6";
-
-// Four digits at least, as the receiver sends them: 5 gives 0005, 12345 stays 12345.
-QString fourDigits(qint64 value)
-{
-    const QString digits = QString::number(qAbs(value)).rightJustified(4, QLatin1Char('0'));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
-}
 
 } // namespace
 
@@ -236,12 +228,12 @@ qint32 clsCallPoints::IndexOfCallPointID(const QString &callPointId)
 
 qint32 clsCallPoints::IndexOfCallPointNumber(const QString &callPointNumber)
 {
-    if (!isNumeric(callPointNumber)) {
+    const auto wanted = CallPointNumber::normalised(callPointNumber);
+    if (!wanted) {
         m_current = -1;
         return -1;
     }
-    const QString wanted = normalisedNumber(callPointNumber);
-    return find([&wanted](const CallPointRecord &record) { return record.number == wanted; });
+    return find([&wanted](const CallPointRecord &record) { return record.number == *wanted; });
 }
 
 qint32 clsCallPoints::IndexOfCallPointName(const QString &callPointName)
@@ -256,11 +248,23 @@ qint32 clsCallPoints::Add(const QString &callPointNumber, const QString &callPoi
                           qint16 callPointType,
                           const std::array<bool, CallPointRecord::ZoneCount> &zones)
 {
-    if (!isNumeric(callPointNumber))
+    if (!CallPointNumber::normalised(callPointNumber))
         return 0;
+    if (!saveChanges([&] { append(callPointNumber, callPointName, callPointType, zones); }))
+        return 0;
+    m_current = Count() - 1;
+    return m_records.back().id;
+}
+
+bool clsCallPoints::append(const QString &callPointNumber, const QString &callPointName,
+                           qint16 callPointType,
+                           const std::array<bool, CallPointRecord::ZoneCount> &zones)
+{
+    const auto number = CallPointNumber::normalised(callPointNumber);
+    if (!number)
+        return false;
     CallPointRecord record;
-    record.number =
-        fourDigits(qint64(std::nearbyint(callPointNumber.trimmed().toDouble()))).left(NumberSize);
+    record.number = *number;
     record.displayName =
         (callPointName.trimmed().isEmpty() ? QStringLiteral("<Point %1>").arg(callPointNumber)
                                            : callPointName)
@@ -269,12 +273,7 @@ qint32 clsCallPoints::Add(const QString &callPointNumber, const QString &callPoi
     record.zones = zones;
     m_records.push_back(std::move(record));
     m_current = Count() - 1;
-    if (!Save()) {
-        m_records.pop_back();
-        m_current = -1;
-        return 0;
-    }
-    return m_records.back().id;
+    return true;
 }
 
 bool clsCallPoints::Remove(qint32 callPointId)
@@ -289,19 +288,4 @@ bool clsCallPoints::Remove(qint32 callPointId)
         return false;
     }
     return Load() >= 0;
-}
-
-QString clsCallPoints::normalisedNumber(const QString &number)
-{
-    qsizetype firstKept = 0;
-    while (firstKept < number.size() && number[firstKept] == u'0')
-        ++firstKept;
-    return (QStringLiteral("0000") + number.mid(firstKept)).right(4);
-}
-
-bool clsCallPoints::isNumeric(const QString &text)
-{
-    bool ok = false;
-    const double value = text.trimmed().toDouble(&ok);
-    return ok && std::isfinite(value);
 }

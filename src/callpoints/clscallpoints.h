@@ -41,18 +41,34 @@ public:
     // Each returns the index of the first match, which becomes current, or -1 with no
     // record current.
     qint32 IndexOfCallPointID(const QString &callPointId);
-    // "5", "05", "0005" and "00005" all find 0005; a text that is not a number finds nothing.
+    // By the call point number rule: "5", "05", "0005" and "00005" all find 0005; a text that
+    // is not a call point number finds nothing.
     qint32 IndexOfCallPointNumber(const QString &callPointNumber);
     qint32 IndexOfCallPointName(const QString &callPointName);
 
-    // Appends and saves a call point; its new ID, or 0 when nothing was added.
+    // Appends and saves a call point; its new ID, or 0 when the number breaks the call point
+    // number rule or the database refused the row (lastError says why).
     qint32 Add(const QString &callPointNumber, const QString &callPointName, qint16 callPointType,
                const std::array<bool, CallPointRecord::ZoneCount> &zones);
     bool Remove(qint32 callPointId);
 
-    // The four-digit form a number text is stored and looked up by.
-    static QString normalisedNumber(const QString &number);
-    static bool isNumeric(const QString &text);
+    // Appends a call point to the copy only, to be saved with other changes; false when the
+    // number breaks the call point number rule.
+    bool append(const QString &callPointNumber, const QString &callPointName, qint16 callPointType,
+                const std::array<bool, CallPointRecord::ZoneCount> &zones);
+
+    // Makes `changes` to the copy and saves them, with everything else pending, in one
+    // transaction. When the save fails the copy is put back as it was before the changes.
+    template <typename Changes> bool saveChanges(Changes changes)
+    {
+        const std::vector<CallPointRecord> before = m_records;
+        changes();
+        if (Save())
+            return true;
+        m_records = before;
+        m_current = -1;
+        return false;
+    }
 
 private:
     friend class clsCallPointItem;

@@ -1,8 +1,7 @@
 #include "frmcallpoints.h"
 
-#include "callpointadding.h"
-#include "callpointcsv.h"
-#include "callpointtransfer.h"
+#include "callpointaddcommands.h"
+#include "callpointfiles.h"
 #include "controls/mediabar.h"
 #include "controls/quilletsearch.h"
 #include "controls/windowfont.h"
@@ -11,29 +10,20 @@
 #include "shell/dialogs.h"
 #include "shell/twips.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QSaveFile>
 #include <QScreen>
 #include <QTreeWidget>
 
 namespace {
 
 enum Column { CallPointColumn, NumberColumn };
-
-const QString FileFilter = QStringLiteral("CSV (*.csv)");
-// What the file dialogs report when the user cancels them, and a line that cannot be read.
-constexpr int CancelErrorNumber = 32755;
-const QString CancelErrorText = QStringLiteral("Cancel was selected.");
-constexpr int BadLineErrorNumber = 13;
 
 // The designed places of the controls, in twips.
 namespace Layout {
@@ -42,17 +32,10 @@ constexpr int ListTop = 480;
 constexpr int ListWidth = 4935;
 constexpr int ListBottomGap = 150;
 constexpr int NameColumnMargin = 350;
+constexpr int NumberColumnWidth = 1200;
 constexpr int CloseRightMargin = 150;
 constexpr int SideLeft = 5280;
 } // namespace Layout
-
-QString problem(const QString &what, int number, const QString &text)
-{
-    return QStringLiteral("There was a problem %1 the list of Call Points. %2 - %3")
-        .arg(what)
-        .arg(number)
-        .arg(text);
-}
 
 } // namespace
 
@@ -109,8 +92,13 @@ void frmCallPoints::createControls()
     lvwItems->setHeaderLabels({tr("Call Point"), tr("Number")});
     lvwItems->setRootIsDecorated(false);
     lvwItems->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvwItems->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // A click on the selected row starts editing its name; F2 and a double-click do too.
+    lvwItems->setEditTriggers(QAbstractItemView::SelectedClicked);
+    // The name column takes what the number column leaves; neither is stretched by the header,
+    // so the widths do not feed back into each other.
+    lvwItems->header()->setStretchLastSection(false);
     Twips::place(lvwItems, Layout::Left, Layout::ListTop, Layout::ListWidth, 5000);
+    lvwItems->setColumnWidth(NumberColumn, px(Layout::NumberColumnWidth));
     lvwItems->installEventFilter(this);
 
     Label2 = new QLabel(tr("Call Point Type:"), central);
@@ -163,8 +151,10 @@ void frmCallPoints::createControls()
     connect(txtSearch, &QuilletSearch::EndSearchClick, this,
             [this] { RefreshCallPointList(true, QString()); });
     connect(&timSearch, &QTimer::timeout, this, [this] { RefreshCallPointList(false, QString()); });
-    connect(lvwItems, &QTreeWidget::currentItemChanged, this,
-            [this](QTreeWidgetItem *row) { showCallPoint(row); });
+    // Only a selected row is shown: the type and zone boxes change the selected call points.
+    connect(lvwItems, &QTreeWidget::currentItemChanged, this, &frmCallPoints::showCurrentCallPoint);
+    connect(lvwItems, &QTreeWidget::itemSelectionChanged, this,
+            &frmCallPoints::showCurrentCallPoint);
     connect(lvwItems, &QTreeWidget::itemDoubleClicked, this, [this] { startRename(); });
     connect(lvwItems, &QTreeWidget::itemChanged, this, &frmCallPoints::rename);
     connect(cboCallPointType, &QComboBox::activated, this, &frmCallPoints::applyType);
@@ -271,6 +261,13 @@ QTreeWidgetItem *frmCallPoints::rowOfNumber(const QString &number) const
 qint32 frmCallPoints::idOf(const QTreeWidgetItem *row)
 {
     return row->data(CallPointColumn, Qt::UserRole).toInt();
+}
+
+void frmCallPoints::showCurrentCallPoint()
+{
+    QTreeWidgetItem *row = lvwItems->currentItem();
+    if (row && row->isSelected())
+        showCallPoint(row);
 }
 
 void frmCallPoints::showCallPoint(QTreeWidgetItem *row)
@@ -403,107 +400,35 @@ void frmCallPoints::addCallPoints(Qt::KeyboardModifiers modifiers)
 
 QString frmCallPoints::AddCallPoint()
 {
-    std::optional<QString> answer;
-    do {
-        answer = m_dialogs.input(tr("Number the new Call Point"), tr("New CallPoint Number"));
-    } while (answer && !answer->trimmed().isEmpty() && !clsCallPoints::isNumeric(*answer));
-    if (!answer || answer->trimmed().isEmpty())
-        return {};
-    const auto number = CallPointAdding::fourDigitNumber(*answer);
-    if (!number)
-        return {};
-    if (!CallPointAdding::addSingle(m_callPoints, *number)) {
-        // An existing call point is shown instead of a second one being added.
+    const CallPointAddCommands::Single single =
+        CallPointAddCommands::addOne(m_callPoints, m_dialogs);
+    if (!single.existing.isEmpty()) {
+        // The existing call point is shown instead of a second one being added.
         QMetaObject::invokeMethod(
             this,
-            [this, number = *number] {
+            [this, number = single.existing] {
                 if (QTreeWidgetItem *row = rowOfNumber(number)) {
                     lvwItems->setCurrentItem(row);
                     lvwItems->scrollToItem(row);
                 }
             },
             Qt::QueuedConnection);
-        return {};
     }
-    return *number;
+    return single.added;
 }
 
 void frmCallPoints::AddMultipleCallPoints()
 {
-    // Each box must hold a whole number the run can use; anything else ends the command.
-    const auto whole = [](const std::optional<QString> &answer) -> std::optional<qint16> {
-        bool ok = false;
-        const qint16 value = answer ? answer->trimmed().toShort(&ok) : 0;
-        return ok ? std::optional<qint16>(value) : std::nullopt;
-    };
-    const auto start = whole(m_dialogs.input(QString(), tr("Call Point Number Start. eg. 0001")));
-    if (!start)
-        return;
-    const auto count =
-        whole(m_dialogs.input(QString(), tr("Enter the number of call points required")));
-    if (!count)
-        return;
-    const auto name = m_dialogs.input(QString(), tr("Name of the Call Points eg. Bathroom"));
-    if (!name)
-        return;
-    const auto room = whole(m_dialogs.input(QString(), tr("Enter the room number to start from"),
-                                            QString::number(*start)));
-    if (!room)
-        return;
-    const bool overwrite = m_dialogs.question(QString(), tr("Overwrite existing call points"));
-
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    CallPointAdding::addRun(m_callPoints, {*start, *count, *name, *room, overwrite});
-    QApplication::restoreOverrideCursor();
+    CallPointAddCommands::addRun(m_callPoints, m_dialogs);
 }
 
 void frmCallPoints::exportCallPoints()
 {
-    const auto path =
-        m_dialogs.saveFileName(tr("Export Call Points"), QDir::homePath(), FileFilter);
-    if (!path) {
-        m_dialogs.message(Dialogs::Icon::Information, QString(),
-                          problem(QStringLiteral("Exporting"), CancelErrorNumber, CancelErrorText));
-        return;
-    }
-    QSaveFile file(*path);
-    if (!file.open(QIODevice::WriteOnly) ||
-        file.write(CallPointCsv::encodeFile(CallPointTransfer::exportLines(m_callPoints))) < 0 ||
-        !file.commit()) {
-        m_dialogs.message(Dialogs::Icon::Information, QString(),
-                          problem(QStringLiteral("Exporting"), file.error(), file.errorString()));
-        return;
-    }
-    m_dialogs.message(Dialogs::Icon::Information, QString(),
-                      tr("Export of Call Points complete. Exported to '%1'").arg(*path));
+    CallPointFiles::exportCallPoints(m_callPoints, m_dialogs);
 }
 
 void frmCallPoints::importCallPoints()
 {
-    if (!m_dialogs.question(QString(), tr("Are you sure you would like to import over the existing "
-                                          "Call Point list? (No call points will be removed, only "
-                                          "added and modified)")))
-        return;
-    const auto path =
-        m_dialogs.openFileName(tr("Import Call Points"), QDir::homePath(), FileFilter);
-    if (!path) {
-        m_dialogs.message(Dialogs::Icon::Information, QString(),
-                          problem(QStringLiteral("Importing"), CancelErrorNumber, CancelErrorText));
-        return;
-    }
-    QFile file(*path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        m_dialogs.message(Dialogs::Icon::Information, QString(),
-                          problem(QStringLiteral("Importing"), file.error(), file.errorString()));
-        return;
-    }
-    const auto failure =
-        CallPointTransfer::importLines(m_callPoints, CallPointCsv::decodeFile(file.readAll()));
-    if (failure) {
-        m_dialogs.message(Dialogs::Icon::Information, QString(),
-                          problem(QStringLiteral("Importing"), BadLineErrorNumber,
-                                  tr("Line %1: %2").arg(failure->line).arg(failure->reason)));
-        return;
-    }
-    RefreshCallPointList(true, QString());
+    if (CallPointFiles::importCallPoints(m_callPoints, m_dialogs))
+        RefreshCallPointList(true, QString());
 }

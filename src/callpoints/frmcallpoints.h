@@ -54,6 +54,7 @@ private:
     void layoutControls();
 
     void RefreshCallPointList(bool keepSelection, const QString &selectNumber);
+    void showCurrentCallPoint();
     void showCallPoint(QTreeWidgetItem *row);
     void applyType(int type);
     void applyZone(int zone, bool member);

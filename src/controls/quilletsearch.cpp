@@ -4,6 +4,7 @@
 #include "shell/twips.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -131,8 +132,9 @@ QuilletSearch::QuilletSearch(QWidget *parent) : QWidget(parent)
     AddItem(tr("Search"));
     m_mnuSearchList.constFirst()->setChecked(true);
 
-    // Whatever height a host asks for, the control stays one line of text high.
-    setFixedHeight(2 * Twips::toPixels(Inset + TextTop, this) + Twips::toPixels(TextHeight, this));
+    // Whatever height a host asks for, the control stays one line of text high: the height
+    // of its text box.
+    setFixedHeight(Twips::toPixels(TextHeight, this));
     setFocusProxy(m_txtSearch);
     showPlaceholder(SelectedSearchCatagory());
     layoutParts();
@@ -256,9 +258,10 @@ void QuilletSearch::layoutParts()
     if (endSearchLeft >= 0)
         m_imgEndSearch->move(endSearchLeft, (m_picHolder->height() - m_imgEndSearch->height()) / 2);
 
+    // The text line fills the holder's height; the control is as high as one line.
     const int textWidth = m_picHolder->width() - m_txtSearch->x() - m_imgEndSearch->width() - gap;
     if (textWidth >= 0)
-        m_txtSearch->resize(textWidth, m_txtSearch->height());
+        m_txtSearch->setGeometry(m_txtSearch->x(), 0, textWidth, m_picHolder->height());
 
     m_imgSearch->setGeometry(m_imgSearchDrop->geometry());
 }
@@ -302,17 +305,35 @@ bool QuilletSearch::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void QuilletSearch::replaceKey(int key, const QString &text)
+{
+    m_replacement = Replacement{key, text};
+}
+
 bool QuilletSearch::keyPressed(QKeyEvent *event)
 {
+    if (m_forwarding)
+        return false;
     // The edit has not seen the key yet: this is the text from before it.
     const bool searching = hasSearchText();
     m_imgEndSearch->setVisible(searching);
     if (searching)
         setTextColour(Qt::black);
 
+    m_replacement.reset();
     Q_EMIT KeyDown(event);
     if (event->isAccepted() && producesCharacter(event))
         Q_EMIT KeyPress(event);
+    if (event->isAccepted() && m_replacement) {
+        // The host's key goes to the box in place of the one pressed.
+        QKeyEvent replaced(QEvent::KeyPress, m_replacement->key, event->modifiers(),
+                           m_replacement->text, event->isAutoRepeat());
+        m_replacement.reset();
+        m_forwarding = true;
+        QCoreApplication::sendEvent(m_txtSearch, &replaced);
+        m_forwarding = false;
+        return true;
+    }
     if (event->isAccepted())
         return false;
 

@@ -7,6 +7,8 @@
 #include <QMenu>
 #include <QWidget>
 
+#include <optional>
+
 class QAction;
 class QKeyEvent;
 
@@ -36,6 +38,10 @@ public:
     int ListCount() const;
     int ListIndex(const QString &caption) const;
     QString SelectedSearchCatagory() const;
+
+    // Called from a KeyDown or KeyPress handler: the box sees this key instead of the one
+    // pressed (an empty text for a key without a character).
+    void replaceKey(int key, const QString &text);
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
@@ -74,4 +80,11 @@ private:
     QLabel *m_imgEndSearch = new QLabel(m_picHolder);
     QMenu *m_mnuSearch = new QMenu(tr("Search"), this);
     QList<QAction *> m_mnuSearchList;
+    struct Replacement
+    {
+        int key;
+        QString text;
+    };
+    std::optional<Replacement> m_replacement;
+    bool m_forwarding = false;
 };

@@ -3,6 +3,7 @@
 #include "clssettings.h"
 #include "controls/windowfont.h"
 #include "shell/clock.h"
+#include "shell/dialogs.h"
 #include "shell/settingsstore.h"
 #include "store/audit.h"
 #include "store/backup.h"
@@ -18,6 +19,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QRegularExpressionValidator>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
@@ -51,6 +53,13 @@ QLineEdit *numberBox(const char *name, QWidget *parent, int maxLength = 32767)
     return edit;
 }
 
+// A stored value is shown whole, even where it is longer than the box lets the user type.
+void showStored(QLineEdit *edit, const QString &value)
+{
+    edit->setMaxLength(qMax(edit->maxLength(), int(value.size())));
+    edit->setText(value);
+}
+
 QWidget *secondsRow(QLineEdit *edit)
 {
     auto *row = new QWidget(edit->parentWidget());
@@ -67,8 +76,8 @@ QWidget *secondsRow(QLineEdit *edit)
 } // namespace
 
 frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
-                         const QString &programFolder, QWidget *parent)
-    : QDialog(parent), m_store(store), m_conn(conn), m_clock(clock),
+                         Dialogs &dialogs, const QString &programFolder, QWidget *parent)
+    : QDialog(parent), m_store(store), m_conn(conn), m_clock(clock), m_dialogs(dialogs),
       m_defaultBackupFolder(Backup::defaultFolder(programFolder))
 {
     setObjectName(QStringLiteral("frmSettings"));
@@ -84,6 +93,8 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     TabStrip1->addTab(createSoundPanel(), tr("Sound"));
     TabStrip1->addTab(createBackupPanel(), tr("Backup"));
     TabStrip1->addTab(m_webPanel = new WebViewPanel(m_store), tr("Web"));
+    // A click on a tab takes the focus, so switching panels does not move it into a box.
+    TabStrip1->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
     auto *buttons = new QDialogButtonBox(this);
     auto *cmdOK = buttons->addButton(tr("&Ok"), QDialogButtonBox::AcceptRole);
@@ -93,8 +104,8 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     cmdSave->setObjectName(QStringLiteral("cmdSave"));
     connect(cmdOK, &QPushButton::clicked, this, [this] {
-        apply();
-        accept();
+        if (apply())
+            accept();
     });
     connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(cmdSave, &QPushButton::clicked, this, &frmSettings::apply);
@@ -102,9 +113,16 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(TabStrip1);
     layout->addWidget(buttons);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
 
+    fixSize();
     load();
+}
+
+// Sized once, with room for the zone rows, so that choosing a display does not resize it.
+void frmSettings::fixSize()
+{
+    showZoneRows(true);
+    setFixedSize(sizeHint());
 }
 
 QWidget *frmSettings::createDisplayPanel()
@@ -201,25 +219,25 @@ void frmSettings::load()
         return m_store.text(key, QString::number(fallback));
     };
     showZoneRows(false);
-    txtStatusRefreshTime->setText(
-        shown(SettingsKey::StatusRefreshTime, defaults.StatusRefreshTime));
-    txtCalculateCallLength->setText(
-        shown(SettingsKey::CalculateCallLength, defaults.CalculateCallLength));
-    txtAutoRemoveCall->setText(shown(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall));
-    txtPort->setText(shown(SettingsKey::Port, defaults.Port));
+    showStored(txtStatusRefreshTime,
+               shown(SettingsKey::StatusRefreshTime, defaults.StatusRefreshTime));
+    showStored(txtCalculateCallLength,
+               shown(SettingsKey::CalculateCallLength, defaults.CalculateCallLength));
+    showStored(txtAutoRemoveCall, shown(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall));
+    showStored(txtPort, shown(SettingsKey::Port, defaults.Port));
     chkPlayAlertSound->setChecked(
         std::abs(m_store.number(SettingsKey::AlertSound, defaults.AlertSound)) == 1);
     chkPlayNormalSound->setChecked(m_store.number(SettingsKey::NormalSound, defaults.NormalSound) ==
                                    1);
-    txtBackupLocation->setText(m_store.text(SettingsKey::BackupLocation));
-    txtPortRodar->setText(shown(SettingsKey::CommPortRodar, defaults.CommPortRodar));
+    showStored(txtBackupLocation, m_store.text(SettingsKey::BackupLocation));
+    showStored(txtPortRodar, shown(SettingsKey::CommPortRodar, defaults.CommPortRodar));
     const int option = m_store.number(SettingsKey::ExternalDisplayOption, 0);
     if (option >= 0 && option < int(optWriteDisplay.size())) {
         optWriteDisplay[size_t(option)]->setChecked(true);
         showZoneRows(option == 1);
     }
-    txtDisplayWriteDelayMs->setText(
-        shown(SettingsKey::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS));
+    showStored(txtDisplayWriteDelayMs,
+               shown(SettingsKey::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS));
     if (txtBackupLocation->text().isEmpty())
         showDefaultBackupFolder();
 
@@ -228,12 +246,12 @@ void frmSettings::load()
     zoneNames.Load();
     if (zoneNames.Count() > 0) {
         for (int zone = 1; zone <= clsSettings::ZoneCount; ++zone)
-            txtZone[size_t(zone - 1)]->setText(zoneNames.Zone(zone));
+            showStored(txtZone[size_t(zone - 1)], zoneNames.Zone(zone));
     }
     WriteAudit(m_conn, QStringLiteral("Opened Corvalo Settings"), m_clock.now());
 }
 
-void frmSettings::apply()
+bool frmSettings::apply()
 {
     m_store.setText(SettingsKey::AutoRemoveCall, txtAutoRemoveCall->text());
     m_store.setText(SettingsKey::StatusRefreshTime, txtStatusRefreshTime->text());
@@ -259,11 +277,17 @@ void frmSettings::apply()
 
     clsSettings zoneNames;
     zoneNames.Init(m_conn);
-    zoneNames.Load();
+    bool saved = zoneNames.Load();
     for (int zone = 1; zone <= clsSettings::ZoneCount; ++zone)
         zoneNames.setZone(zone, txtZone[size_t(zone - 1)]->text());
-    zoneNames.Save();
+    saved = saved && zoneNames.Save();
     WriteAudit(m_conn, QStringLiteral("Saved Corvalo Settings"), m_clock.now());
+    if (!saved)
+        m_dialogs.message(Dialogs::Icon::Exclamation, windowTitle(),
+                          tr("The zone names could not be saved: %1. The other settings are "
+                             "stored; the zone names stay in this window to try again.")
+                              .arg(zoneNames.lastError()));
+    return saved;
 }
 
 void frmSettings::showZoneRows(bool visible)

@@ -6,6 +6,7 @@
 #include <array>
 
 class Clock;
+class Dialogs;
 class QCheckBox;
 class QLineEdit;
 class QLabel;
@@ -22,9 +23,10 @@ class frmSettings : public QDialog
 
 public:
     frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
-                const QString &programFolder, QWidget *parent = nullptr);
+                Dialogs &dialogs, const QString &programFolder, QWidget *parent = nullptr);
 
-    void apply();
+    // Stores everything; false, after saying why, when the zone names could not be saved.
+    bool apply();
 
 Q_SIGNALS:
     // The operating settings are stored: read them again, reset the timers, reopen the port.
@@ -39,6 +41,7 @@ private:
     QWidget *createSoundPanel();
     QWidget *createBackupPanel();
     void load();
+    void fixSize();
     void showZoneRows(bool visible);
     bool backupBoxHoldsDefault() const;
     void showDefaultBackupFolder();
@@ -47,6 +50,7 @@ private:
     SettingsStore &m_store;
     QSqlDatabase m_conn;
     const Clock &m_clock;
+    Dialogs &m_dialogs;
     QString m_defaultBackupFolder;
 
     QTabWidget *TabStrip1 = nullptr;

@@ -16,6 +16,7 @@
 #include "monitor/pictures.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "screenplacement.h"
 #include "settings/frmsettings.h"
 #include "store/audit.h"
 #include "store/backup.h"
@@ -26,6 +27,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QDir>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
@@ -190,13 +192,16 @@ bool frmMain::Load()
     if (!haveDatabaseDriver)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please reinstall, or install MDAC 2.5"));
+                                             "The Qt SQLite database driver is missing: install "
+                                             "the package libqt6sql6-sqlite, or reinstall "
+                                             "Corvalo."));
     const QFileInfo folder(m_env.programFolder);
     if (!folder.isDir() || !folder.isWritable())
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
-                                             "Please rerun the Installation routine or install "
-                                             "SCRRUN.DLL"));
+                                             "The program folder %1 is missing or not writable: "
+                                             "Corvalo keeps its database there.")
+                                  .arg(QDir::toNativeSeparators(m_env.programFolder)));
 
     {
         frmSplashscreen splash(this);
@@ -240,6 +245,7 @@ bool frmMain::Load()
     startWebView();
 
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     m_loaded = true;
     showOpeningWindow();
     return true;
@@ -250,7 +256,8 @@ bool frmMain::CreateConnection()
     if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName))) {
         m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("MDAC 2.5 Required"),
                               QStringLiteral("MDAC 2.5 is required to run this application. "
-                                             "Please install MDAC 2.5"));
+                                             "Here that is the Qt SQLite database driver: "
+                                             "install the package libqt6sql6-sqlite."));
         return false;
     }
     mConn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
@@ -296,8 +303,12 @@ void frmMain::applyTimerIntervals()
     startOrStop(timCleanQueue, m_runtimeSettings.cleanQueueInterval());
 }
 
-void frmMain::restoreGeometry(const WindowGeometry &geometry)
+void frmMain::restoreGeometry(const WindowGeometry &stored)
 {
+    WindowGeometry geometry = stored;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        geometry = stored.boundedTo(Twips::fromPixels(screen->availableSize().width(), this),
+                                    Twips::fromPixels(screen->availableSize().height(), this));
     resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
     for (QueueListView *list : lvwQueue) {
         list->setColumnWidth(QueueListView::CallPointColumn,
@@ -329,12 +340,14 @@ WindowGeometry frmMain::currentGeometry() const
 
 void frmMain::showOpeningWindow()
 {
-    if (const QScreen *screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
-    if (m_geometry.State == WindowGeometry::Maximised)
+    ScreenPlacement::centreInView(this);
+    if (m_geometry.State == WindowGeometry::Maximised) {
         showMaximized();
-    else
-        show();
+        return;
+    }
+    show();
+    // Now that the frame is known: all of it in view.
+    ScreenPlacement::centreInView(this);
 }
 
 void frmMain::closeEvent(QCloseEvent *event)
@@ -530,7 +543,7 @@ void frmMain::runDisplayUpload()
 
 void frmMain::showSettings()
 {
-    frmSettings settings(m_store, mConn, m_env.clock, m_env.programFolder, this);
+    frmSettings settings(m_store, mConn, m_env.clock, m_env.dialogs, m_env.programFolder, this);
     connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
     settings.exec();
 }
@@ -538,6 +551,7 @@ void frmMain::showSettings()
 void frmMain::applySettings()
 {
     m_store.read(m_runtimeSettings);
+    m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     applyTimerIntervals();
     TestAndOpenPort();
     startWebView();
@@ -552,14 +566,12 @@ void frmMain::startWebView()
 void frmMain::runBackup()
 {
     const auto fail = [this](const Backup::Error &error) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(
             Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
             QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
                 .arg(error.number)
                 .arg(error.description));
     };
-    QApplication::setOverrideCursor(Qt::WaitCursor);
     const Backup::Target target = Backup::target(m_store.text(SettingsKey::BackupLocation),
                                                  m_env.programFolder, m_env.clock.now().date());
     if (target.error)
@@ -568,14 +580,16 @@ void frmMain::runBackup()
         !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
                                 QStringLiteral("A backup for today already exists. Do you wish to "
                                                "overwrite exisiting backup?"))) {
-        QApplication::restoreOverrideCursor();
         m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("No Backup"),
                               QStringLiteral("Existing backup was not overwritten."));
         return;
     }
-    if (const auto error = Backup::copyDatabase(mConn, target.path))
-        return fail(*error);
+    // Busy only while copying: the question above needs the ordinary pointer.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto error = Backup::copyDatabase(mConn, target.path);
     QApplication::restoreOverrideCursor();
+    if (error)
+        return fail(*error);
     m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
                           QStringLiteral("Backup was successfully written"));
 }

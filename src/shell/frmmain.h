@@ -5,6 +5,7 @@
 #include "runtimesettings.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -83,7 +84,7 @@ private:
     void createControls();
     void connectMenu();
     void applyTimerIntervals();
-    void restoreGeometry(const WindowGeometry &geometry);
+    void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
     void showOpeningWindow();
@@ -108,6 +109,7 @@ private:
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
     SettingsStore m_store;
+    UnusableSettingsReport m_unusableSettings;
     SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;

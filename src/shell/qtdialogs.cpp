@@ -40,10 +40,12 @@ std::optional<QString> chosen(const QString &fileName)
 
 QWidget *QtDialogs::parent() const
 {
-    // Boxes belong to the window the user is working in.
+    // Boxes belong to the window the user is working in. Before the main window shows (during
+    // start-up) a box has no parent, so it opens in the middle of the screen rather than
+    // over the place where the hidden window would be.
     if (QWidget *active = QApplication::activeWindow())
         return active;
-    return m_parent;
+    return m_parent && m_parent->isVisible() ? m_parent.data() : nullptr;
 }
 
 void QtDialogs::message(Icon icon, const QString &title, const QString &text)

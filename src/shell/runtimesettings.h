@@ -3,11 +3,15 @@
 #include <QStringList>
 
 #include <chrono>
+#include <limits>
 
 // The operating settings every part of the station reads; filled from the settings store
 // at start-up and again after each save in the settings window.
 struct RuntimeSettings
 {
+    // The longest period a timer can hold, in whole seconds (its milliseconds are an int).
+    static constexpr qint32 LongestSeconds = std::numeric_limits<int>::max() / 1000;
+
     qint32 AutoRemoveCall = 1;      // seconds
     qint32 StatusRefreshTime = 2;   // seconds
     qint32 CalculateCallLength = 1; // seconds
@@ -29,7 +33,10 @@ struct RuntimeSettings
     static constexpr std::chrono::milliseconds CalcCallsInterval{60000};
 
 private:
-    static std::chrono::milliseconds seconds(qint32 value) { return std::chrono::seconds(value); }
+    static std::chrono::milliseconds seconds(qint32 value)
+    {
+        return std::chrono::seconds(qBound(0, value, LongestSeconds));
+    }
 };
 
 // Any argument containing "-d" or "/d", in any case, turns the debug mode on.

@@ -1,5 +1,6 @@
 #include "settingsstore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -43,7 +44,18 @@ template <typename Int> std::optional<Int> wholeNumber(const QVariant &value)
     return static_cast<Int>(rounded);
 }
 
+QString shownValue(bool value)
+{
+    return value ? QStringLiteral("1") : QStringLiteral("0");
+}
+
 } // namespace
+
+QString UnusableSetting::text() const
+{
+    return QStringLiteral("The stored setting %1 = '%2' cannot be used; %3 is used instead.")
+        .arg(key, stored, used);
+}
 
 SettingsStore::SettingsStore()
     : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Corvalo"),
@@ -52,6 +64,7 @@ SettingsStore::SettingsStore()
 
 void SettingsStore::read(RuntimeSettings &settings) const
 {
+    m_unusable.clear();
     const RuntimeSettings defaults;
     settings.AutoRemoveCall = readSeconds(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall);
     settings.StatusRefreshTime =
@@ -94,11 +107,9 @@ SerialLine SettingsStore::receiverLine(int comPort) const
 {
     SerialLine line;
     line.device = serialDevice(comPort);
-    if (const auto parity =
-            SerialLine::parityFromText(m_settings.value(Key::ReceiverParity).toString()))
+    if (const auto parity = SerialLine::parityFromText(stored(Key::ReceiverParity).toString()))
         line.parity = *parity;
-    if (const auto stop =
-            SerialLine::stopBitsFromText(m_settings.value(Key::ReceiverStopBits).toString()))
+    if (const auto stop = SerialLine::stopBitsFromText(stored(Key::ReceiverStopBits).toString()))
         line.stopBits = *stop;
     return line;
 }
@@ -106,51 +117,96 @@ SerialLine SettingsStore::receiverLine(int comPort) const
 QString SettingsStore::serialDevice(int comPort) const
 {
     const QString configured =
-        m_settings.value(Key::SerialDevicePrefix + QString::number(comPort)).toString().trimmed();
+        stored(Key::SerialDevicePrefix + QString::number(comPort)).toString().trimmed();
     return configured.isEmpty() ? SerialLine::defaultDevice(comPort) : configured;
+}
+
+QString SettingsStore::storedKey(const QString &key) const
+{
+    if (m_settings.contains(key))
+        return key;
+    const QStringList keys = m_settings.allKeys();
+    const auto match = std::find_if(keys.begin(), keys.end(), [&key](const QString &candidate) {
+        return candidate.compare(key, Qt::CaseInsensitive) == 0;
+    });
+    return match != keys.end() ? *match : key;
+}
+
+void SettingsStore::noteUnusable(const QString &key, const QString &used) const
+{
+    const QVariant value = stored(key);
+    if (value.isValid())
+        m_unusable.append({key.section(u'/', -1), value.toString(), used});
 }
 
 qint32 SettingsStore::readInt32(const QString &key, qint32 fallback) const
 {
-    return wholeNumber<qint32>(m_settings.value(key)).value_or(fallback);
+    return wholeNumber<qint32>(stored(key)).value_or(fallback);
 }
 
 qint32 SettingsStore::readSeconds(const QString &key, qint32 fallback) const
 {
-    const qint32 value = readInt32(key, fallback);
-    return value < 0 ? fallback : value;
+    const QVariant value = stored(key);
+    if (!value.isValid())
+        return fallback;
+    const auto real = storedNumber(value);
+    if (!real || *real < 0) {
+        noteUnusable(key, QString::number(fallback));
+        return fallback;
+    }
+    // Whole seconds a timer can count in milliseconds; longer periods are cut to that.
+    const double rounded = std::nearbyint(*real);
+    if (rounded > RuntimeSettings::LongestSeconds) {
+        noteUnusable(key, QString::number(RuntimeSettings::LongestSeconds));
+        return RuntimeSettings::LongestSeconds;
+    }
+    return qint32(rounded);
 }
 
 qint16 SettingsStore::readInt16(const QString &key, qint16 fallback) const
 {
-    return wholeNumber<qint16>(m_settings.value(key)).value_or(fallback);
+    const QVariant value = stored(key);
+    const auto number = wholeNumber<qint16>(value);
+    if (value.isValid() && !number)
+        noteUnusable(key, QString::number(fallback));
+    return number.value_or(fallback);
 }
 
 bool SettingsStore::readBool(const QString &key, bool fallback) const
 {
-    const QVariant value = m_settings.value(key);
+    const QVariant value = stored(key);
+    if (!value.isValid())
+        return fallback;
     const QString text = value.toString().trimmed().toLower();
     if (text == QLatin1String("true"))
         return true;
     if (text == QLatin1String("false"))
         return false;
     // As stored by the settings window: "1" or "0"; any other non-zero number counts as set.
-    const auto real = storedNumber(value);
-    return real ? *real != 0 : fallback;
+    if (const auto real = storedNumber(value))
+        return *real != 0;
+    noteUnusable(key, shownValue(fallback));
+    return fallback;
 }
 
 double SettingsStore::readReal(const QString &key, double fallback) const
 {
-    return storedNumber(m_settings.value(key)).value_or(fallback);
+    return storedNumber(stored(key)).value_or(fallback);
 }
 
 QString SettingsStore::text(const QString &key, const QString &fallback) const
 {
-    return m_settings.value(key, fallback).toString();
+    return m_settings.value(storedKey(key), fallback).toString();
 }
 
 void SettingsStore::setText(const QString &key, const QString &value)
 {
+    // One spelling of the key stays: the one the program writes.
+    const QStringList keys = m_settings.allKeys();
+    for (const QString &spelling : keys) {
+        if (spelling != key && spelling.compare(key, Qt::CaseInsensitive) == 0)
+            m_settings.remove(spelling);
+    }
     m_settings.setValue(key, value);
     m_settings.sync();
 }

@@ -6,8 +6,8 @@
 
 #include <QSettings>
 
-// Keys of the settings store, written the same way everywhere: the store is case-sensitive
-// on Linux.
+// Keys of the settings store. They are matched regardless of case, as on the platforms the
+// settings came from; the store itself is case-sensitive on Linux.
 namespace SettingsKey {
 inline const QString AutoRemoveCall = QStringLiteral("Settings/AutoRemoveCall");
 inline const QString StatusRefreshTime = QStringLiteral("Settings/StatusRefreshTime");
@@ -21,8 +21,21 @@ inline const QString ExternalDisplayOption = QStringLiteral("Settings/ExternalDi
 inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
 } // namespace SettingsKey
 
+// A stored value the station cannot use, and what it uses instead.
+struct UnusableSetting
+{
+    QString key; // as the settings window names it: "AutoRemoveCall"
+    QString stored;
+    QString used;
+
+    QString text() const;
+    bool operator==(const UnusableSetting &) const = default;
+};
+
 // The per-user settings store of organisation and application "Corvalo". Values are kept
-// as text; a missing key or one that does not read as a valid number yields its default.
+// as text; a missing key yields its default. A stored value that cannot be used (not a
+// number, out of range, longer than a timer holds) yields its default or the nearest usable
+// value, and is listed by unusableValues until the next read.
 class SettingsStore
 {
 public:
@@ -30,6 +43,7 @@ public:
 
     // The eight operating keys in their fixed order; DebugMode is left as it is.
     void read(RuntimeSettings &settings) const;
+    QList<UnusableSetting> unusableValues() const { return m_unusable; }
 
     WindowGeometry readWindowGeometry() const;
     void writeWindowGeometry(const WindowGeometry &geometry);
@@ -51,5 +65,11 @@ private:
     bool readBool(const QString &key, bool fallback) const;
     double readReal(const QString &key, double fallback) const;
 
+    // The key as it is stored, in whatever case, or the key itself when it is not stored.
+    QString storedKey(const QString &key) const;
+    QVariant stored(const QString &key) const { return m_settings.value(storedKey(key)); }
+    void noteUnusable(const QString &key, const QString &used) const;
+
     mutable QSettings m_settings;
+    mutable QList<UnusableSetting> m_unusable;
 };

@@ -3,6 +3,7 @@
 #include <QWidget>
 
 #include <cmath>
+#include <limits>
 
 namespace Twips {
 
@@ -19,7 +20,13 @@ double dpi(const QWidget *widget)
 
 int toPixels(double twips, const QWidget *widget)
 {
-    return int(std::lround(twips * dpi(widget) / PerInch));
+    // Stored sizes can be anything; a pixel count is an int.
+    const double pixels = twips * dpi(widget) / PerInch;
+    if (!(pixels > std::numeric_limits<int>::min()))
+        return std::numeric_limits<int>::min();
+    if (!(pixels < std::numeric_limits<int>::max()))
+        return std::numeric_limits<int>::max();
+    return int(std::lround(pixels));
 }
 
 double fromPixels(int pixels, const QWidget *widget)

@@ -18,3 +18,13 @@ WindowGeometry WindowGeometry::limited() const
         result.QueueColumn3 = defaults.QueueColumn3;
     return result;
 }
+
+WindowGeometry WindowGeometry::boundedTo(double areaWidth, double areaHeight) const
+{
+    WindowGeometry result = *this;
+    result.Width = qMin(result.Width, areaWidth);
+    result.Height = qMin(result.Height, areaHeight);
+    for (double *column : {&result.QueueColumn1, &result.QueueColumn2, &result.QueueColumn3})
+        *column = qMin(*column, areaWidth);
+    return result;
+}

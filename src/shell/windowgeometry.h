@@ -17,4 +17,6 @@ struct WindowGeometry
     // A too small window is raised to the limit; a too small column is reset to its default;
     // a minimised window opens normal.
     WindowGeometry limited() const;
+    // No larger than the screen area given (in twips): the window and its columns stay in view.
+    WindowGeometry boundedTo(double areaWidth, double areaHeight) const;
 };

@@ -15,8 +15,22 @@ namespace Backup {
 namespace {
 
 // The numbers a user or a support person knows these failures by.
-constexpr int PathNotFound = 76;
+constexpr int DiskFull = 61;
+constexpr int PermissionDenied = 70;
 constexpr int PathAccessError = 75;
+constexpr int PathNotFound = 76;
+
+// What an attempt can leave beside the copy: the copy itself and the journals SQLite keeps.
+void removeAttempt(const QString &partial)
+{
+    for (const char *suffix : {"", "-journal", "-wal", "-shm"})
+        QFile::remove(partial + QLatin1String(suffix));
+}
+
+QString folderOf(const QString &path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
+}
 
 sqlite3 *handleOf(QSqlDatabase &conn)
 {
@@ -26,21 +40,15 @@ sqlite3 *handleOf(QSqlDatabase &conn)
     return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
-Error sqliteError(sqlite3 *db, int code)
-{
-    return {code, QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(code))};
-}
-
-// The copy, as one file: no journal beside it.
-std::optional<Error> writeCopy(sqlite3 *source, const QString &path)
+// The copy, as one file: no journal beside it. Fails with SQLite's result code.
+int writeCopy(sqlite3 *source, const QString &path)
 {
     sqlite3 *copy = nullptr;
     int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &copy,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) {
-        const Error error = sqliteError(copy, rc);
         sqlite3_close(copy);
-        return error;
+        return rc;
     }
     if (sqlite3_backup *backup = sqlite3_backup_init(copy, "main", source, "main")) {
         rc = sqlite3_backup_step(backup, -1);
@@ -51,14 +59,35 @@ std::optional<Error> writeCopy(sqlite3 *source, const QString &path)
     }
     if (rc == SQLITE_OK)
         rc = sqlite3_exec(copy, "PRAGMA journal_mode=DELETE", nullptr, nullptr, nullptr);
-    std::optional<Error> error;
-    if (rc != SQLITE_OK)
-        error = sqliteError(copy, rc);
     sqlite3_close(copy);
-    return error;
+    return rc;
 }
 
 } // namespace
+
+Error copyError(int sqliteCode, const QString &path)
+{
+    const QString folder = folderOf(path);
+    switch (sqliteCode & 0xFF) {
+    case SQLITE_FULL:
+        return {DiskFull, QStringLiteral("The disk that holds %1 is full. Make room on it, or "
+                                         "choose another backup folder in Settings.")
+                              .arg(folder)};
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+        return {PermissionDenied,
+                QStringLiteral("The backup cannot be written in %1. Check that the folder is "
+                               "writable, or choose another backup folder in Settings.")
+                    .arg(folder)};
+    default:
+        return {PathAccessError,
+                QStringLiteral("Writing the backup to %1 failed (%2). Check the disk, or choose "
+                               "another backup folder in Settings.")
+                    .arg(QDir::toNativeSeparators(path),
+                         QString::fromUtf8(sqlite3_errstr(sqliteCode)))};
+    }
+}
 
 QString defaultFolder(const QString &programFolder)
 {
@@ -72,14 +101,21 @@ Target target(const QString &configuredFolder, const QString &programFolder, con
         day.toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(" Corvalo.mdb");
     if (!configuredFolder.isEmpty()) {
         if (!QFileInfo(configuredFolder).isDir())
-            return {
-                {},
-                Error{PathNotFound, QStringLiteral("Path not found: %1").arg(configuredFolder)}};
+            return {{},
+                    Error{PathNotFound,
+                          QStringLiteral("The backup folder %1 does not exist. Make it, or choose "
+                                         "another backup folder in Settings.")
+                              .arg(configuredFolder)}};
         return {QDir(configuredFolder).filePath(fileName), std::nullopt};
     }
     const QString folder = QDir(programFolder).filePath(QStringLiteral("Backup"));
     if (!QDir().mkpath(folder))
-        return {{}, Error{PathAccessError, QStringLiteral("Cannot create %1").arg(folder)}};
+        return {{},
+                Error{PermissionDenied,
+                      QStringLiteral("The backup folder %1 cannot be made. Check that %2 is "
+                                     "writable, or choose a backup folder in Settings.")
+                          .arg(QDir::toNativeSeparators(folder),
+                               QDir::toNativeSeparators(programFolder))}};
     return {QDir(folder).filePath(fileName), std::nullopt};
 }
 
@@ -89,17 +125,20 @@ std::optional<Error> copyDatabase(QSqlDatabase &conn, const QString &path)
     if (!source)
         return Error{PathAccessError, QStringLiteral("The database is not open")};
     const QString partial = path + QStringLiteral(".partial");
-    QFile::remove(partial);
-    if (auto error = writeCopy(source, partial)) {
-        QFile::remove(partial);
-        return error;
+    removeAttempt(partial);
+    if (const int rc = writeCopy(source, partial); rc != SQLITE_OK) {
+        removeAttempt(partial);
+        return copyError(rc, path);
     }
     std::error_code failure;
     std::filesystem::rename(std::filesystem::path(partial.toStdU16String()),
                             std::filesystem::path(path.toStdU16String()), failure);
     if (failure) {
-        QFile::remove(partial);
-        return Error{failure.value(), QString::fromStdString(failure.message())};
+        removeAttempt(partial);
+        return Error{
+            PathAccessError,
+            QStringLiteral("The earlier backup %1 cannot be replaced (%2).")
+                .arg(QDir::toNativeSeparators(path), QString::fromStdString(failure.message()))};
     }
     return std::nullopt;
 }

@@ -28,6 +28,9 @@ struct Target
 };
 Target target(const QString &configuredFolder, const QString &programFolder, const QDate &day);
 
+// What a user can act on when SQLite could not write the copy at `path`.
+Error copyError(int sqliteCode, const QString &path);
+
 // Copies the open database, newest calls included, into `path`. The copy is made beside it
 // and takes the name only once complete, so an earlier copy is never left half-overwritten.
 std::optional<Error> copyDatabase(QSqlDatabase &conn, const QString &path);

@@ -82,7 +82,8 @@ private Q_SLOTS:
 
         QTest::newRow("header")
             << "Number,DisplayName,CallPointType,Zone1,Zone2,Zone3,Zone4,Zone5,Zone6"
-            << "field 3 is not a number: 'CallPointType'";
+            << "field 1 is not a call point number (a call point number is a whole number from 0 "
+               "to 9999): 'Number'";
         QTest::newRow("short") << "0001,Room 1,1,True"
                                << "only 4 fields, 9 needed";
         QTest::newRow("one short") << "0001,Room 1,1,True,False,False,False,False"
@@ -123,6 +124,72 @@ private Q_SLOTS:
         QCOMPARE(*CallPointCsv::parseLine(CallPointCsv::formatLine(room)).record, room);
     }
 
+    // How names travel: written in quotes when they hold a comma or a quote, and read back from
+    // such a field; files without quotes read as before.
+    void quotedFields_data()
+    {
+        QTest::addColumn<QString>("line");
+        QTest::addColumn<QString>("name");  // read from the line
+        QTest::addColumn<QString>("error"); // or what is wrong with it
+        QTest::addColumn<bool>("written");  // the line is how the name is written
+
+        const QString rest = QStringLiteral(",1,False,False,False,False,False,False");
+        QTest::newRow("plain") << "0001,Room 1" + rest << "Room 1"
+                               << "" << true;
+        QTest::newRow("comma") << "0001,\"Lounge, East\"" + rest << "Lounge, East"
+                               << "" << true;
+        QTest::newRow("quotes doubled")
+            << "0001,\"The \"\"Quiet\"\" Room\"" + rest << "The \"Quiet\" Room"
+            << "" << true;
+        QTest::newRow("a lone quote") << "0001,\"\"\"\"" + rest << "\""
+                                      << "" << true;
+        QTest::newRow("a lone comma") << "0001,\",\"" + rest << ","
+                                      << "" << true;
+        QTest::newRow("empty quoted") << "0001,\"\"" + rest << ""
+                                      << "" << false;
+        QTest::newRow("quoted plain") << "0001,\"Room 1\"" + rest << "Room 1"
+                                      << "" << false;
+        QTest::newRow("quote inside unquoted, as older files")
+            << "0001,Bob's \"den\"" + rest << "Bob's \"den\""
+            << "" << false;
+        QTest::newRow("quoted number") << "\"0001\",Room 1" + rest << "Room 1"
+                                       << "" << false;
+        QTest::newRow("blanks kept") << "0001, Room 1 " + rest << " Room 1 "
+                                     << "" << true;
+        QTest::newRow("unclosed") << "0001,\"Lounge, East" + rest << ""
+                                  << "field 2 has no closing quote: '\"Lounge, "
+                                     "East,1,False,False,False,False,False,False'"
+                                  << false;
+        QTest::newRow("text after the closing quote")
+            << "0001,\"Lounge\" East" + rest << ""
+            << "field 2 has text after its closing quote: '\"Lounge\" "
+               "East,1,False,False,False,False,False,False'"
+            << false;
+        QTest::newRow("number that is no call point number")
+            << "6.0,Six" + rest << ""
+            << "field 1 is not a call point number (a call point number is a whole number from 0 "
+               "to 9999): '6.0'"
+            << false;
+    }
+
+    void quotedFields()
+    {
+        QFETCH(QString, line);
+        QFETCH(QString, name);
+        QFETCH(QString, error);
+        QFETCH(bool, written);
+
+        const CallPointCsv::ParsedLine parsed = CallPointCsv::parseLine(line);
+        QCOMPARE(parsed.error, error);
+        QCOMPARE(parsed.record.has_value(), error.isEmpty());
+        if (!parsed.record)
+            return;
+        QCOMPARE(parsed.record->name, name);
+        QCOMPARE(CallPointCsv::formatLine(*parsed.record) == line, written);
+        QCOMPARE(CallPointCsv::parseLine(CallPointCsv::formatLine(*parsed.record)).record,
+                 parsed.record);
+    }
+
     void encodeFile_data()
     {
         QTest::addColumn<QStringList>("lines");
@@ -146,6 +213,15 @@ private Q_SLOTS:
             << QStringList{QString(QChar(0x81))} << QByteArray("\xEF\xBB\xBF\xC2\x81\r\n");
         QTest::newRow("c1 control")
             << QStringList{QString(QChar(0x80))} << QByteArray("\xEF\xBB\xBF\xC2\x80\r\n");
+        // In Windows-1252 these would be C9 B7, which read as UTF-8 are another letter.
+        QTest::newRow("windows-1252 bytes that read as utf-8")
+            << QStringList{QString::fromUtf8("CAF\xC3\x89\xC2\xB7"
+                                             "BAR")}
+            << QByteArray("\xEF\xBB\xBF"
+                          "CAF\xC3\x89\xC2\xB7"
+                          "BAR\r\n");
+        QTest::newRow("windows-1252 bytes that are no utf-8")
+            << QStringList{QString::fromUtf8("CAF\xC3\x89 BAR")} << QByteArray("CAF\xC9 BAR\r\n");
     }
 
     void encodeFile()

@@ -74,7 +74,8 @@ private Q_SLOTS:
         QTest::newRow("zero") << "0" << 2;
         QTest::newRow("not numeric") << "A1" << -1;
         QTest::newRow("unknown") << "77" << -1;
-        QTest::newRow("five digits use the last four") << "10012" << 1;
+        // Never by its last four digits: 10012 is no call point the receiver can send.
+        QTest::newRow("five digits find nothing") << "10012" << -1;
     }
 
     void numberLookup()
@@ -125,14 +126,10 @@ private Q_SLOTS:
                                           << " Bay 9 "
                                           << "0009"
                                           << " Bay 9 ";
-        QTest::newRow("five digits") << "12345"
-                                     << "Far"
-                                     << "12345"
-                                     << "Far";
-        QTest::newRow("rounded half to even") << "12.5"
-                                              << "x"
-                                              << "0012"
-                                              << "x";
+        QTest::newRow("blanks around the number") << " 12 "
+                                                  << "x"
+                                                  << "0012"
+                                                  << "x";
         QTest::newRow("quote and comma") << "14"
                                          << "O'Brien, Room 14"
                                          << "0014"
@@ -165,11 +162,13 @@ private Q_SLOTS:
         QCOMPARE(f.table().size(), 0);
     }
 
-    void fiveDigitNumberIsNotFoundByItsLastFour()
+    // A number the receiver cannot send is neither stored nor stands in for 2345.
+    void fiveDigitNumberIsRefused()
     {
-        Fixture f;
-        QVERIFY(f.directory.Add("12345", "", 1, Zones{}) > 0);
+        Fixture f{{"2345", "Kept"}};
+        QCOMPARE(f.directory.Add("12345", "Far", 1, Zones{}), 0);
         QCOMPARE(f.directory.IndexOfCallPointNumber("12345"), -1);
+        QCOMPARE(f.table().size(), 1);
     }
 
     void saveWritesOnlyChangedRecords()

@@ -229,8 +229,8 @@ private Q_SLOTS:
             << QStringList{"7"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
         QTest::newRow("no call point before")
             << QStringList{"9"} << QStringList{room6, "0009,<Point 0009>,1,0,0,0,0,0,0"} << "0009";
-        QTest::newRow("rounded") << QStringList{"6.6"}
-                                 << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
+        QTest::newRow("a fraction asks again")
+            << QStringList{"6.6", "7"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
         QTest::newRow("exists already") << QStringList{"0006"} << QStringList{room6} << "0006";
         QTest::newRow("too high") << QStringList{"10000"} << QStringList{room6} << "";
         QTest::newRow("negative") << QStringList{"-3"} << QStringList{room6} << "";
@@ -373,9 +373,10 @@ private Q_SLOTS:
         QTest::newRow("header line")
             << QByteArray("Number,Name,Type,Z1,Z2,Z3,Z4,Z5,Z6\r\n0005,Lounge,2,1,1,0,0,0,0\r\n")
             << "Line 1:" << QStringList{kept};
+        // The whole file is checked before any of it is applied.
         QTest::newRow("short line after a good one")
             << QByteArray("0005,Lounge,2,1,1,0,0,0,0\r\n0006,Hall\r\n")
-            << "Line 2:" << QStringList{kept, "0005,Lounge,2,1,1,0,0,0,0"};
+            << "Line 2:" << QStringList{kept};
     }
 
     void badLineEndsTheImport()

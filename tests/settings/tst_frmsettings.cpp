@@ -1,4 +1,5 @@
 #include "manualclock.h"
+#include "scripteddialogs.h"
 #include "settings/clssettings.h"
 #include "settings/frmsettings.h"
 #include "shell/settingsstore.h"
@@ -12,6 +13,8 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalSpy>
+#include <QSqlQuery>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTest>
 
@@ -21,7 +24,8 @@ struct Fixture
 {
     std::unique_ptr<frmSettings> open()
     {
-        auto window = std::make_unique<frmSettings>(store, db.connection(), clock, program.path());
+        auto window =
+            std::make_unique<frmSettings>(store, db.connection(), clock, dialogs, program.path());
         window->show();
         return window;
     }
@@ -43,6 +47,7 @@ struct Fixture
     TestDatabase db;
     QTemporaryDir program;
     ManualClock clock;
+    ScriptedDialogs dialogs;
     SettingsStore store;
 };
 
@@ -199,6 +204,99 @@ private Q_SLOTS:
                  QStringLiteral("7"));
         QCOMPARE(f.audit(), (QStringList{"Opened Corvalo Settings", "Saved Corvalo Settings",
                                          "Opened Corvalo Settings", "Saved Corvalo Settings"}));
+    }
+
+    // Values the window does not show, or shows in a short box, come back from Ok unchanged.
+    void storedValuesPassThroughWhole()
+    {
+        Fixture f;
+        auto store = f.settings.store();
+        store->setValue("Settings/WriteDisplaySleepMS", "1000");
+        store->setValue("Settings/Port", "123");
+        store->setValue("Settings/CommPortRodar", "COM12");
+        store->setValue("Settings/ExternalDisplayOption", "2");
+        store->sync();
+        auto window = f.open();
+        QCOMPARE(f.text(*window, "txtPort"), QStringLiteral("123"));
+        QCOMPARE(f.text(*window, "txtPortRodar"), QStringLiteral("COM12"));
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isHidden());
+        store = f.settings.store();
+        QCOMPARE(store->value("Settings/WriteDisplaySleepMS").toString(), QStringLiteral("1000"));
+        QCOMPARE(store->value("Settings/Port").toString(), QStringLiteral("123"));
+        QCOMPARE(store->value("Settings/CommPortRodar").toString(), QStringLiteral("COM12"));
+        QCOMPARE(store->value("Settings/ExternalDisplayOption").toString(), QStringLiteral("2"));
+    }
+
+    // The zone names are not taken: the window says so and stays open with the names typed.
+    void failedZoneSaveIsSaidAndKeepsTheWindow()
+    {
+        Fixture f;
+        QSqlQuery other(f.db.otherConnection());
+        QVERIFY(other.exec("CREATE TRIGGER refuse BEFORE UPDATE ON Settings "
+                           "BEGIN SELECT RAISE(ABORT, 'the file is locked'); END"));
+        auto window = f.open();
+        child<QLineEdit>(*window, "txtZone1")->setText("East Wing");
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isVisible());
+        QCOMPARE(f.dialogs.boxes.size(), 1);
+        QCOMPARE(f.dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
+        QVERIFY2(f.dialogs.boxes.first().text.contains("the file is locked"),
+                 qPrintable(f.dialogs.boxes.first().text));
+        QCOMPARE(f.text(*window, "txtZone1"), QStringLiteral("East Wing"));
+
+        QVERIFY(other.exec("DROP TRIGGER refuse"));
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isHidden());
+        clsSettings names;
+        names.Init(f.db.connection());
+        names.Load();
+        QCOMPARE(names.Zone(1), QStringLiteral("East Wing"));
+    }
+
+    // A stored name longer than the column is shown whole and refused with a message, not cut.
+    void longZoneNameIsRefusedNotCut()
+    {
+        Fixture f;
+        const QString longName(30, u'x');
+        QSqlQuery query(f.db.connection());
+        QVERIFY(query.exec(QStringLiteral("UPDATE Settings SET Zone2 = '%1'").arg(longName)));
+        auto window = f.open();
+        QCOMPARE(f.text(*window, "txtZone2"), longName);
+        QVERIFY(!window->apply());
+        QCOMPARE(f.dialogs.boxes.size(), 1);
+        QVERIFY(f.dialogs.boxes.first().text.contains("longer than 25 characters"));
+    }
+
+    void sizeIsFixedOnceAtLoad()
+    {
+        Fixture f;
+        auto window = f.open();
+        const QSize size = window->size();
+        window->findChild<QTabWidget *>()->setCurrentIndex(1);
+        child<QRadioButton>(*window, "optWriteDisplay1")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), size);
+        child<QRadioButton>(*window, "optWriteDisplay0")->click();
+        QCoreApplication::processEvents();
+        QCOMPARE(window->size(), size);
+    }
+
+    // Clicking the Backup tab shows the default folder still grey, with the focus on the tabs.
+    void backupTabKeepsTheGreyDefault()
+    {
+        Fixture f;
+        auto window = f.open();
+        QVERIFY(QTest::qWaitForWindowActive(window.get()));
+        auto *seconds = child<QLineEdit>(*window, "txtAutoRemoveCall");
+        seconds->setFocus();
+        QVERIFY(seconds->hasFocus());
+        QTabBar *tabs = window->findChild<QTabWidget *>()->tabBar();
+        QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(3).center());
+        auto *backup = child<QLineEdit>(*window, "txtBackupLocation");
+        QVERIFY(backup->isVisible());
+        QVERIFY(!backup->hasFocus());
+        QVERIFY(backup->palette().color(QPalette::Text) != QColor(Qt::black));
     }
 };
 

@@ -1,4 +1,5 @@
 #include "manualclock.h"
+#include "scripteddialogs.h"
 #include "settings/frmsettings.h"
 #include "shell/settingsstore.h"
 #include "testdatabase.h"
@@ -22,8 +23,8 @@ private:
     {
         std::unique_ptr<frmSettings> open()
         {
-            auto window =
-                std::make_unique<frmSettings>(store, db.connection(), clock, program.path());
+            auto window = std::make_unique<frmSettings>(store, db.connection(), clock, dialogs,
+                                                        program.path());
             window->show();
             return window;
         }
@@ -32,6 +33,7 @@ private:
         TestDatabase db;
         QTemporaryDir program;
         ManualClock clock;
+        ScriptedDialogs dialogs;
         SettingsStore store;
     };
 
@@ -67,7 +69,7 @@ private Q_SLOTS:
             QTest::mouseClick(child<QPushButton>(*window, "cmdGenerateKey"), Qt::LeftButton);
             auto *link = child<QLabel>(*window, "lblWebLink");
             QVERIFY(!link->isHidden());
-            window->apply();
+            QVERIFY(window->apply());
             const WebViewSettings stored = WebViewSettings::read(f.store);
             key = stored.accessKey;
             QVERIFY(key.size() >= 22);
@@ -87,11 +89,11 @@ private Q_SLOTS:
             QVERIFY(!box->text().contains(key));
 
         // Applying again keeps the key it does not show.
-        window->apply();
+        QVERIFY(window->apply());
         QCOMPARE(WebViewSettings::read(f.store).accessKey, key);
 
         QTest::mouseClick(child<QPushButton>(*window, "cmdRemoveKey"), Qt::LeftButton);
-        window->apply();
+        QVERIFY(window->apply());
         QVERIFY(WebViewSettings::read(f.store).accessKey.isEmpty());
         QVERIFY(WebViewSettings::read(f.store).refusal()); // off the loopback address, no key
     }

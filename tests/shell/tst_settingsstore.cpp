@@ -1,3 +1,4 @@
+#include "runtimefields.h"
 #include "shell/runtimesettings.h"
 #include "shell/settingsstore.h"
 #include "testsettings.h"
@@ -102,17 +103,7 @@ private Q_SLOTS:
         m_settings.store()->setValue(QStringLiteral("Settings/") + key, stored);
         RuntimeSettings settings;
         SettingsStore().read(settings);
-        const QHash<QString, int> fields = {
-            {"AutoRemoveCall", settings.AutoRemoveCall},
-            {"StatusRefreshTime", settings.StatusRefreshTime},
-            {"CalculateCallLength", settings.CalculateCallLength},
-            {"Port", settings.Port},
-            {"CommPortRodar", settings.CommPortRodar},
-            {"AlertSound", settings.AlertSound},
-            {"NormalSound", settings.NormalSound},
-            {"WriteDisplaySleepMS", settings.WriteDisplaySleepMS},
-        };
-        QCOMPARE(fields.value(field, -999), expected);
+        QCOMPARE(runtimeField(settings, field), expected);
     }
 
     void readingLeavesDebugModeAlone()

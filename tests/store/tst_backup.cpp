@@ -149,6 +149,49 @@ private Q_SLOTS:
         QCOMPARE(missing.error->number, 76);
         QVERIFY(!QFileInfo::exists(folder.filePath("gone")));
     }
+
+    // What the user reads is what they can act on, with the place it concerns.
+    void copyErrorsSayWhatToDo_data()
+    {
+        QTest::addColumn<int>("code");
+        QTest::addColumn<int>("number");
+        QTest::addColumn<QString>("start");
+
+        QTest::newRow("disk full") << 13 << 61 << "The disk that holds /srv/copies is full.";
+        QTest::newRow("cannot open") << 14 << 70 << "The backup cannot be written in /srv/copies.";
+        QTest::newRow("read-only") << 8 << 70 << "The backup cannot be written in /srv/copies.";
+        QTest::newRow("extended cannot-open code")
+            << (14 | (1 << 8)) << 70 << "The backup cannot be written in /srv/copies.";
+        QTest::newRow("disk i/o error")
+            << 10 << 75
+            << "Writing the backup to /srv/copies/2026-03-14 Corvalo.mdb failed (disk I/O error).";
+    }
+
+    void copyErrorsSayWhatToDo()
+    {
+        QFETCH(int, code);
+        QFETCH(int, number);
+        QFETCH(QString, start);
+        const Backup::Error error =
+            Backup::copyError(code, QStringLiteral("/srv/copies/2026-03-14 Corvalo.mdb"));
+        QCOMPARE(error.number, number);
+        QVERIFY2(error.description.startsWith(start), qPrintable(error.description));
+        QVERIFY(!error.description.contains(QStringLiteral("database file")));
+    }
+
+    // A copy that fails part-way leaves none of its files, journals included.
+    void failedCopyLeavesNothingOfItself()
+    {
+        TestDatabase db;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
+        // The copy's shared-memory index cannot be made: it fails once the copy and its
+        // write-ahead log exist.
+        QVERIFY(QDir(dir.path()).mkpath("2026-03-14 Corvalo.mdb.partial-shm/blocked"));
+        const auto error = Backup::copyDatabase(db.connection(), copy);
+        QVERIFY(error);
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_Backup)

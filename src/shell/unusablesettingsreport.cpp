@@ -1,0 +1,38 @@
+#include "unusablesettingsreport.h"
+
+#include "clock.h"
+#include "dialogs.h"
+#include "store/audit.h"
+
+namespace {
+
+constexpr qsizetype AuditLength = 50;
+
+} // namespace
+
+QString UnusableSettingsReport::auditText(const UnusableSetting &value)
+{
+    const QString form = QStringLiteral("%1='%2' unusable, using %3");
+    const qsizetype room = AuditLength - form.arg(value.key, QString(), value.used).size();
+    QString stored = value.stored;
+    if (stored.size() > room)
+        stored = stored.left(qMax<qsizetype>(0, room - 1)) + QChar(0x2026);
+    return form.arg(value.key, stored, value.used);
+}
+
+void UnusableSettingsReport::say(const QList<UnusableSetting> &values, QSqlDatabase &conn,
+                                 Dialogs &dialogs, const Clock &clock)
+{
+    QStringList texts;
+    for (const UnusableSetting &value : values) {
+        if (m_said.contains(value))
+            continue;
+        m_said.append(value);
+        WriteAudit(conn, auditText(value), clock.now());
+        texts.append(value.text());
+    }
+    // A value no longer stored may be said again should it come back.
+    m_said.removeIf([&values](const UnusableSetting &said) { return !values.contains(said); });
+    if (!texts.isEmpty())
+        dialogs.message(Dialogs::Icon::Exclamation, QLatin1String(Title), texts.join(u'\n'));
+}

@@ -1,0 +1,187 @@
+#include "manualclock.h"
+#include "runtimefields.h"
+#include "scripteddialogs.h"
+#include "shell/runtimesettings.h"
+#include "shell/settingsstore.h"
+#include "shell/unusablesettingsreport.h"
+#include "testdatabase.h"
+#include "testsettings.h"
+
+#include <QTest>
+
+#include <climits>
+
+// Stored settings the station cannot use as they are: what it uses instead, and that it says so.
+class tst_SettingsValues : public QObject
+{
+    Q_OBJECT
+
+    TestSettings m_settings;
+
+private Q_SLOTS:
+    void init() { m_settings.clear(); }
+
+    void unusableValues_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("expected");
+        QTest::addColumn<QString>("used"); // empty when the stored value is usable
+
+        const QString longest = QString::number(RuntimeSettings::LongestSeconds);
+        QTest::newRow("longest a timer holds")
+            << "AutoRemoveCall" << longest << RuntimeSettings::LongestSeconds << "";
+        QTest::newRow("a second longer") << "AutoRemoveCall"
+                                         << "2147484" << RuntimeSettings::LongestSeconds << longest;
+        QTest::newRow("wraps to 704 ms in 32 bits")
+            << "AutoRemoveCall"
+            << "4294968" << RuntimeSettings::LongestSeconds << longest;
+        QTest::newRow("beyond 32 bits") << "StatusRefreshTime"
+                                        << "1e12" << RuntimeSettings::LongestSeconds << longest;
+        QTest::newRow("negative") << "CalculateCallLength"
+                                  << "-3" << 1 << "1";
+        QTest::newRow("emptied box") << "StatusRefreshTime"
+                                     << "" << 2 << "2";
+        QTest::newRow("words") << "AutoRemoveCall"
+                               << "ten" << 1 << "1";
+        QTest::newRow("port beyond 16 bits") << "Port"
+                                             << "99999" << 1 << "1";
+        QTest::newRow("port by its Windows name") << "Port"
+                                                  << "COM3" << 1 << "1";
+        QTest::newRow("port") << "Port"
+                              << "3" << 3 << "";
+        QTest::newRow("display port") << "CommPortRodar"
+                                      << "x" << 0 << "0";
+        QTest::newRow("display pause beyond 16 bits") << "WriteDisplaySleepMS"
+                                                      << "40000" << 20 << "20";
+        QTest::newRow("alert sound") << "AlertSound"
+                                     << "loud" << 1 << "1";
+        QTest::newRow("normal sound") << "NormalSound"
+                                      << "maybe" << 0 << "0";
+        QTest::newRow("key in lower case") << "autoremovecall"
+                                           << "30" << 30 << "";
+        QTest::newRow("key in capitals, unusable") << "PORT"
+                                                   << "COM3" << 1 << "1";
+    }
+
+    void unusableValues()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(int, expected);
+        QFETCH(QString, used);
+
+        m_settings.store()->setValue(QStringLiteral("Settings/") + key, stored);
+        RuntimeSettings settings;
+        SettingsStore store;
+        store.read(settings);
+        QString canonical = key;
+        for (const char *name :
+             {"AutoRemoveCall", "StatusRefreshTime", "CalculateCallLength", "Port", "CommPortRodar",
+              "AlertSound", "NormalSound", "WriteDisplaySleepMS"}) {
+            if (key.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+                canonical = QLatin1String(name);
+        }
+        QCOMPARE(runtimeField(settings, canonical), expected);
+        const QList<UnusableSetting> expectedNotes =
+            used.isEmpty() ? QList<UnusableSetting>()
+                           : QList<UnusableSetting>{{canonical, stored, used}};
+        QCOMPARE(store.unusableValues(), expectedNotes);
+        // Every interval fits the timer's milliseconds.
+        QVERIFY(settings.cleanQueueInterval().count() <= INT_MAX);
+        QVERIFY(settings.clearMessageInterval().count() <= INT_MAX);
+        QVERIFY(settings.callLengthsInterval().count() <= INT_MAX);
+    }
+
+    void keysIgnoreCase()
+    {
+        m_settings.store()->setValue(QStringLiteral("Settings/backuplocation"), "/srv/copies");
+        m_settings.store()->setValue(QStringLiteral("settings/WRITEDISPLAYSLEEPMS"), "7");
+        SettingsStore store;
+        QCOMPARE(store.text(SettingsKey::BackupLocation), QStringLiteral("/srv/copies"));
+        RuntimeSettings settings;
+        store.read(settings);
+        QCOMPARE(settings.WriteDisplaySleepMS, qint16(7));
+
+        // Writing leaves one spelling, so the value read later is the one written.
+        store.setText(SettingsKey::BackupLocation, QStringLiteral("/srv/other"));
+        QCOMPARE(store.text(SettingsKey::BackupLocation), QStringLiteral("/srv/other"));
+        const QStringList keys = m_settings.store()->allKeys();
+        QCOMPARE(keys.filter(QStringLiteral("backuplocation"), Qt::CaseInsensitive),
+                 QStringList{"Settings/BackupLocation"});
+    }
+
+    // Each unusable value is said once, in the audit log and in one box; a changed value is new.
+    void reportSaysEachValueOnce()
+    {
+        TestDatabase db;
+        ScriptedDialogs dialogs;
+        ManualClock clock;
+        UnusableSettingsReport report;
+        const UnusableSetting port{"Port", "COM3", "1"};
+        const UnusableSetting removal{"AutoRemoveCall", "99999999999", "2147483"};
+
+        report.say({port, removal}, db.connection(), dialogs, clock);
+        report.say({port, removal}, db.connection(), dialogs, clock);
+        QCOMPARE(dialogs.boxes.size(), 1);
+        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Settings"));
+        QCOMPARE(dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
+        QCOMPARE(dialogs.boxes.first().text,
+                 QStringLiteral("The stored setting Port = 'COM3' cannot be used; 1 is used "
+                                "instead.\nThe stored setting AutoRemoveCall = '99999999999' "
+                                "cannot be used; 2147483 is used instead."));
+
+        const UnusableSetting otherPort{"Port", "COM4", "1"};
+        report.say({otherPort, removal}, db.connection(), dialogs, clock);
+        QCOMPARE(dialogs.boxes.size(), 2);
+        QCOMPARE(dialogs.boxes.last().text, otherPort.text());
+
+        QStringList audit;
+        for (const auto &row : db.rows(QStringLiteral("SELECT [Action] FROM AppActivity")))
+            audit.append(row.first().toString());
+        QCOMPARE(audit, (QStringList{"Port='COM3' unusable, using 1",
+                                     // cut to the log's 50 characters
+                                     "AutoRemoveCall='99999999…' unusable, using 2147483",
+                                     "Port='COM4' unusable, using 1"}));
+    }
+
+    void auditTextFitsTheLog()
+    {
+        const QString text = UnusableSettingsReport::auditText(
+            {"CalculateCallLength", QString(300, u'9'), "2147483"});
+        QVERIFY(text.size() <= 50);
+        QVERIFY(text.startsWith(QStringLiteral("CalculateCallLength='9")));
+        QVERIFY(text.endsWith(QStringLiteral("' unusable, using 2147483")));
+    }
+
+    void geometryBoundedByTheScreen_data()
+    {
+        QTest::addColumn<double>("width");
+        QTest::addColumn<double>("column");
+        QTest::addColumn<double>("boundedWidth");
+        QTest::addColumn<double>("boundedColumn");
+
+        QTest::newRow("fits") << 9500.0 << 2800.0 << 9500.0 << 2800.0;
+        QTest::newRow("wider than the screen") << 40000.0 << 2800.0 << 19200.0 << 2800.0;
+        QTest::newRow("absurd") << 3e8 << 3e8 << 19200.0 << 19200.0;
+    }
+
+    void geometryBoundedByTheScreen()
+    {
+        QFETCH(double, width);
+        QFETCH(double, column);
+        QFETCH(double, boundedWidth);
+        QFETCH(double, boundedColumn);
+        WindowGeometry geometry;
+        geometry.Width = width;
+        geometry.Height = width;
+        geometry.QueueColumn2 = column;
+        const WindowGeometry bounded = geometry.boundedTo(19200, 15360);
+        QCOMPARE(bounded.Width, boundedWidth);
+        QCOMPARE(bounded.Height, qMin(width, 15360.0));
+        QCOMPARE(bounded.QueueColumn2, boundedColumn);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SettingsValues)
+#include "tst_settingsvalues.moc"
