@@ -1,6 +1,7 @@
 // What the web view costs and how fast it is: 100 pages listening for updates; the time from
 // a message's separator written to the receiver's pseudo-terminal until the last page has the
 // update, and the station's own separator-to-committed-row time with and without the pages.
+#include "benchstation.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
@@ -30,46 +31,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
-class SilentSounds final : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
-
-struct Station
-{
-    Station(const QString &path, const QString &device)
-    {
-        conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-        if (!Database::OpenDatabaseConnection(conn, path))
-            qFatal("cannot open %s", qPrintable(path));
-        conn.transaction();
-        QSqlQuery insert(conn);
-        insert.prepare(
-            QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
-        for (int i = 0; i < 1000; ++i) {
-            insert.addBindValue(QString::number(i).rightJustified(4, QLatin1Char('0')));
-            insert.addBindValue(QStringLiteral("Room %1").arg(i));
-            insert.exec();
-        }
-        conn.commit();
-        queue.Init(conn, 0);
-        QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
-                         &clsQueueItems::ProcessCallPoint);
-        SerialLine line;
-        line.device = device;
-        line.parity = QSerialPort::NoParity;
-        if (port.TestAndOpenPort(line))
-            qFatal("cannot open %s", qPrintable(device));
-    }
-
-    QSqlDatabase conn;
-    RuntimeSettings settings;
-    SystemClock clock;
-    SilentSounds sounds;
-    clsQueueItems queue{settings, clock, sounds};
-    ReceiverPort port;
-};
+using Bench::Station;
 
 // Pages listening on their own thread, as browsers on other machines would.
 class Viewers : public QObject
