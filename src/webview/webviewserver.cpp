@@ -209,7 +209,14 @@ void WebViewServer::pushState()
 
 void WebViewServer::send(const QByteArray &data)
 {
-    for (const auto &viewer : m_viewers)
-        if (viewer->socket)
+    for (const auto &viewer : m_viewers) {
+        if (!viewer->socket)
+            continue;
+        // A page that stopped reading would make the station hold its updates for ever.
+        // Dropped once this pass is over: a socket closing now would change the list.
+        if (viewer->socket->bytesToWrite() > MaxUnsentBytes)
+            QMetaObject::invokeMethod(viewer->socket, &QTcpSocket::abort, Qt::QueuedConnection);
+        else
             viewer->responder.writeBody(data);
+    }
 }

@@ -31,6 +31,8 @@ public:
     static constexpr std::chrono::seconds HeartbeatInterval{5};
     // Today's counts change with the date too.
     static constexpr std::chrono::minutes RecountInterval{1};
+    // Updates a page has not taken yet beyond this, and it is dropped; it reconnects itself.
+    static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 
     explicit WebViewServer(const StationView &view, QObject *parent = nullptr);
     ~WebViewServer() override;

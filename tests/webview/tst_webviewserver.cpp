@@ -4,10 +4,13 @@
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
 #include "shell/runtimesettings.h"
+#include "shell/settingsstore.h"
 #include "testdatabase.h"
+#include "testsettings.h"
 #include "webview/accesskey.h"
 #include "webview/cappedtcpserver.h"
 #include "webview/engineview.h"
+#include "webview/webview.h"
 #include "webview/webviewserver.h"
 
 #include <QJsonArray>
@@ -17,6 +20,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QSqlQuery>
+#include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
 
@@ -137,6 +141,39 @@ private Q_SLOTS:
         QCOMPARE(station.server.isListening(), !refused);
         if (problem)
             QVERIFY(!key.size() || !problem->contains(key)); // the key is never repeated
+    }
+
+    // The station's web view follows the "Web" section of the settings store.
+    void followsTheSettingsStore()
+    {
+        TestSettings settings;
+        SettingsStore store;
+        Station station;
+        WebView web({station.queue, station.port, station.queue.recorder(), station.db.connection(),
+                     station.clock});
+        QTcpServer probe; // a port nobody uses
+        QVERIFY(probe.listen(QHostAddress::LocalHost));
+        const quint16 port = probe.serverPort();
+        probe.close();
+
+        QVERIFY(!web.apply(store));
+        QVERIFY(!web.server().isListening()); // off unless turned on
+
+        store.setText(WebKey::Enabled, QStringLiteral("1"));
+        store.setText(WebKey::Port, QString::number(port));
+        QVERIFY(!web.apply(store));
+        QCOMPARE(web.server().port(), port);
+
+        store.setText(WebKey::Address, QStringLiteral("0.0.0.0"));
+        const auto refusal = web.apply(store);
+        QVERIFY(refusal && refusal->contains(QStringLiteral("access key")));
+        QVERIFY(!web.server().isListening());
+
+        store.setText(WebKey::Address, QStringLiteral("127.0.0.1"));
+        QVERIFY(!web.apply(store));
+        store.setText(WebKey::Enabled, QStringLiteral("0"));
+        QVERIFY(!web.apply(store));
+        QVERIFY(!web.server().isListening());
     }
 
     void generatedKeysAreLongAndDiffer()
