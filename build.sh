@@ -9,6 +9,7 @@ packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
+    poppler-utils
     qt6-httpserver-dev qt6-websockets-dev
     chromium chromium-driver python3-selenium fonts-dejavu-core
 )

@@ -15,6 +15,7 @@ CREATE TABLE CallTransactions (
 -- Today's counts and the reports select by end and by start time.
 CREATE INDEX CallTransactionsByEnd ON CallTransactions (CallEnd, CallCode);
 CREATE INDEX CallTransactionsByStart ON CallTransactions (CallStart);
+CREATE INDEX CallTransactionsByPoint ON CallTransactions (CallPointCode, CallStart);
 
 CREATE TABLE CallPoints (
     ID            INTEGER PRIMARY KEY AUTOINCREMENT,

@@ -3,7 +3,8 @@
 #include "store/database.h"
 
 #include <QSqlError>
-#include <QSqlQuery>
+
+#include <map>
 
 CallRecorder::CallRecorder(QObject *parent) : QObject(parent)
 {
@@ -15,12 +16,12 @@ std::shared_ptr<CallRow> CallRecorder::OpenTransaction(const clsQueueItem &item)
 {
     Write write;
     write.row = std::make_shared<CallRow>();
-    write.insert = true;
-    write.callPointCode = item.CallPoint;
-    write.callPoint = item.CallPointDisplay;
-    write.callCode = item.CallCode;
-    write.callStart = item.CallStart;
-    write.callEnd = item.CallEnd;
+    write.record.kind = RecordWrite::Kind::CallStart;
+    write.record.callPointCode = item.CallPoint;
+    write.record.callPoint = item.CallPointDisplay;
+    write.record.callCode = item.CallCode;
+    write.record.callStart = item.CallStart;
+    write.record.callEnd = item.CallEnd;
     auto row = write.row;
     submit(std::move(write));
     return row;
@@ -30,7 +31,8 @@ bool CallRecorder::CloseTransaction(const std::shared_ptr<CallRow> &row, const Q
 {
     Write write;
     write.row = row;
-    write.callEnd = callEnd;
+    write.record.kind = RecordWrite::Kind::CallEnd;
+    write.record.callEnd = callEnd;
     return submit(std::move(write));
 }
 
@@ -62,32 +64,35 @@ bool CallRecorder::retryPending()
     return true;
 }
 
-bool CallRecorder::execute(const Write &write)
+std::vector<RecordWrite> CallRecorder::takeHeld()
+{
+    std::vector<RecordWrite> held;
+    std::map<const CallRow *, size_t> unwrittenRows;
+    for (Write &write : m_pending) {
+        const bool rowUnwritten = write.row->TransID == 0;
+        if (write.record.kind == RecordWrite::Kind::CallStart) {
+            unwrittenRows[write.row.get()] = held.size();
+        } else if (rowUnwritten) {
+            // The row itself is held too: it leaves with its latest end time.
+            if (const auto it = unwrittenRows.find(write.row.get()); it != unwrittenRows.end())
+                held[it->second].callEnd = write.record.callEnd;
+            continue;
+        } else {
+            write.record.transId = write.row->TransID;
+        }
+        held.push_back(write.record);
+    }
+    m_pending.clear();
+    m_retryTimer.stop();
+    return held;
+}
+
+bool CallRecorder::execute(Write &write)
 {
     if (!Database::ensureOpen(m_conn)) {
         m_lastError = m_conn.lastError().text();
         return false;
     }
-    QSqlQuery query(m_conn);
-    if (write.insert) {
-        query.prepare(QStringLiteral("INSERT INTO CallTransactions "
-                                     "(CallPointCode, CallPoint, CallStart, CallEnd, CallCode) "
-                                     "VALUES (?, ?, ?, ?, ?)"));
-        query.addBindValue(write.callPointCode);
-        query.addBindValue(write.callPoint);
-        query.addBindValue(StoredTime::toText(write.callStart));
-        query.addBindValue(StoredTime::toText(write.callEnd));
-        query.addBindValue(write.callCode);
-    } else {
-        query.prepare(QStringLiteral("UPDATE CallTransactions SET CallEnd = ? WHERE TransID = ?"));
-        query.addBindValue(StoredTime::toText(write.callEnd));
-        query.addBindValue(write.row->TransID);
-    }
-    if (!query.exec()) {
-        m_lastError = query.lastError().text();
-        return false;
-    }
-    if (write.insert)
-        write.row->TransID = query.lastInsertId().toInt();
-    return true;
+    write.record.transId = write.row->TransID;
+    return writeRecord(m_conn, write.record, &write.row->TransID, &m_lastError);
 }

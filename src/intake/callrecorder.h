@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clsqueueitem.h"
+#include "store/recordwrite.h"
 
 #include <QObject>
 #include <QSqlDatabase>
@@ -9,6 +10,7 @@
 #include <chrono>
 #include <deque>
 #include <memory>
+#include <vector>
 
 // Records calls in CallTransactions. A write the database refuses (file locked, disk full) is
 // held and retried in order until it goes through, so no call is lost and none is written
@@ -32,6 +34,9 @@ public:
     qsizetype pendingWrites() const { return qsizetype(m_pending.size()); }
     // Tries the held writes again; true when none is left.
     bool retryPending();
+    // The held writes as they would leave the database, a call's later end time folded into
+    // its row; they are no longer retried here.
+    std::vector<RecordWrite> takeHeld();
 
 Q_SIGNALS:
     // Once when writes start failing, and once when they all went through again.
@@ -42,16 +47,11 @@ private:
     struct Write
     {
         std::shared_ptr<CallRow> row;
-        bool insert = false;
-        QString callPointCode;
-        QString callPoint;
-        QString callCode;
-        QDateTime callStart;
-        QDateTime callEnd;
+        RecordWrite record;
     };
 
     bool submit(Write write);
-    bool execute(const Write &write);
+    bool execute(Write &write);
 
     QSqlDatabase m_conn;
     std::deque<Write> m_pending;

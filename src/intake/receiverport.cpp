@@ -3,21 +3,31 @@
 ReceiverPort::ReceiverPort(QObject *parent) : QObject(parent)
 {
     m_reopenTimer.setInterval(ReopenInterval);
+    m_settleTimer.setInterval(SettleTime);
+    m_settleTimer.setSingleShot(true);
     connect(&m_port, &QSerialPort::readyRead, this, &ReceiverPort::readAvailable);
     connect(&m_port, &QSerialPort::errorOccurred, this, &ReceiverPort::handleError);
     connect(&m_reopenTimer, &QTimer::timeout, this, &ReceiverPort::tryReopen);
+    connect(&m_settleTimer, &QTimer::timeout, this, &ReceiverPort::settle);
 }
 
 std::optional<ReceiverPort::Error> ReceiverPort::TestAndOpenPort(const SerialLine &line)
 {
+    const bool outage = m_outage;
     close();
     m_line = line;
-    return openDevice();
+    auto error = openDevice();
+    // Opened by hand during an outage: it is over.
+    if (outage && !error)
+        Q_EMIT connectionRestored();
+    return error;
 }
 
 void ReceiverPort::close()
 {
     m_reopenTimer.stop();
+    m_settleTimer.stop();
+    m_outage = false;
     if (m_port.isOpen())
         m_port.close();
     m_framer.reset();
@@ -31,9 +41,7 @@ void ReceiverPort::PollPort()
         return;
     }
     readAvailable();
-    const QString message = m_framer.takeUnterminated();
-    if (!message.isEmpty())
-        Q_EMIT messagesArrived(message);
+    handOn(m_framer.poll(std::chrono::steady_clock::now()));
 }
 
 std::optional<ReceiverPort::Error> ReceiverPort::openDevice()
@@ -63,9 +71,15 @@ void ReceiverPort::readAvailable()
         return;
     const QString text = QString::fromLatin1(m_port.readAll());
     Q_EMIT received(text);
-    const QString messages = m_framer.feed(text);
-    if (!messages.isEmpty())
-        Q_EMIT messagesArrived(messages);
+    handOn(m_framer.feed(text, std::chrono::steady_clock::now()));
+}
+
+void ReceiverPort::handOn(const ReceiverFramer::Output &framed)
+{
+    for (const QString &fragment : framed.dropped)
+        Q_EMIT fragmentDropped(fragment);
+    if (!framed.messages.isEmpty())
+        Q_EMIT messagesArrived(framed.messages);
 }
 
 void ReceiverPort::handleError(QSerialPort::SerialPortError error)
@@ -79,8 +93,10 @@ void ReceiverPort::handleError(QSerialPort::SerialPortError error)
     m_port.close();
     m_framer.reset();
     m_state = State::Lost;
+    m_settleTimer.stop();
     m_reopenTimer.start();
-    Q_EMIT connectionLost(lost);
+    if (!std::exchange(m_outage, true))
+        Q_EMIT connectionLost(lost);
 }
 
 void ReceiverPort::tryReopen()
@@ -88,6 +104,13 @@ void ReceiverPort::tryReopen()
     if (m_state != State::Lost || openDevice().has_value())
         return;
     m_reopenTimer.stop();
+    m_settleTimer.start();
+}
+
+void ReceiverPort::settle()
+{
+    if (m_state != State::Open || !std::exchange(m_outage, false))
+        return;
     Q_EMIT connectionRestored();
 }
 

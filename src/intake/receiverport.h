@@ -2,6 +2,7 @@
 
 #include "receiverframer.h"
 #include "serialline.h"
+#include "shell/runtimesettings.h"
 
 #include <QObject>
 #include <QSerialPort>
@@ -11,8 +12,9 @@
 #include <optional>
 
 // The serial port the call-point receiver is wired to. Text is read as it arrives and handed
-// on in whole messages. A port that fails while open (adapter unplugged) is closed, reported
-// once, and reopened by itself when the device comes back.
+// on in whole messages. A port that fails while open (adapter unplugged) is closed and reopened
+// by itself when the device comes back. An outage is reported once when it starts and once
+// when it ends: a port that fails again soon after reopening is still the same outage.
 class ReceiverPort : public QObject
 {
     Q_OBJECT
@@ -27,6 +29,8 @@ public:
     };
 
     static constexpr std::chrono::seconds ReopenInterval{3};
+    // How long a reopened port must work before the outage counts as over.
+    static constexpr std::chrono::seconds SettleTime{2};
 
     explicit ReceiverPort(QObject *parent = nullptr);
 
@@ -39,8 +43,8 @@ public:
     bool isOpen() const { return m_state == State::Open; }
     const SerialLine &line() const { return m_line; }
 
-    // The once-a-second poll: tells a closed port, and takes a complete message that has
-    // come without its separator.
+    // The once-a-second poll: tells a closed port, takes a complete message that has come
+    // without its separator, and drops a fragment that waited too long for its rest.
     void PollPort();
 
 Q_SIGNALS:
@@ -48,6 +52,8 @@ Q_SIGNALS:
     void received(const QString &text);
     // Whole messages for the parser.
     void messagesArrived(const QString &text);
+    // A cut-off message or fragment that was let go.
+    void fragmentDropped(const QString &text);
     void polledWhileClosed();
     void connectionLost(const ReceiverPort::Error &error);
     void connectionRestored();
@@ -57,11 +63,15 @@ private:
     void readAvailable();
     void handleError(QSerialPort::SerialPortError error);
     void tryReopen();
+    void settle();
     Error currentError() const;
+    void handOn(const ReceiverFramer::Output &framed);
 
     QSerialPort m_port;
-    ReceiverFramer m_framer;
+    ReceiverFramer m_framer{RuntimeSettings::PollInterval};
     QTimer m_reopenTimer;
+    QTimer m_settleTimer;
+    bool m_outage = false;
     SerialLine m_line;
     State m_state = State::Closed;
 };

@@ -6,6 +6,7 @@
 #include "dialogs.h"
 #include "displays/displayupload.h"
 #include "frmwhatsnew.h"
+#include "intake/closingwrites.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
 #include "intake/testkeys.h"
@@ -13,14 +14,19 @@
 #include "monitor/dailycounts.h"
 #include "monitor/monitorstatusbar.h"
 #include "monitor/newsticker.h"
+#include "monitor/noticebanner.h"
+#include "monitor/outagenotices.h"
 #include "monitor/pictures.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "reports/frmrunreport.h"
 #include "screenplacement.h"
 #include "settings/frmsettings.h"
 #include "store/audit.h"
 #include "store/backup.h"
 #include "store/database.h"
+#include "store/databasecheck.h"
+#include "store/heldwritejournal.h"
 #include "twips.h"
 #include "webview/webview.h"
 
@@ -56,6 +62,7 @@ const QString InstallationTitle = QStringLiteral("Incorrect Installation");
 
 frmMain::frmMain(const Environment &environment, QWidget *parent)
     : QMainWindow(parent), m_env(environment),
+      m_singleInstance(Database::filePath(environment.programFolder)),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
     setWindowTitle(QStringLiteral("Corvalo"));
@@ -80,12 +87,13 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     connect(&timCalcCalls, &QTimer::timeout, this, &frmMain::CalcCalls);
     timCalcCalls.start(RuntimeSettings::CalcCallsInterval);
 
-    connect(&MSComm1, &ReceiverPort::received, this, &frmMain::onReceived);
+    connect(&MSComm1, &ReceiverPort::received, this, &frmMain::toConsole);
+    connect(&MSComm1, &ReceiverPort::fragmentDropped, this,
+            [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
     connect(&MSComm1, &ReceiverPort::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
-    // Boxes wait until the current message has been handled: the parser is never re-entered.
-    connect(&MSComm1, &ReceiverPort::connectionLost, this, &frmMain::showPortError,
-            Qt::QueuedConnection);
+    m_outages = std::make_unique<OutageNotices>(*m_notices, mConn, m_env.clock);
+    m_outages->watch(MSComm1);
 
     qApp->installEventFilter(this);
 }
@@ -167,23 +175,41 @@ void frmMain::createControls()
     setStatusBar(StatusBar1);
     m_status = new StatusLine(txtInfo, StatusBar1->statusPanel(), this);
 
+    m_notices = new NoticeBanner(central);
+    connect(m_notices, &NoticeBanner::changed, this, &frmMain::layoutControls);
+
     m_menu = std::make_unique<MainMenu>(menuBar());
 }
 
 void frmMain::connectMenu()
 {
     connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
-    connect(m_menu->mnuFileExit, &QAction::triggered, this, &frmMain::exitRequested);
+    connect(m_menu->mnuFileExit, &QAction::triggered, this, [this] {
+        // At once, without the closing steps; but calls the database has not taken yet are
+        // kept all the same.
+        if (m_loaded)
+            keepHeldWrites(QString());
+        Q_EMIT exitRequested();
+    });
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
     connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
     connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
     connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
     connect(m_menu->mnuDisplayUpload, &QAction::triggered, this, &frmMain::runDisplayUpload);
+    const std::pair<QAction *, ReportKind> reports[] = {
+        {m_menu->mnuReportCallPointStatistics, ReportKind::CallPointStatistics},
+        {m_menu->mnuReportCallPointActivity, ReportKind::CallPointActivity},
+        {m_menu->mnuReportCallPointsActivity, ReportKind::AllCallPointsActivity},
+        {m_menu->mnuReportCallPointList, ReportKind::CallPointList},
+        {m_menu->mnuReportApplicationActivity, ReportKind::AppActivity}};
+    for (const auto &[action, kind] : reports)
+        connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
 }
 
 bool frmMain::Load()
 {
-    if (!m_singleInstance.tryLock())
+    const bool locked = m_singleInstance.tryLock();
+    if (!locked && m_singleInstance.heldByAnother())
         return false;
 
     lblTitle->setText(QStringLiteral("Corvalo"));
@@ -196,12 +222,22 @@ bool frmMain::Load()
                                              "the package libqt6sql6-sqlite, or reinstall "
                                              "Corvalo."));
     const QFileInfo folder(m_env.programFolder);
-    if (!folder.isDir() || !folder.isWritable())
+    const bool folderUsable = folder.isDir() && folder.isWritable();
+    if (!folderUsable)
         m_env.dialogs.message(Dialogs::Icon::Stop, InstallationTitle,
                               QStringLiteral("Corvalo does not appear to be installed correctly. "
                                              "The program folder %1 is missing or not writable: "
                                              "Corvalo keeps its database there.")
                                   .arg(QDir::toNativeSeparators(m_env.programFolder)));
+    // Without its lock beside the database a station could run twice on it.
+    if (!locked) {
+        if (folderUsable)
+            m_env.dialogs.message(Dialogs::Icon::Stop, QString(),
+                                  tr("Corvalo cannot take its lock file %1, which keeps a second "
+                                     "station off the same database.")
+                                      .arg(QDir::toNativeSeparators(m_singleInstance.path())));
+        return false;
+    }
 
     {
         frmSplashscreen splash(this);
@@ -209,6 +245,8 @@ bool frmMain::Load()
         splash.setAutoDispose(true);
         splash.exec();
     }
+    if (m_terminationRequested)
+        return false;
 
     m_store.read(m_runtimeSettings);
     m_geometry = m_store.readWindowGeometry();
@@ -220,12 +258,14 @@ bool frmMain::Load()
     connect(mQueue.get(), &clsQueueItems::CallIn, this, &frmMain::onCallIn);
     connect(&MSComm1, &ReceiverPort::messagesArrived, mQueue.get(),
             &clsQueueItems::ProcessCallPoint);
-    connect(&mQueue->recorder(), &CallRecorder::recordingFailed, this,
-            &frmMain::showRecordingFailure, Qt::QueuedConnection);
+    m_outages->watch(mQueue->recorder());
 
     if (!CreateConnection())
         return false;
-    if (!Database::OpenDatabaseConnection(mConn, Database::filePath(m_env.programFolder))) {
+    const QString databasePath = Database::filePath(m_env.programFolder);
+    if (refuseUnusableDatabase(databasePath))
+        return false;
+    if (!Database::OpenDatabaseConnection(mConn, databasePath)) {
         m_env.dialogs.message(Dialogs::Icon::Stop, QLatin1String(Database::CannotFindTitle),
                               QLatin1String(Database::CannotFindText));
         return false;
@@ -233,12 +273,17 @@ bool frmMain::Load()
     const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(mConn);
     if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
         m_env.dialogs.message(Dialogs::Icon::Exclamation, QString(), upgrade.message());
+    if (m_terminationRequested)
+        return false;
 
+    replayHeldWrites(databasePath);
     mQueue->Init(mConn, m_runtimeSettings.AutoRemoveCall);
 
-    if (!TestAndOpenPort())
+    if (!TestAndOpenPort() && !m_terminationRequested)
         m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Port Error"),
                               QStringLiteral("Could not open Port %1").arg(m_runtimeSettings.Port));
+    if (m_terminationRequested)
+        return false;
 
     m_webView = std::make_unique<WebView>(
         EngineView::Engine{*mQueue, MSComm1, mQueue->recorder(), mConn, m_env.clock});
@@ -249,6 +294,47 @@ bool frmMain::Load()
     m_loaded = true;
     showOpeningWindow();
     return true;
+}
+
+void frmMain::requestTermination()
+{
+    if (m_loaded)
+        close();
+    else
+        m_terminationRequested = true;
+}
+
+// A file that is no working database is refused before anything is written to it.
+bool frmMain::refuseUnusableDatabase(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return false; // told as a missing database when it is opened
+    const auto problem = DatabaseCheck::problem(path);
+    if (problem)
+        m_env.dialogs.message(Dialogs::Icon::Stop, QLatin1String(DatabaseCheck::RefusalTitle),
+                              DatabaseCheck::refusal(path, *problem));
+    return problem.has_value();
+}
+
+// Writes kept at the last close go in before the receiver is read, so the calls keep their
+// order.
+void frmMain::replayHeldWrites(const QString &path)
+{
+    HeldWriteJournal journal(path);
+    if (journal.exists())
+        m_outages->journalReplayed(journal.path(), journal.replay(mConn, m_env.clock.now()));
+}
+
+void frmMain::keepHeldWrites(const QString &closingAction)
+{
+    ClosingWrites closing(mQueue->recorder(), mConn, Database::filePath(m_env.programFolder));
+    connect(&closing, &ClosingWrites::waiting, m_outages.get(), &OutageNotices::closingWait);
+    const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
+    if (!outcome.error.isEmpty())
+        qWarning("Corvalo: %lld held writes are lost, the journal could not be written: %s",
+                 qlonglong(outcome.journaled), qPrintable(outcome.error));
+    else if (outcome.journaled > 0)
+        qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
 }
 
 bool frmMain::CreateConnection()
@@ -276,14 +362,6 @@ void frmMain::showPortError(const ReceiverPort::Error &error)
 {
     m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Error %1").arg(error.number),
                           QStringLiteral("%1 - %2").arg(error.number).arg(error.description));
-}
-
-void frmMain::showRecordingFailure(const QString &error)
-{
-    m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Database Error"),
-                          tr("Calls cannot be written to the database (%1). They are shown as "
-                             "usual and will be written as soon as the database accepts them.")
-                              .arg(error));
 }
 
 void frmMain::applyTimerIntervals()
@@ -352,10 +430,13 @@ void frmMain::showOpeningWindow()
 
 void frmMain::closeEvent(QCloseEvent *event)
 {
+    if (m_closing) {
+        event->ignore(); // already closing, waiting for the database
+        return;
+    }
     if (m_loaded) {
-        // One last try for calls the database would not take earlier.
-        mQueue->recorder().retryPending();
-        WriteAudit(mConn, QStringLiteral("Close Corvalo"), m_env.clock.now());
+        m_closing = true;
+        keepHeldWrites(QStringLiteral("Close Corvalo"));
         m_store.writeWindowGeometry(currentGeometry());
     }
     event->accept();
@@ -405,8 +486,15 @@ void frmMain::ResizeListviews()
 
     const int normalTop = assistShown ? assistTop + assistHeight + px(Layout::ListGap)
                                       : assistTop - px(Layout::HiddenAssistShift);
-    const int normalHeight = qMax(0, innerHeight - normalTop - StatusBar1->height() - left +
-                                         px(Layout::NormalListBottomAdjust));
+    int normalHeight = qMax(0, innerHeight - normalTop - StatusBar1->height() - left +
+                                   px(Layout::NormalListBottomAdjust));
+    // Notices take the bottom of the normal list's place: they never cover a call.
+    if (!m_notices->isHidden()) {
+        const int noticeHeight = m_notices->heightForWidth(listWidth);
+        normalHeight = qMax(0, normalHeight - noticeHeight - px(Layout::ListGap));
+        m_notices->setGeometry(left, normalTop + normalHeight + px(Layout::ListGap), listWidth,
+                               noticeHeight);
+    }
     normal->setGeometry(left, normalTop, listWidth, normalHeight);
 }
 
@@ -433,12 +521,17 @@ void frmMain::onQueueChanged()
 
 void frmMain::onCallIn(const QString &text)
 {
-    activateWindow();
+    // A new call must be seen; but whoever types in another of the station's windows keeps
+    // the keyboard, and an edit there is never cut short.
+    if (!QApplication::activeWindow()) {
+        raise();
+        QApplication::alert(this);
+    }
     if (txtDebug->isVisible())
         txtDebug->appendLine(text);
 }
 
-void frmMain::onReceived(const QString &text)
+void frmMain::toConsole(const QString &text)
 {
     txtDebug->appendLine(text + QLatin1Char(' ') +
                          m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
@@ -539,6 +632,11 @@ void frmMain::runDisplayUpload()
 {
     DisplayUpload({MSComm1, m_runtimeSettings, m_store, m_env.dialogs, mConn, m_env.clock, this})
         .run(callPointsWindow());
+}
+
+void frmMain::showReport(ReportKind kind)
+{
+    frmRunReport::open(this, kind, mConn, m_env.clock, m_env.dialogs);
 }
 
 void frmMain::showSettings()

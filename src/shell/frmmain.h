@@ -21,6 +21,8 @@ class DebugConsole;
 class Dialogs;
 class MonitorStatusBar;
 class NewsTicker;
+class NoticeBanner;
+class OutageNotices;
 class QLabel;
 class QLineEdit;
 class QueueListView;
@@ -30,6 +32,7 @@ class WebView;
 class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
+enum class ReportKind;
 
 // The monitoring window: brings the station up, shows the live calls and the day's counts,
 // and closes the station down. The work itself is done by the parts it composes.
@@ -54,6 +57,9 @@ public:
 
     // The start-up sequence; false when the process is to end.
     bool Load();
+    // A logout or a service stop: during start-up the start-up ends without running the
+    // station; after it the window closes with its closing steps.
+    void requestTermination();
 
     // (Re)opens the receiver port; a failure is shown in a box.
     bool TestAndOpenPort();
@@ -87,11 +93,16 @@ private:
     void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     bool CreateConnection();
+    bool refuseUnusableDatabase(const QString &path);
+    void replayHeldWrites(const QString &path);
+    // Waits a little for calls the database has not taken yet, then keeps the rest for the
+    // next start; `closingAction` (none when empty) is the closing audit entry.
+    void keepHeldWrites(const QString &closingAction);
     void showOpeningWindow();
 
     void onQueueChanged();
     void onCallIn(const QString &text);
-    void onReceived(const QString &text);
+    void toConsole(const QString &text);
     void RefreshQueueLists();
     void UpdateCallLengths();
     void layoutControls();
@@ -102,8 +113,9 @@ private:
     frmCallPoints &callPointsWindow();
     void runDisplayUpload();
     void showSettings();
+    // Opens the report window for a Reports menu entry, or relabels it when it is open.
+    void showReport(ReportKind kind);
     void showPortError(const ReceiverPort::Error &error);
-    void showRecordingFailure(const QString &error);
     void startWebView();
 
     Environment m_env;
@@ -113,6 +125,8 @@ private:
     SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;
+    bool m_terminationRequested = false;
+    bool m_closing = false;
 
     QString m_connectionName;
     QSqlDatabase mConn;
@@ -134,6 +148,8 @@ private:
     std::array<QueueListView *, 2> lvwQueue = {};
     DebugConsole *txtDebug = nullptr;
     MonitorStatusBar *StatusBar1 = nullptr;
+    NoticeBanner *m_notices = nullptr;
+    std::unique_ptr<OutageNotices> m_outages;
     StatusLine *m_status = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;
 };

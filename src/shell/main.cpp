@@ -20,11 +20,12 @@ int main(int argc, char *argv[])
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
-    // A logout or a service stop closes the window as the user would, with its closing steps.
+    // A logout or a service stop: during start-up the station never starts; after it the
+    // window closes as the user would, with its closing steps.
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
-        window.close();
-        // Also ends any box or window the user left open.
+        window.requestTermination();
+        // Also ends the splash and any box or window left open.
         QCoreApplication::exit(0);
     });
 

@@ -1,21 +1,7 @@
 #include "singleinstance.h"
 
-#include <QDir>
-#include <QStandardPaths>
-
-namespace {
-
-QString lockPath()
-{
-    QString folder = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (folder.isEmpty())
-        folder = QDir::tempPath();
-    return QDir(folder).filePath(QStringLiteral("Corvalo.lock"));
-}
-
-} // namespace
-
-SingleInstance::SingleInstance() : m_lock(lockPath())
+SingleInstance::SingleInstance(const QString &databasePath)
+    : m_path(databasePath + QLatin1String(Suffix)), m_lock(m_path)
 {
     m_lock.setStaleLockTime(0); // a stale lock is one whose holder is gone, however recent
 }

@@ -5,5 +5,5 @@
 #include <QString>
 
 // Adds one entry to the application's audit log. Never disturbs the caller: a failure
-// leaves no entry and is otherwise ignored.
-void WriteAudit(QSqlDatabase &conn, const QString &action, const QDateTime &now);
+// leaves no entry and is otherwise ignored; the result tells whether it was written.
+bool WriteAudit(QSqlDatabase &conn, const QString &action, const QDateTime &now);

@@ -92,6 +92,7 @@ QString SchemaUpgrade::message() const
 
 SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
 {
+    CreateMissingIndexes(conn); // without them the station is only slower
     {
         QSqlQuery probe(conn);
         if (!probe.exec(QStringLiteral("SELECT [DatabaseVersion] FROM [Settings]"))) {
@@ -128,6 +129,22 @@ SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
     if (!query.exec())
         return failed(WriteVersion);
     return {SchemaUpgrade::Outcome::Updated};
+}
+
+bool CreateMissingIndexes(QSqlDatabase &conn)
+{
+    static const char *const indexes[] = {
+        "CREATE INDEX IF NOT EXISTS CallTransactionsByEnd ON CallTransactions (CallEnd, CallCode)",
+        "CREATE INDEX IF NOT EXISTS CallTransactionsByStart ON CallTransactions (CallStart)",
+        "CREATE INDEX IF NOT EXISTS CallTransactionsByPoint ON CallTransactions "
+        "(CallPointCode, CallStart)",
+        "CREATE INDEX IF NOT EXISTS AppActivityByTime ON AppActivity (TimeDateStamp)",
+        "CREATE INDEX IF NOT EXISTS CallPointsByValue ON CallPoints ([Value])"};
+    QSqlQuery query(conn);
+    bool made = true;
+    for (const char *index : indexes)
+        made = query.exec(QLatin1String(index)) && made;
+    return made;
 }
 
 bool CreateSettingsTable(QSqlDatabase &conn)

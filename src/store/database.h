@@ -37,6 +37,10 @@ struct SchemaUpgrade
 // Brings the file to version 2: a Settings table with the six zone names.
 SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn);
 
+// Adds the indexes that today's counts and the reports search by, where a database made
+// before them lacks them; false when one could not be made (a read-only file, say).
+bool CreateMissingIndexes(QSqlDatabase &conn);
+
 // Adds a Settings table at version 1; false when the table could not be made.
 bool CreateSettingsTable(QSqlDatabase &conn);
 

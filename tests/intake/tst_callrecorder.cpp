@@ -90,6 +90,35 @@ private Q_SLOTS:
         QCOMPARE(f.db.value(QStringLiteral("SELECT count(*) FROM CallTransactions")).toInt(), 2);
     }
 
+    void heldWritesLeaveWithTheirLatestEnd()
+    {
+        Fixture f;
+        f.queue.ProcessCallPoint(QStringLiteral("NN0003\r"));
+        const qint32 written = f.queue.Items(clsQueueItems::NormalQueue, 0).TransactionID();
+        QVERIFY(written > 0);
+        QSqlDatabase other = f.db.otherConnection();
+        QSqlQuery lock(other);
+        QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+
+        f.queue.ProcessCallPoint(QStringLiteral("NA0001\r"));
+        f.clock.advance(10);
+        f.queue.ProcessCallPoint(QStringLiteral("NC0001\rNC0003\r"));
+        f.clock.advance(5);
+        f.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+        QCOMPARE(f.recorder.pendingWrites(), 4);
+
+        const std::vector<RecordWrite> held = f.recorder.takeHeld();
+        QCOMPARE(f.recorder.pendingWrites(), 0);
+        QCOMPARE(held.size(), size_t(2));
+        QCOMPARE(held[0].kind, RecordWrite::Kind::CallStart);
+        QCOMPARE(held[0].callPointCode, QStringLiteral("0001"));
+        QCOMPARE(held[0].callEnd, QDateTime(QDate(2026, 3, 14), QTime(10, 0, 15)));
+        QCOMPARE(held[1].kind, RecordWrite::Kind::CallEnd);
+        QCOMPARE(held[1].transId, written);
+        QCOMPARE(held[1].callEnd, QDateTime(QDate(2026, 3, 14), QTime(10, 0, 10)));
+        QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+    }
+
     void closedConnectionIsReopened()
     {
         Fixture f;

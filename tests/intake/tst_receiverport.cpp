@@ -44,6 +44,20 @@ private:
             return numbers;
         }
 
+        // Number, code and whether the call ended, for each row recorded.
+        QStringList recordedCalls()
+        {
+            QStringList result;
+            for (const auto &row : db.rows(QStringLiteral(
+                     "SELECT CallPointCode, CallCode, CallEnd <> '1899-12-30 00:00:00' "
+                     "FROM CallTransactions ORDER BY TransID")))
+                result.append(
+                    QStringLiteral("%1 %2 %3")
+                        .arg(row[0].toString(), row[1].toString(),
+                             row[2].toBool() ? QStringLiteral("ended") : QStringLiteral("open")));
+            return result;
+        }
+
         TestDatabase db;
         RuntimeSettings settings;
         ManualClock clock;
@@ -84,6 +98,68 @@ private Q_SLOTS:
         QTRY_COMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
         QCOMPARE(f.calls(clsQueueItems::NormalQueue), QStringList());
         QVERIFY(received.size() >= 2);
+    }
+
+    // What the receiver sent, each piece once the one before it has been read, and the rows
+    // it must leave: number, code and whether the call ended.
+    void fragmentsNeverMakeOrLoseCalls_data()
+    {
+        QTest::addColumn<QStringList>("writes");
+        QTest::addColumn<QStringList>("rows");
+
+        QTest::newRow("stale start before a normal call")
+            << QStringList{"NA70", "NN7002\r"} << QStringList{"7002 NN open"};
+        QTest::newRow("stale start before its own message")
+            << QStringList{"NA60", "NA6002\r"} << QStringList{"6002 NA open"};
+        QTest::newRow("cancel resent after a fragment of it")
+            << QStringList{"NN6001\r", "NC6", "NC6001\r"} << QStringList{"6001 NN ended"};
+        QTest::newRow("noise ending in n before a cancel")
+            << QStringList{"NN1022\r", "noise n", "NC1022\r"} << QStringList{"1022 NN ended"};
+        QTest::newRow("junk ending in N before a call")
+            << QStringList{"junkN", "NN1021\r"} << QStringList{"1021 NN open"};
+    }
+
+    void fragmentsNeverMakeOrLoseCalls()
+    {
+        QFETCH(QStringList, writes);
+        QFETCH(QStringList, rows);
+        PseudoTerminal receiver;
+        Fixture f;
+        QVERIFY(!f.open(receiver.slavePath()));
+        QString read;
+        connect(&f.port, &ReceiverPort::received, this,
+                [&read](const QString &text) { read += text; });
+        QString written;
+        for (const QString &piece : writes) {
+            QVERIFY(receiver.write(piece.toLatin1()));
+            written += piece;
+            QTRY_COMPARE(read, written);
+        }
+        QCOMPARE(f.recordedCalls(), rows);
+    }
+
+    void fragmentLeftWaitingIsDroppedAtAPoll()
+    {
+        PseudoTerminal receiver;
+        Fixture f;
+        QVERIFY(!f.open(receiver.slavePath()));
+        QSignalSpy received(&f.port, &ReceiverPort::received);
+        QSignalSpy dropped(&f.port, &ReceiverPort::fragmentDropped);
+
+        QVERIFY(receiver.write("NA60"));
+        QTRY_COMPARE(received.size(), 1);
+        f.port.PollPort();
+        QCOMPARE(dropped.size(), 0);
+        QTest::qWait(int(RuntimeSettings::PollInterval.count()) + 100);
+        f.port.PollPort();
+        QCOMPARE(dropped.size(), 1);
+        QCOMPARE(dropped.first().first().toString(), QStringLiteral("NA60"));
+
+        // Its rest, however soon, is never joined to it.
+        QVERIFY(receiver.write("02\r"));
+        QTRY_COMPARE(received.size(), 2);
+        f.port.PollPort();
+        QCOMPARE(f.recordedCalls(), QStringList());
     }
 
     void pollTakesMessageWithoutSeparator()

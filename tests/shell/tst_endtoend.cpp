@@ -1,5 +1,6 @@
 // The built program itself, in a folder of its own with its database and settings, taking
 // calls from a pseudo-terminal and closing in order on SIGTERM.
+#include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "store/database.h"
 #include "testdatabase.h"
@@ -13,18 +14,54 @@
 
 #include <csignal>
 
-class tst_EndToEnd : public QObject
-{
-    Q_OBJECT
+namespace {
 
-private:
+// A program folder with the program, its database and its settings, and a receiver.
+class Site
+{
+public:
+    Site()
+    {
+        QVERIFY(QFile::copy(QStringLiteral(CORVALO_EXECUTABLE), program()));
+        TestDatabase::createFile(database());
+        QSettings settings(config() + QStringLiteral("/Corvalo/Corvalo.conf"),
+                           QSettings::IniFormat);
+        settings.setValue("Serial/COM1", receiver.slavePath());
+        settings.setValue("Serial/ReceiverParity", "none");
+    }
+
+    QString program() const { return m_folder.filePath(QStringLiteral("corvalo")); }
+    QString database() const { return Database::filePath(m_folder.path()); }
+    QString config() const { return m_folder.filePath(QStringLiteral("config")); }
+
+    // The environment of a user: the settings here and a runtime folder of its own.
+    QProcessEnvironment environment(const QString &user)
+    {
+        const QString runtime = m_folder.filePath(QStringLiteral("run-") + user);
+        QDir(m_folder.path()).mkdir(QStringLiteral("run-") + user);
+        QFile::setPermissions(runtime, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        return env;
+    }
+
+    void start(QProcess &station, const QString &user = QStringLiteral("a"))
+    {
+        station.setProcessEnvironment(environment(user));
+        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        station.start(program(), {});
+        QVERIFY(station.waitForStarted());
+    }
+
     QList<QVariantList> rows(const QString &sql)
     {
         QList<QVariantList> result;
         {
             QSqlDatabase conn =
                 QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            conn.setDatabaseName(Database::filePath(m_folder.path()));
+            conn.setDatabaseName(database());
             if (conn.open()) {
                 QSqlQuery query(conn);
                 query.exec(sql);
@@ -49,61 +86,115 @@ private:
         return actions;
     }
 
+    PseudoTerminal receiver;
+
+private:
     QTemporaryDir m_folder;
+};
+
+void terminate(QProcess &station)
+{
+    ::kill(pid_t(station.processId()), SIGTERM);
+    QVERIFY(station.waitForFinished(20000));
+    QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(station.exitCode(), 0);
+}
+
+} // namespace
+
+class tst_EndToEnd : public QObject
+{
+    Q_OBJECT
 
 private Q_SLOTS:
     void callsAreRecordedAndTheStationClosesInOrder()
     {
-        const QString program = m_folder.filePath(QStringLiteral("corvalo"));
-        QVERIFY(QFile::copy(QStringLiteral(CORVALO_EXECUTABLE), program));
-        TestDatabase::createFile(Database::filePath(m_folder.path()));
-
-        PseudoTerminal receiver;
-        const QString config = m_folder.filePath(QStringLiteral("config"));
-        {
-            QSettings settings(config + QStringLiteral("/Corvalo/Corvalo.conf"),
-                               QSettings::IniFormat);
-            settings.setValue("Serial/COM1", receiver.slavePath());
-            settings.setValue("Serial/ReceiverParity", "none");
-        }
-        QDir(m_folder.path()).mkdir(QStringLiteral("run"));
-        QFile::setPermissions(m_folder.filePath(QStringLiteral("run")),
-                              QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-
+        Site site;
         QProcess station;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.filePath(QStringLiteral("run")));
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        station.setProcessEnvironment(env);
-        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        station.start(program, {});
-        QVERIFY(station.waitForStarted());
+        site.start(station);
 
         // Start-up ends, after the splash, with its audit entry.
-        QTRY_COMPARE_WITH_TIMEOUT(audit(), QStringList{"Started Corvalo"}, 20000);
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit(), QStringList{"Started Corvalo"}, 20000);
 
-        // A second copy for the same user ends at once and leaves the first alone.
-        QProcess second;
-        second.setProcessEnvironment(env);
-        second.start(program, {});
-        QVERIFY(second.waitForFinished(5000));
-        QCOMPARE(second.exitCode(), 0);
-        QCOMPARE(audit(), QStringList{"Started Corvalo"});
-        QVERIFY(receiver.write("NA0012\rNN0003\r"));
-        QVERIFY(receiver.write("NC0012\r"));
+        // A second copy on the same database ends at once and leaves the first alone, also
+        // when another user (another runtime folder) starts it.
+        for (const QString &user : {QStringLiteral("a"), QStringLiteral("b")}) {
+            QProcess second;
+            site.start(second, user);
+            QVERIFY(second.waitForFinished(10000));
+            QCOMPARE(second.exitCode(), 0);
+        }
+        QCOMPARE(site.audit(), QStringList{"Started Corvalo"});
+        QVERIFY(site.receiver.write("NA0012\rNN0003\r"));
+        QVERIFY(site.receiver.write("NC0012\r"));
         QTRY_COMPARE_WITH_TIMEOUT(
-            rows(QStringLiteral("SELECT CallPointCode, CallCode, CallEnd <> '1899-12-30 00:00:00' "
-                                "FROM CallTransactions ORDER BY TransID")),
+            site.rows(
+                QStringLiteral("SELECT CallPointCode, CallCode, CallEnd <> '1899-12-30 00:00:00' "
+                               "FROM CallTransactions ORDER BY TransID")),
             (QList<QVariantList>{{"0012", "NA", 1}, {"0003", "NN", 0}}), 10000);
 
-        ::kill(pid_t(station.processId()), SIGTERM);
-        QVERIFY(station.waitForFinished(10000));
-        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
-        QCOMPARE(station.exitCode(), 0);
-        QCOMPARE(audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
-        QSettings saved(config + QStringLiteral("/Corvalo/Corvalo.conf"), QSettings::IniFormat);
+        terminate(station);
+        QCOMPARE(site.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QSettings saved(site.config() + QStringLiteral("/Corvalo/Corvalo.conf"),
+                        QSettings::IniFormat);
         QVERIFY(saved.contains("Window/Width"));
+    }
+
+    void terminationDuringStartUpEndsAtOnce()
+    {
+        Site site;
+        QProcess station;
+        site.start(station);
+        QTest::qWait(1000); // the splash is up
+        terminate(station);
+        QCOMPARE(site.audit(), QStringList());
+    }
+
+    void lockOfAKilledStationIsTakenOver()
+    {
+        Site site;
+        QProcess killed;
+        site.start(killed);
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit(), QStringList{"Started Corvalo"}, 20000);
+        killed.kill();
+        QVERIFY(killed.waitForFinished());
+
+        QProcess station;
+        site.start(station, QStringLiteral("b"));
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit(), (QStringList{"Started Corvalo", "Started Corvalo"}),
+                                  20000);
+        terminate(station);
+    }
+
+    void callsHeldAtCloseAreWrittenAtTheNextStart()
+    {
+        Site site;
+        QProcess station;
+        site.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit(), QStringList{"Started Corvalo"}, 20000);
+        QVERIFY(site.receiver.write("NN5003\r"));
+        QTRY_COMPARE(site.rows(QStringLiteral("SELECT count(*) FROM CallTransactions")),
+                     (QList<QVariantList>{{1}}));
+        {
+            DatabaseHolder holder(site.database());
+            QVERIFY(site.receiver.write("NN5004\rNC5003\r"));
+            QTest::qWait(2500); // read and held
+            terminate(station);
+        }
+        QCOMPARE(site.rows(QStringLiteral("SELECT count(*) FROM CallTransactions")),
+                 (QList<QVariantList>{{1}}));
+
+        QProcess next;
+        site.start(next);
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit().size(), 4, 20000);
+        const QStringList audit = site.audit();
+        QCOMPARE(audit.mid(0, 2), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QVERIFY(audit.at(2).startsWith(QStringLiteral("Held writes replayed")));
+        QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
+        QCOMPARE(site.rows(QStringLiteral("SELECT CallPointCode, CallEnd <> '1899-12-30 00:00:00' "
+                                          "FROM CallTransactions ORDER BY TransID")),
+                 (QList<QVariantList>{{"5003", 1}, {"5004", 0}}));
+        terminate(next);
     }
 };
 

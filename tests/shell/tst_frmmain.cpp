@@ -4,13 +4,13 @@
 #include "manualclock.h"
 #include "monitor/newsticker.h"
 #include "monitor/queuelistview.h"
-#include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
 #include "shell/frmmain.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
+#include "teststation.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,91 +21,18 @@
 #include <QSqlQuery>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 
 #include <memory>
 #include <optional>
 
 using namespace std::chrono_literals;
 
-namespace {
-
-// A program folder with its database, the settings store, and the window's surroundings.
-struct Station
-{
-    Station()
-    {
-        TestDatabase::createFile(Database::filePath(folder.path()));
-        settings.store()->setValue("Serial/ReceiverParity", "none");
-        settings.store()->setValue("Serial/COM1", receiver.slavePath());
-    }
-
-    frmMain &window()
-    {
-        if (!m_window)
-            m_window = std::make_unique<frmMain>(
-                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms});
-        return *m_window;
-    }
-
-    void closeWindow() { m_window.reset(); }
-
-    QList<QVariantList> rows(const QString &sql)
-    {
-        QSqlDatabase conn =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        conn.setDatabaseName(Database::filePath(folder.path()));
-        conn.open();
-        QList<QVariantList> result;
-        {
-            QSqlQuery query(conn);
-            query.exec(sql);
-            while (query.next())
-                result.append({query.value(0)});
-        }
-        conn.close();
-        conn = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return result;
-    }
-
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity")))
-            actions.append(row.first().toString());
-        return actions;
-    }
-
-    template <typename T> T *child(const char *name)
-    {
-        return window().findChild<T *>(QLatin1String(name));
-    }
-
-    QTemporaryDir folder;
-    TestSettings settings;
-    PseudoTerminal receiver;
-    ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
-    RecordingSoundPlayer sounds;
-    ScriptedDialogs dialogs;
-    QStringList arguments;
-
-private:
-    std::unique_ptr<frmMain> m_window;
-};
-
-QStringList rowTexts(QTreeWidget *list, int row)
-{
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
-}
-
-} // namespace
-
 class tst_frmMain : public QObject
 {
     Q_OBJECT
 
-    // The single-copy lock lives here, away from any station the user runs.
+    // The user's runtime folder; the single-copy lock does not depend on it.
     QTemporaryDir m_runtime;
 
 private Q_SLOTS:
@@ -142,10 +69,22 @@ private Q_SLOTS:
     {
         Station first;
         QVERIFY(first.window().Load());
-        Station second;
-        QVERIFY(!second.window().Load());
-        QVERIFY(second.dialogs.boxes.isEmpty());
-        QCOMPARE(second.audit(), QStringList());
+        // Another user, or the same one with another runtime folder, on the same database.
+        QTemporaryDir otherRuntime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime.path()));
+        ScriptedDialogs dialogs;
+        {
+            frmMain second({first.clock, first.sounds, dialogs, first.folder.path(), {}, 20ms});
+            QVERIFY(!second.Load());
+        }
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
+        QVERIFY(dialogs.boxes.isEmpty());
+        QCOMPARE(first.audit(), QStringList{"Started Corvalo"});
+
+        // A station on another database runs beside it.
+        Station other;
+        QVERIFY(other.window().Load());
+        QCOMPARE(other.audit(), QStringList{"Started Corvalo"});
     }
 
     void assistCallShowsAboveNormalCalls()

@@ -6,6 +6,7 @@
 #include <QStringList>
 
 #include <deque>
+#include <functional>
 
 // Answers the boxes a window shows from a script, and notes what was asked.
 class ScriptedDialogs final : public Dialogs
@@ -21,6 +22,8 @@ public:
     void message(Icon icon, const QString &title, const QString &text) override
     {
         boxes.append({icon, title, text});
+        if (whileMessageOpen)
+            whileMessageOpen();
     }
 
     bool question(const QString &title, const QString &text, Icon icon = Icon::Question) override
@@ -81,6 +84,8 @@ public:
     std::deque<QString> answers;
     QList<Box> boxes;
     QStringList initials;
+    // What happens while a message box is open (a termination request, say).
+    std::function<void()> whileMessageOpen;
 
 private:
     static std::optional<QString> take(std::deque<QString> &queue)

@@ -1,0 +1,36 @@
+#include "closingwrites.h"
+
+#include "callrecorder.h"
+#include "store/audit.h"
+
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+ClosingWrites::ClosingWrites(CallRecorder &recorder, QSqlDatabase &conn,
+                             const QString &databasePath, QObject *parent)
+    : QObject(parent), m_recorder(recorder), m_conn(conn), m_journal(databasePath)
+{}
+
+ClosingWrites::Outcome ClosingWrites::finish(const QString &closingAction, const QDateTime &now)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!m_recorder.retryPending() && std::chrono::milliseconds(waited.elapsed()) < Patience) {
+        Q_EMIT waiting(m_recorder.pendingWrites());
+        // A pause paced by a timer: the window keeps painting and taking calls meanwhile.
+        QEventLoop pause;
+        QTimer::singleShot(RetryInterval, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    std::vector<RecordWrite> left = m_recorder.takeHeld();
+    // The closing entry comes after the calls, in the database or in the journal.
+    if (!closingAction.isEmpty() && (!left.empty() || !WriteAudit(m_conn, closingAction, now)))
+        left.push_back(RecordWrite::audit(closingAction, now));
+    Outcome outcome;
+    if (left.empty())
+        return outcome;
+    if (m_journal.append(left, &outcome.error))
+        outcome.journaled = qsizetype(left.size());
+    return outcome;
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include "store/heldwritejournal.h"
+
+#include <QDateTime>
+#include <QObject>
+#include <QSqlDatabase>
+
+#include <chrono>
+
+class CallRecorder;
+
+// How the station closes with call writes the database still refuses: it keeps trying them
+// for a few seconds, then puts what is left (and the closing audit entry, if that cannot be
+// written either) into the journal beside the database for the next start.
+class ClosingWrites : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr std::chrono::seconds Patience{5};
+    static constexpr std::chrono::milliseconds RetryInterval{250};
+
+    ClosingWrites(CallRecorder &recorder, QSqlDatabase &conn, const QString &databasePath,
+                  QObject *parent = nullptr);
+
+    struct Outcome
+    {
+        qsizetype journaled = 0; // writes kept in the journal
+        QString error;           // why the journal could not be written, if it could not
+    };
+
+    // Waits for the held writes, then writes `closingAction` (none when empty) to the audit
+    // log and keeps in the journal whatever the database still refuses. Events go on while
+    // it waits, so the window stays alive.
+    Outcome finish(const QString &closingAction, const QDateTime &now);
+
+Q_SIGNALS:
+    // While it waits: how many writes are held.
+    void waiting(qsizetype heldWrites);
+
+private:
+    CallRecorder &m_recorder;
+    QSqlDatabase &m_conn;
+    HeldWriteJournal m_journal;
+};

@@ -1,0 +1,100 @@
+#include "outagenotices.h"
+
+#include "intake/callrecorder.h"
+#include "noticebanner.h"
+#include "shell/clock.h"
+#include "store/audit.h"
+
+#include <QDir>
+
+namespace {
+
+const QString Receiver = QStringLiteral("receiver");
+const QString Recording = QStringLiteral("recording");
+const QString Journal = QStringLiteral("journal");
+
+} // namespace
+
+OutageNotices::OutageNotices(NoticeBanner &banner, QSqlDatabase &conn, const Clock &clock,
+                             QObject *parent)
+    : QObject(parent), m_banner(banner), m_conn(conn), m_clock(clock)
+{}
+
+void OutageNotices::watch(ReceiverPort &port)
+{
+    connect(&port, &ReceiverPort::connectionLost, this,
+            [this, &port](const ReceiverPort::Error &error) {
+                receiverLost(port.line().device, error);
+            });
+    connect(&port, &ReceiverPort::connectionRestored, this,
+            [this, &port] { receiverBack(port.line().device); });
+}
+
+void OutageNotices::watch(CallRecorder &recorder)
+{
+    connect(&recorder, &CallRecorder::recordingFailed, this, &OutageNotices::recordingHeld);
+    connect(&recorder, &CallRecorder::recordingResumed, this, &OutageNotices::recordingResumed);
+}
+
+void OutageNotices::receiverLost(const QString &device, const ReceiverPort::Error &error)
+{
+    m_banner.setNotice(Receiver, tr("The receiver on %1 is not answering since %2 (%3 - %4). "
+                                    "Calls cannot come in until it is back; Corvalo keeps "
+                                    "trying to reopen it.")
+                                     .arg(device, timeOfDay())
+                                     .arg(error.number)
+                                     .arg(error.description));
+    WriteAudit(m_conn, QStringLiteral("Receiver port lost: ") + device, m_clock.now());
+}
+
+void OutageNotices::receiverBack(const QString &device)
+{
+    m_banner.setNotice(Receiver,
+                       tr("The receiver on %1 is back since %2.").arg(device, timeOfDay()),
+                       GoodNewsShownFor);
+    WriteAudit(m_conn, QStringLiteral("Receiver port back: ") + device, m_clock.now());
+}
+
+void OutageNotices::recordingHeld(const QString &error)
+{
+    m_banner.setNotice(Recording,
+                       tr("Calls cannot be written to the database (%1). They are shown as "
+                          "usual and will be written as soon as the database accepts them.")
+                           .arg(error));
+}
+
+void OutageNotices::recordingResumed()
+{
+    m_banner.setNotice(
+        Recording,
+        tr("Recording resumed at %1: the held calls are in the database.").arg(timeOfDay()),
+        GoodNewsShownFor);
+}
+
+void OutageNotices::closingWait(qsizetype heldWrites)
+{
+    m_banner.setNotice(Recording, tr("Closing: waiting for the database to take %n held "
+                                     "write(s); what it does not take is kept for the next start.",
+                                     nullptr, int(heldWrites)));
+}
+
+void OutageNotices::journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay)
+{
+    const QString file = QDir::toNativeSeparators(journal);
+    if (!replay.error.isEmpty())
+        m_banner.setNotice(Journal, tr("The writes held when Corvalo last closed, in %1, could "
+                                       "not be written (%2); they are kept for the next start.")
+                                        .arg(file, replay.error));
+    else if (replay.written > 0)
+        m_banner.setNotice(Journal,
+                           tr("%n write(s) held when Corvalo last closed were written to the "
+                              "database from %1.",
+                              nullptr, int(replay.written))
+                               .arg(file),
+                           GoodNewsShownFor);
+}
+
+QString OutageNotices::timeOfDay() const
+{
+    return m_clock.now().time().toString(QStringLiteral("HH:mm:ss"));
+}

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "reportdocument.h"
+
+#include <QSizeF>
+
+#include <vector>
+
+class QPaintDevice;
+class QPainter;
+
+// Draws a report's sections page by page: the report header on the first page, the page
+// header and footer on every page, one detail band a row, the report footer after the last.
+// The pages are laid out when it is made, so the page count is known before any is painted.
+class BandedRenderer
+{
+public:
+    // pageSize: the whole sheet, in twips.
+    BandedRenderer(const ReportDocument &document, const QSizeF &pageSize);
+
+    int pageCount() const { return int(m_pages.size()); }
+
+    // Paints one page (counted from 0). The painter's origin is the sheet's corner and
+    // `dotsPerInch` the device's resolution.
+    void paintPage(QPainter &painter, int page, double dotsPerInch) const;
+
+    // Every page onto a printer or PDF writer (its painter's origin at the sheet's corner),
+    // or the first page onto any other device. False when the device cannot be painted.
+    bool render(QPaintDevice *device) const;
+
+    // The sheet of a paged device, or the whole of any other device, in twips.
+    static QSizeF pageSize(const QPaintDevice *device);
+
+private:
+    struct Page
+    {
+        int firstRow = 0;
+        int rowCount = 0;
+        bool reportHeader = false;
+        bool reportFooter = false;
+    };
+
+    void paginate();
+    int paintSection(QPainter &painter, ReportSection::Kind kind, int top, int row, int page,
+                     double scale) const;
+    QString text(const ReportControl &control, int row, int page) const;
+
+    const ReportDocument &m_document;
+    QSizeF m_pageSize;
+    std::vector<Page> m_pages;
+};

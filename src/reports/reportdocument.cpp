@@ -1,0 +1,73 @@
+#include "reportdocument.h"
+
+namespace {
+
+const QString ReportHeader = QStringLiteral("ReportHeader");
+const QString PageHeader = QStringLiteral("PageHeader");
+const QString Details = QStringLiteral("lblReportDetails");
+const QString Heading = QStringLiteral("lblHeading");
+const QString Additional = QStringLiteral("lblAdditionalDetail");
+const QString Showing = QStringLiteral("The generated report is showing ");
+
+} // namespace
+
+ReportLayout layoutFor(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::CallPointStatistics:
+        return ReportLayouts::callStatistics();
+    case ReportKind::CallPointActivity:
+    case ReportKind::AllCallPointsActivity:
+        return ReportLayouts::callActivity();
+    case ReportKind::CallPointList:
+        return ReportLayouts::callPoints();
+    case ReportKind::AppActivity:
+        return ReportLayouts::applicationActivity();
+    }
+    return {};
+}
+
+bool ReportDocument::setCaption(const QString &sectionName, const QString &controlName,
+                                const QString &text)
+{
+    ReportSection *section = layout.section(sectionName);
+    ReportControl *control = section ? section->control(controlName) : nullptr;
+    if (control)
+        control->text = text;
+    return control != nullptr;
+}
+
+ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTable table,
+                                    const QString &callPointText, const QDateTime &printedAt)
+{
+    ReportDocument document{layoutFor(parameters.kind), std::move(table), printedAt};
+    const QString dates = parameters.period.reportingDates();
+    const QString callType = CallTypes::caption(parameters.callType);
+    switch (parameters.kind) {
+    case ReportKind::AppActivity:
+        document.setCaption(ReportHeader, Details, dates);
+        break;
+    case ReportKind::CallPointList:
+        document.setCaption(ReportHeader, Details,
+                            QStringLiteral("Below is a list of all known Alert Call Point Units "
+                                           "and their Display Name."));
+        break;
+    case ReportKind::CallPointStatistics:
+        document.setCaption(ReportHeader, Details, dates);
+        document.setCaption(ReportHeader, Additional, Showing + callType);
+        break;
+    case ReportKind::CallPointActivity:
+        document.setCaption(ReportHeader, Details, dates);
+        document.setCaption(ReportHeader, Heading, QStringLiteral("Selected Call Point Activity"));
+        document.setCaption(PageHeader, Additional,
+                            Showing + callPointText + QStringLiteral(" and displaying ") +
+                                callType);
+        break;
+    case ReportKind::AllCallPointsActivity:
+        document.setCaption(ReportHeader, Details, dates);
+        document.setCaption(ReportHeader, Heading, QStringLiteral("All Call Points Activity"));
+        document.setCaption(PageHeader, Additional, Showing + callType);
+        break;
+    }
+    return document;
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QRect>
+#include <QString>
+
+#include <array>
+#include <vector>
+
+// A banded report layout, as data: five sections of controls placed in twips.
+struct ReportFont
+{
+    QString family = QStringLiteral("Arial");
+    double points = 8.25;
+    bool bold = false;
+};
+
+struct ReportControl
+{
+    enum class Kind {
+        Label, // a fixed caption; "%p", "%P", "%d" and "%t" are filled in when drawn
+        Field, // the value of a column in the current row
+        Count, // the number of rows
+        Sum,   // the sum of a column over all rows
+        Rule   // a filled rectangle drawn as a line
+    };
+
+    QString name;
+    Kind kind = Kind::Label;
+    QRect twips;  // left, top, width, height within the section
+    QString text; // the caption of a label, the column of a field or a function
+    ReportFont font;
+    Qt::Alignment alignment = Qt::AlignLeft;
+    QString format; // a date-time format for a field; empty for the general form
+};
+
+struct ReportSection
+{
+    enum Kind { ReportHeader, PageHeader, Detail, PageFooter, ReportFooter };
+    static constexpr int Count = 5;
+
+    QString name;
+    int height = 0; // twips
+    std::vector<ReportControl> controls;
+
+    ReportControl *control(const QString &controlName);
+    const ReportControl *control(const QString &controlName) const;
+};
+
+struct ReportLayout
+{
+    QString name;          // rptCallActivity
+    QString windowCaption; // "Report - Call Activity"
+    QString dataMember;    // cmdCallActivity
+    int width = 0;         // twips
+    int margin = 1440;     // twips on every side
+    std::array<ReportSection, ReportSection::Count> sections;
+
+    ReportSection &section(ReportSection::Kind kind) { return sections[size_t(kind)]; }
+    const ReportSection &section(ReportSection::Kind kind) const { return sections[size_t(kind)]; }
+    // By the section's name ("ReportHeader", "PageHeader", ..., or the detail's own name).
+    ReportSection *section(const QString &sectionName);
+    const ReportSection *section(const QString &sectionName) const;
+};
+
+namespace ReportLayouts {
+
+ReportLayout callActivity();
+ReportLayout callStatistics();
+ReportLayout applicationActivity();
+ReportLayout callPoints();
+
+} // namespace ReportLayouts

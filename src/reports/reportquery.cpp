@@ -1,0 +1,183 @@
+#include "reportquery.h"
+
+#include "store/database.h"
+#include "store/storedtime.h"
+
+#include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+
+// A call's length in whole seconds, end less start; it stands for {length} below.
+constexpr auto SecondsOfCall = "(unixepoch(CallEnd) - unixepoch(CallStart))";
+
+// Single calls ended within the range, ordered by start; open calls are left out, and the
+// stored values are compared as they are.
+QString activityStatement(bool oneCallPoint)
+{
+    return QStringLiteral(
+               "SELECT *, Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength FROM ("
+               " SELECT *, Seconds - Minutes * 60 AS TrueSeconds FROM ("
+               "  SELECT *, Seconds / 60 AS Minutes FROM ("
+               "   SELECT CallPointCode, CallPoint, CallCode, CallStart, CallEnd,"
+               "     {length} AS Seconds"
+               "   FROM CallTransactions"
+               "   WHERE CallStart >= :from AND CallStart < :startLimit"
+               "     AND CallEnd <> :zero AND CallEnd <= :to"
+               "     AND (:callCode = '' OR CallCode = :callCode)"
+               "     {oneCallPoint})))"
+               " ORDER BY CallStart")
+        .replace(QLatin1String("{length}"), QLatin1String(SecondsOfCall))
+        .replace(QLatin1String("{oneCallPoint}"),
+                 oneCallPoint ? QStringLiteral("AND CallPointCode = :callPoint") : QString());
+}
+
+// Calls per display name and call code, compared to the whole second; names are grouped and
+// ordered without regard to case, as the station's first database engine did. The average is
+// not rounded before it is split; its seconds are shown rounded.
+const QString StatisticsStatement =
+    QStringLiteral(
+        "SELECT CallPoint, CallCode, Seconds, Minutes, TrueSeconds,"
+        "  Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength,"
+        "  CountOfTransID, AverageCallSeconds, AverageCallMinutes, AverageTrueSeconds,"
+        "  AverageCallMinutes || ':' || printf('%02d', CAST(round(AverageTrueSeconds) AS INTEGER))"
+        "    AS AverageCall FROM ("
+        " SELECT *, Seconds - Minutes * 60 AS TrueSeconds,"
+        "  AverageCallSeconds - AverageCallMinutes * 60 AS AverageTrueSeconds FROM ("
+        "  SELECT *, Seconds / 60 AS Minutes,"
+        "   CAST(AverageCallSeconds / 60 AS INTEGER) AS AverageCallMinutes FROM ("
+        "   SELECT CallPoint, CallCode, Seconds, CountOfTransID,"
+        "    CAST(Seconds AS REAL) / CountOfTransID AS AverageCallSeconds FROM ("
+        "    SELECT CallPoint, CallCode, sum({length}) AS Seconds,"
+        "     count(TransID) AS CountOfTransID"
+        "    FROM CallTransactions"
+        "    WHERE CallStart >= :from AND CallStart < :startLimit"
+        "      AND CallEnd < :toWholeSecond AND CallEnd <> :zero"
+        "    GROUP BY CallPoint COLLATE NOCASE, CallCode"
+        "    HAVING CallPoint <> '' AND (:callCode = '' OR CallCode = :callCode)))))"
+        " ORDER BY CallPoint COLLATE NOCASE")
+        .replace(QLatin1String("{length}"), QLatin1String(SecondsOfCall));
+
+// Audit entries within the range to the whole second, in the engine's row order.
+const QString AuditStatement =
+    QStringLiteral("SELECT [Action], TimeDateStamp FROM AppActivity"
+                   " WHERE TimeDateStamp >= :from AND TimeDateStamp < :toWholeSecond");
+
+const QString CallPointsStatement = QStringLiteral("SELECT * FROM CallPoints");
+
+} // namespace
+
+QString reportStatement(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::CallPointStatistics:
+        return StatisticsStatement;
+    case ReportKind::CallPointActivity:
+        return activityStatement(true);
+    case ReportKind::AllCallPointsActivity:
+        return activityStatement(false);
+    case ReportKind::CallPointList:
+        return CallPointsStatement;
+    case ReportKind::AppActivity:
+        return AuditStatement;
+    }
+    return {};
+}
+
+namespace {
+
+void bindParameters(QSqlQuery &query, const ReportParameters &parameters)
+{
+    const ReportPeriod &period = parameters.period;
+    const std::pair<const char *, QString> values[] = {
+        {":from", period.fromText()},
+        {":to", period.toText()},
+        {":toWholeSecond", period.toWholeSecondLimit()},
+        {":startLimit", period.startLimit()},
+        {":zero", StoredTime::toText(StoredTime::zero())},
+        {":callCode", CallTypes::callCode(parameters.callType)},
+        {":callPoint", parameters.callPointNumber},
+    };
+    const QString sql = query.lastQuery();
+    for (const auto &[name, value] : values) {
+        const QString placeholder = QLatin1String(name);
+        // An empty text is bound as empty, never as NULL.
+        if (sql.contains(QRegularExpression(placeholder + QStringLiteral("\\b"))))
+            query.bindValue(placeholder, value.isNull() ? QStringLiteral("") : value);
+    }
+}
+
+// Stored text "yyyy-MM-dd HH:mm:ss" read by position: a long report reads many thousands.
+QVariant storedDateTime(const QVariant &value)
+{
+    const QString text = value.toString();
+    const auto number = [&text](int from, int length) {
+        int result = 0;
+        for (int i = from; i < from + length && i < text.size(); ++i) {
+            const int digit = text[i].digitValue();
+            if (digit < 0)
+                return -1;
+            result = result * 10 + digit;
+        }
+        return result;
+    };
+    const QDate date(number(0, 4), number(5, 2), number(8, 2));
+    const QTime time(number(11, 2), number(14, 2), number(17, 2));
+    if (text.size() < 19 || !date.isValid() || !time.isValid())
+        return value; // not a stored date-time: shown as it is
+    return QDateTime(date, time, Qt::UTC);
+}
+
+bool isDateTimeColumn(const QString &name)
+{
+    return name == QLatin1String("CallStart") || name == QLatin1String("CallEnd") ||
+           name == QLatin1String("TimeDateStamp");
+}
+
+} // namespace
+
+QVariant ReportTable::value(int row, const QString &name) const
+{
+    const int index = column(name);
+    return index < 0 || row < 0 || row >= rows.size() ? QVariant() : rows[row].value(index);
+}
+
+ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters)
+{
+    ReportResult result;
+    if (!Database::ensureOpen(conn)) {
+        result.error = conn.lastError().text();
+        return result;
+    }
+    QSqlQuery query(conn);
+    query.setForwardOnly(true);
+    if (!query.prepare(reportStatement(parameters.kind))) {
+        result.error = query.lastError().text();
+        return result;
+    }
+    bindParameters(query, parameters);
+    if (!query.exec()) {
+        result.error = query.lastError().text();
+        return result;
+    }
+    const QSqlRecord record = query.record();
+    std::vector<bool> dated;
+    for (int i = 0; i < record.count(); ++i) {
+        result.table.columns.append(record.fieldName(i));
+        dated.push_back(isDateTimeColumn(record.fieldName(i)));
+    }
+    while (query.next()) {
+        QVariantList row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i) {
+            const QVariant value = query.value(i);
+            row.append(dated[size_t(i)] && !value.isNull() ? storedDateTime(value) : value);
+        }
+        result.table.rows.append(std::move(row));
+    }
+    if (query.lastError().isValid())
+        result.error = query.lastError().text();
+    return result;
+}

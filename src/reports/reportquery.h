@@ -1,0 +1,43 @@
+#pragma once
+
+#include "reportcatalogue.h"
+#include "reportperiod.h"
+
+#include <QSqlDatabase>
+#include <QStringList>
+#include <QVariantList>
+
+// What a report is run with.
+struct ReportParameters
+{
+    ReportKind kind = ReportKind::CallPointList;
+    ReportPeriod period;
+    CallTypeFilter callType = CallTypeFilter::All;
+    QString callPointNumber; // Call Point Activity only
+};
+
+// The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime
+// values of the stored wall-clock time, kept free of any time zone (Qt::UTC), so that
+// reading a long report does no time zone work and shows exactly what was recorded.
+struct ReportTable
+{
+    QStringList columns;
+    QList<QVariantList> rows;
+
+    int column(const QString &name) const { return int(columns.indexOf(name)); }
+    QVariant value(int row, const QString &name) const;
+};
+
+struct ReportResult
+{
+    ReportTable table;
+    QString error; // empty when the statement ran
+
+    bool ok() const { return error.isEmpty(); }
+};
+
+// The statement of a report, with its named placeholders.
+QString reportStatement(ReportKind kind);
+
+// Runs the report's statement with every value bound.
+ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QDateTime>
+#include <QSqlDatabase>
+#include <QString>
+
+// One write of the station's records: a new call's row, a call's end time, or an audit entry.
+struct RecordWrite
+{
+    enum class Kind { CallStart, CallEnd, Audit };
+
+    Kind kind = Kind::CallStart;
+    qint32 transId = 0;    // CallEnd: the row whose end time is written
+    QString callPointCode; // CallStart: the number as received
+    QString callPoint;     // CallStart: the name shown
+    QString callCode;      // CallStart: "NN" or "NA"
+    QDateTime callStart;   // CallStart
+    QDateTime callEnd;     // CallStart, CallEnd
+    QString action;        // Audit
+    QDateTime when;        // Audit
+
+    static RecordWrite audit(const QString &action, const QDateTime &when);
+};
+
+// Makes one write on an open connection. A new call's TransID goes to `newTransId`; false with
+// the database's reason in `error`.
+bool writeRecord(QSqlDatabase &conn, const RecordWrite &write, qint32 *newTransId = nullptr,
+                 QString *error = nullptr);

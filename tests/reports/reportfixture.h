@@ -1,0 +1,72 @@
+#pragma once
+
+#include "testdatabase.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QStringList>
+
+// Calls, call points and audit entries stored straight into a fresh database.
+struct ReportFixture
+{
+    // "0001|Room 1|NN|2026-12-01 10:00:00|2026-12-01 10:01:40"; an end of "open" is the zero
+    // date/time of a call still open.
+    void addCalls(const QStringList &calls)
+    {
+        QSqlQuery query(db.connection());
+        for (const QString &call : calls) {
+            const QStringList fields = call.split(QLatin1Char('|'));
+            query.prepare(QStringLiteral("INSERT INTO CallTransactions "
+                                         "(CallPointCode, CallPoint, CallCode, CallStart, CallEnd) "
+                                         "VALUES (?, ?, ?, ?, ?)"));
+            for (int i = 0; i < 4; ++i)
+                query.addBindValue(fields.value(i));
+            query.addBindValue(fields.value(4) == QLatin1String("open")
+                                   ? QStringLiteral("1899-12-30 00:00:00")
+                                   : fields.value(4));
+            if (!query.exec())
+                qFatal("cannot add a call");
+        }
+    }
+
+    // "0001|Room 1"
+    void addCallPoints(const QStringList &points)
+    {
+        QSqlQuery query(db.connection());
+        for (const QString &point : points) {
+            query.prepare(
+                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+            query.addBindValue(point.section(QLatin1Char('|'), 0, 0));
+            query.addBindValue(point.section(QLatin1Char('|'), 1));
+            if (!query.exec())
+                qFatal("cannot add a call point");
+        }
+    }
+
+    // "2026-12-01 10:00:00|Started Corvalo"
+    void addAudit(const QStringList &entries)
+    {
+        QSqlQuery query(db.connection());
+        for (const QString &entry : entries) {
+            query.prepare(
+                QStringLiteral("INSERT INTO AppActivity ([Action], TimeDateStamp) VALUES (?, ?)"));
+            query.addBindValue(entry.section(QLatin1Char('|'), 1));
+            query.addBindValue(entry.section(QLatin1Char('|'), 0, 0));
+            if (!query.exec())
+                qFatal("cannot add an audit entry");
+        }
+    }
+
+    TestDatabase db;
+};
+
+// The text of a PDF as pdftotext lays it out.
+inline QString pdfText(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("pdftotext failed");
+    return QString::fromUtf8(process.readAllStandardOutput());
+}

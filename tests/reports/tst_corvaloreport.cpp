@@ -1,0 +1,160 @@
+#include "reportfixture.h"
+#include "store/storedtime.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+struct Outcome
+{
+    int exitCode = -1;
+    QString out;
+    QString err;
+};
+
+Outcome runTool(const QStringList &arguments)
+{
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool needs no display of its own
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(CORVALO_REPORT_PROGRAM), arguments);
+    if (!process.waitForFinished(60000))
+        qFatal("corvalo-report did not finish");
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromUtf8(process.readAllStandardOutput()),
+            QString::fromUtf8(process.readAllStandardError())};
+}
+
+} // namespace
+
+class tst_CorvaloReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase();
+    void writesPdfAndCsvForARange();
+    void takesAQuickPick();
+    void reportsErrors_data();
+    void reportsErrors();
+    void explainsItself();
+
+private:
+    ReportFixture m_fixture;
+    QTemporaryDir m_out;
+};
+
+void tst_CorvaloReport::initTestCase()
+{
+    m_fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
+                        "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
+                        "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
+                        "0012|Bed 12|NA|2026-12-05 09:00:00|2026-12-05 09:03:07"});
+    m_fixture.addCallPoints({"0012|Bed 12"});
+    const QDateTime recent = QDateTime::currentDateTime().addDays(-1);
+    m_fixture.addCalls(
+        {QStringLiteral("0012|Bed 12|NA|%1|%2")
+             .arg(StoredTime::toText(recent), StoredTime::toText(recent.addSecs(65)))});
+}
+
+void tst_CorvaloReport::writesPdfAndCsvForARange()
+{
+    const QString pdf = m_out.filePath(QStringLiteral("statistics.pdf"));
+    const QString csv = m_out.filePath(QStringLiteral("statistics.csv"));
+    const Outcome outcome =
+        runTool({"statistics", "--from", "2026-12-01 00:00:00", "--to", "2026-12-11 23:59:59",
+                 "--database", m_fixture.db.path(), "--pdf", pdf, "--csv", csv});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+
+    const QString text = pdfText(pdf);
+    QVERIFY(text.contains(QStringLiteral("Reporting Dates: 01/Dec/2026 00:00:00 to")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+3\\s+5:31\\s+1:50"))));
+    QVERIFY(text.contains(QStringLiteral("1 of 1")));
+
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.value(0), QStringLiteral("CallPoint,CallCode,Seconds,Minutes,TrueSeconds,"
+                                            "TotalTimeLength,CountOfTransID,AverageCallSeconds,"
+                                            "AverageCallMinutes,AverageTrueSeconds,AverageCall"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("Bed 12,NA,187,3,7,3:07,1,")));
+    QVERIFY(lines.value(2).startsWith(QStringLiteral("Room 1,NN,331,5,31,5:31,3,")));
+    QVERIFY(lines.value(2).endsWith(QStringLiteral(",1:50")));
+}
+
+void tst_CorvaloReport::takesAQuickPick()
+{
+    const QString csv = m_out.filePath(QStringLiteral("activity.csv"));
+    const Outcome outcome =
+        runTool({"activity", "--call-point", "12", "--period", "Last 7 Days", "--calls", "assist",
+                 "--database", m_fixture.db.path(), "--csv", csv});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+    QCOMPARE(lines.size(), 3); // the header, the recent call, and the end of the last line
+    QVERIFY(lines[1].startsWith(QStringLiteral("0012,Bed 12,NA,")));
+    QVERIFY(lines[1].endsWith(QStringLiteral(",65,1,5,1:05")));
+}
+
+void tst_CorvaloReport::reportsErrors_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("message");
+
+    const QString out = QStringLiteral("/tmp/corvalo-report-never-written.pdf");
+    QTest::newRow("unknown report")
+        << QStringList{"weekly", "--pdf", out} << 1 << "unknown report \"weekly\"";
+    QTest::newRow("bad date")
+        << QStringList{"statistics", "--from", "2026-13-01 00:00:00", "--to", "2026-12-11 23:59:59",
+                       "--pdf",      out}
+        << 1 << "not a date and time: \"2026-13-01 00:00:00\"";
+    QTest::newRow("no range") << QStringList{"audit", "--pdf", out} << 1
+                              << "give --from and --to, or --period";
+    QTest::newRow("unknown period") << QStringList{"audit", "--period", "Fortnight", "--pdf", out}
+                                    << 1 << "no quick pick is called \"Fortnight\"";
+    QTest::newRow("no output") << QStringList{"list"} << 1 << "give --pdf FILE and/or --csv FILE";
+    QTest::newRow("activity without a call point")
+        << QStringList{"activity", "--period", "Today", "--pdf", out} << 1
+        << "activity needs --call-point";
+    QTest::newRow("bad call point")
+        << QStringList{"activity", "--call-point", "12a", "--period", "Today", "--pdf", out} << 1
+        << "--call-point: ";
+    QTest::newRow("bad call type") << QStringList{"list", "--calls", "urgent", "--pdf", out} << 1
+                                   << "--calls takes all, normal or assist";
+    QTest::newRow("missing database")
+        << QStringList{"list", "--database", "/nonexistent/Corvalo.mdb", "--pdf", out} << 2
+        << "no database at /nonexistent/Corvalo.mdb";
+    QTest::newRow("unwritable file") << QStringList{"list", "--pdf", "/nonexistent/folder/list.pdf"}
+                                     << 3 << "cannot write /nonexistent/folder/list.pdf";
+}
+
+void tst_CorvaloReport::reportsErrors()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(int, exitCode);
+    QFETCH(QString, message);
+
+    if (!arguments.contains(QStringLiteral("--database")))
+        arguments << QStringLiteral("--database") << m_fixture.db.path();
+    const Outcome outcome = runTool(arguments);
+    QCOMPARE(outcome.exitCode, exitCode);
+    QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
+    QVERIFY(!QFile::exists(QStringLiteral("/tmp/corvalo-report-never-written.pdf")));
+}
+
+void tst_CorvaloReport::explainsItself()
+{
+    const Outcome outcome = runTool({"--help"});
+    QCOMPARE(outcome.exitCode, 0);
+    QVERIFY(
+        outcome.out.contains(QStringLiteral("statistics, activity, all-activity, list, audit")));
+    QVERIFY(outcome.out.contains(QStringLiteral("--period")));
+}
+
+QTEST_GUILESS_MAIN(tst_CorvaloReport)
+#include "tst_corvaloreport.moc"

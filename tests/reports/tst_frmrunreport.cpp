@@ -1,0 +1,285 @@
+#include "manualclock.h"
+#include "reportfixture.h"
+#include "reports/frmrunreport.h"
+#include "reports/reportpreviews.h"
+#include "scripteddialogs.h"
+#include "store/storedtime.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLabel>
+#include <QPrintPreviewDialog>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimeEdit>
+
+Q_DECLARE_METATYPE(ReportKind)
+
+namespace {
+
+// The station's main window, as far as the report window needs one.
+struct Station
+{
+    explicit Station(const QDateTime &now = StoredTime::fromText("2026-12-11 15:00:00"))
+        : clock(now)
+    {
+        fixture.addCallPoints({"0001|Room 1", "0002|", "0003|Room 1"});
+        fixture.addCalls({"0001|Room 1|NN|2026-12-11 10:00:00|2026-12-11 10:01:40",
+                          "0003|Room 1|NA|2026-12-11 11:00:00|2026-12-11 11:00:10"});
+    }
+
+    frmRunReport *open(ReportKind kind)
+    {
+        return frmRunReport::open(&mainWindow, kind, fixture.db.connection(), clock, dialogs);
+    }
+
+    QPrintPreviewDialog *preview(const char *layout)
+    {
+        return ReportPreviews::of(dialogs, &mainWindow).preview(QLatin1String(layout));
+    }
+
+    ReportFixture fixture;
+    ManualClock clock;
+    ScriptedDialogs dialogs;
+    QWidget mainWindow;
+};
+
+template <typename T> T *control(QWidget *window, const char *name)
+{
+    auto *found = window->findChild<T *>(QLatin1String(name));
+    if (!found)
+        qFatal("no control %s", name);
+    return found;
+}
+
+bool runAndWait(frmRunReport *window)
+{
+    QSignalSpy finished(window, &frmRunReport::runFinished);
+    control<QPushButton>(window, "cmdRun")->click();
+    return finished.wait(20000) && finished.first().first().toBool();
+}
+
+} // namespace
+
+class tst_frmRunReport : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void showsTheControlsOfEachReport_data();
+    void showsTheControlsOfEachReport();
+    void appliesTheFirstQuickPickWhenLoaded();
+    void defaultsWithoutQuickPicksOnTheFirstOfTheMonth();
+    void duplicateQuickPickAppliesTheFirstRow();
+    void listsCallPointsWithTheirNumbers();
+    void anotherEntryOnlyRelabels();
+    void closesOnEscapeAtRunAndOnClose();
+    void runShowsAMaximisedPreviewReusedByTheSameLayout();
+    void aFailedRunIsReportedAndTheWindowStaysUsable();
+    void previewExportsPdfAndCsv();
+};
+
+void tst_frmRunReport::showsTheControlsOfEachReport_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QList<bool>>("shown"); // dates, times, call points, quick picks, call codes
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics << "Call Point Statistics"
+                                << QList<bool>{true, true, false, true, true};
+    QTest::newRow("one call point") << ReportKind::CallPointActivity << "Call Point Activity"
+                                    << QList<bool>{true, true, true, true, true};
+    QTest::newRow("all call points")
+        << ReportKind::AllCallPointsActivity << "All Call Points Activity"
+        << QList<bool>{true, true, false, true, true};
+    QTest::newRow("list") << ReportKind::CallPointList << "Call Point List"
+                          << QList<bool>{false, false, false, false, false};
+    QTest::newRow("audit") << ReportKind::AppActivity << "Application Activity"
+                           << QList<bool>{true, true, false, true, false};
+}
+
+void tst_frmRunReport::showsTheControlsOfEachReport()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, name);
+    QFETCH(QList<bool>, shown);
+
+    Station station;
+    frmRunReport *window = station.open(kind);
+    QVERIFY(window->isVisible());
+    QCOMPARE(window->windowTitle(), QStringLiteral("Run Report"));
+    QCOMPARE(window->ReportName(), name);
+    QCOMPARE(control<QLabel>(window, "lblReportName")->text(), name);
+    const QList<QStringList> groups = {{"dtDateFrom", "dtDateTo", "lblDateFrom", "lblDateTo"},
+                                       {"dtTimeFrom", "dtTimeTo"},
+                                       {"cboCallPoints", "lblCallPoints"},
+                                       {"cboDateTimeQuickPick", "lblDateTimeQuickPick"},
+                                       {"cboDisplayCallCodes", "lblDisplayCallCodes"}};
+    for (int group = 0; group < groups.size(); ++group) {
+        for (const QString &name : groups[group]) {
+            auto *widget = window->findChild<QWidget *>(name);
+            QVERIFY(widget);
+            QVERIFY2(widget->isVisible() == shown[group], qPrintable(name));
+        }
+    }
+    QVERIFY(control<QPushButton>(window, "cmdRun")->isVisible());
+    QVERIFY(control<QPushButton>(window, "cmdClose")->isVisible());
+}
+
+void tst_frmRunReport::appliesTheFirstQuickPickWhenLoaded()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointStatistics);
+    QCOMPARE(control<QComboBox>(window, "cboDateTimeQuickPick")->currentText(),
+             QStringLiteral("Today"));
+    const ReportPeriod period = window->parameters().period;
+    QCOMPARE(StoredTime::toText(period.from), QStringLiteral("2026-12-11 00:00:00"));
+    QCOMPARE(StoredTime::toText(period.to), QStringLiteral("2026-12-11 23:59:59"));
+    QCOMPARE(control<QDateEdit>(window, "dtDateFrom")->text(), QStringLiteral("11/Dec/2026"));
+    QCOMPARE(control<QTimeEdit>(window, "dtTimeTo")->text(), QStringLiteral("23:59:59"));
+
+    auto *picks = control<QComboBox>(window, "cboDateTimeQuickPick");
+    picks->setCurrentIndex(picks->findText(QStringLiteral("Last 7 Days")));
+    Q_EMIT picks->activated(picks->currentIndex());
+    QCOMPARE(StoredTime::toText(window->parameters().period.from),
+             QStringLiteral("2026-12-05 00:00:00"));
+}
+
+void tst_frmRunReport::defaultsWithoutQuickPicksOnTheFirstOfTheMonth()
+{
+    Station station(StoredTime::fromText("2026-12-01 09:15:00"));
+    QSqlQuery(station.fixture.db.connection()).exec("UPDATE QuickPicks SET QuickPickEnabled = 0");
+    frmRunReport *window = station.open(ReportKind::AppActivity);
+    QCOMPARE(control<QComboBox>(window, "cboDateTimeQuickPick")->count(), 0);
+    const ReportPeriod period = window->parameters().period;
+    QCOMPARE(StoredTime::toText(period.from), QStringLiteral("2026-12-01 00:00:00"));
+    QCOMPARE(StoredTime::toText(period.to), QStringLiteral("2026-12-01 23:59:59"));
+}
+
+void tst_frmRunReport::duplicateQuickPickAppliesTheFirstRow()
+{
+    Station station;
+    QSqlQuery(station.fixture.db.connection())
+        .exec("UPDATE QuickPicks SET QuickPickDescription = 'Week' WHERE QuickPickID IN (3, 4)");
+    frmRunReport *window = station.open(ReportKind::CallPointStatistics);
+    auto *picks = control<QComboBox>(window, "cboDateTimeQuickPick");
+    picks->setCurrentIndex(picks->findText(QStringLiteral("Week"), Qt::MatchExactly) + 1);
+    QCOMPARE(picks->currentText(), QStringLiteral("Week"));
+    Q_EMIT picks->activated(picks->currentIndex());
+    QCOMPARE(StoredTime::toText(window->parameters().period.from),
+             QStringLiteral("2026-12-05 00:00:00")); // six days back, not twenty-nine
+}
+
+void tst_frmRunReport::listsCallPointsWithTheirNumbers()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointActivity);
+    auto *points = control<QComboBox>(window, "cboCallPoints");
+    QCOMPARE(points->count(), 3);
+    QCOMPARE(points->itemText(1), QStringLiteral("0002")); // no name: its number
+    QCOMPARE(window->parameters().callPointNumber, QStringLiteral("0001"));
+    points->setCurrentIndex(2); // the second "Room 1"
+    QCOMPARE(window->parameters().callPointNumber, QStringLiteral("0003"));
+}
+
+void tst_frmRunReport::anotherEntryOnlyRelabels()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointActivity);
+    control<QComboBox>(window, "cboDisplayCallCodes")->setCurrentIndex(2);
+    control<QComboBox>(window, "cboCallPoints")->setCurrentIndex(1);
+    control<QDateEdit>(window, "dtDateFrom")->setDate(QDate(2026, 6, 3));
+
+    QCOMPARE(station.open(ReportKind::AppActivity), window);
+    QCOMPARE(window->ReportName(), QStringLiteral("Application Activity"));
+    QCOMPARE(window->ReportKey(), QStringLiteral("AppActivity"));
+    QVERIFY(!window->DisplayCallPoints());
+    QVERIFY(!window->DisplayCallCodes());
+    QCOMPARE(control<QComboBox>(window, "cboDisplayCallCodes")->currentIndex(), 2);
+    QCOMPARE(control<QComboBox>(window, "cboCallPoints")->currentIndex(), 1);
+    QCOMPARE(window->parameters().period.from.date(), QDate(2026, 6, 3));
+}
+
+void tst_frmRunReport::closesOnEscapeAtRunAndOnClose()
+{
+    Station station;
+    QPointer<frmRunReport> window = station.open(ReportKind::CallPointStatistics);
+    QTest::keyClick(control<QComboBox>(window, "cboDisplayCallCodes"), Qt::Key_Escape);
+    QVERIFY(window->isVisible()); // Escape elsewhere does nothing
+    QTest::keyClick(control<QPushButton>(window, "cmdRun"), Qt::Key_Escape);
+    QTRY_VERIFY(!window);
+
+    window = station.open(ReportKind::CallPointStatistics);
+    control<QPushButton>(window, "cmdClose")->click();
+    QTRY_VERIFY(!window);
+}
+
+void tst_frmRunReport::runShowsAMaximisedPreviewReusedByTheSameLayout()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointStatistics);
+    QVERIFY(runAndWait(window));
+    QPrintPreviewDialog *statistics = station.preview("rptCallStatistics");
+    QVERIFY(statistics);
+    QVERIFY(statistics->isVisible());
+    QVERIFY(!statistics->isModal());
+    QVERIFY(statistics->windowState() & Qt::WindowMaximized);
+    QCOMPARE(statistics->windowTitle(), QStringLiteral("Report - Call Statistics"));
+    QVERIFY(runAndWait(window));
+    QCOMPARE(station.preview("rptCallStatistics"), statistics);
+
+    station.open(ReportKind::CallPointActivity);
+    QVERIFY(runAndWait(window));
+    QPrintPreviewDialog *activity = station.preview("rptCallActivity");
+    QVERIFY(activity && activity != statistics);
+    QCOMPARE(activity->windowTitle(), QStringLiteral("Report - Call Activity"));
+    station.open(ReportKind::AllCallPointsActivity);
+    QVERIFY(runAndWait(window));
+    QCOMPARE(station.preview("rptCallActivity"), activity);
+
+    window->close();
+    QVERIFY(activity->isVisible()); // previews outlive the report window
+    QVERIFY(station.dialogs.boxes.isEmpty());
+}
+
+void tst_frmRunReport::aFailedRunIsReportedAndTheWindowStaysUsable()
+{
+    Station station;
+    QSqlQuery(station.fixture.db.connection()).exec("DROP TABLE CallTransactions");
+    frmRunReport *window = station.open(ReportKind::AllCallPointsActivity);
+    QVERIFY(!runAndWait(window));
+    QCOMPARE(station.dialogs.boxes.size(), 1);
+    QVERIFY(station.dialogs.texts().first().startsWith(
+        QStringLiteral("The report \"All Call Points Activity\" could not be produced: ")));
+    QVERIFY(station.dialogs.texts().first().contains(QStringLiteral("CallTransactions")));
+    QVERIFY(control<QPushButton>(window, "cmdRun")->isEnabled());
+    QVERIFY(!station.preview("rptCallActivity"));
+}
+
+void tst_frmRunReport::previewExportsPdfAndCsv()
+{
+    Station station;
+    frmRunReport *window = station.open(ReportKind::CallPointStatistics);
+    QVERIFY(runAndWait(window));
+    QPrintPreviewDialog *preview = station.preview("rptCallStatistics");
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("statistics.pdf"));
+    const QString csv = folder.filePath(QStringLiteral("statistics.csv"));
+    station.dialogs.answers = {pdf, csv};
+    control<QAction>(preview, "actionExportPdf")->trigger();
+    control<QAction>(preview, "actionExportCsv")->trigger();
+
+    QCOMPARE(station.dialogs.titles(), (QStringList{"Export PDF", "Export CSV"}));
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("The generated report is showing All Calls")));
+    QFile rows(csv);
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
+    QVERIFY(lines.value(1).startsWith(QStringLiteral("Room 1,NA,10,0,10,0:10,1,")));
+    QVERIFY(lines.value(2).startsWith(QStringLiteral("Room 1,NN,100,1,40,1:40,1,")));
+}
+
+QTEST_MAIN(tst_frmRunReport)
+#include "tst_frmrunreport.moc"

@@ -1,0 +1,304 @@
+#include "reportfixture.h"
+#include "reports/reportquery.h"
+#include "store/database.h"
+#include "store/storedtime.h"
+
+#include <QRegularExpression>
+
+#include <QTest>
+
+Q_DECLARE_METATYPE(ReportKind)
+Q_DECLARE_METATYPE(CallTypeFilter)
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return StoredTime::fromText(QLatin1String(text));
+}
+
+// The columns each case compares, per report.
+QStringList shownColumns(ReportKind kind)
+{
+    switch (kind) {
+    case ReportKind::CallPointStatistics:
+        return {"CallPoint", "CallCode", "CountOfTransID", "TotalTimeLength", "AverageCall"};
+    case ReportKind::CallPointActivity:
+    case ReportKind::AllCallPointsActivity:
+        return {"CallPointCode", "CallCode", "CallStart", "CallEnd", "Seconds", "TotalTimeLength"};
+    case ReportKind::CallPointList:
+        return {"Value", "DisplayValue"};
+    case ReportKind::AppActivity:
+        return {"TimeDateStamp", "Action"};
+    }
+    return {};
+}
+
+QStringList shownRows(const ReportTable &table, ReportKind kind)
+{
+    QStringList result;
+    for (int row = 0; row < table.rows.size(); ++row) {
+        QStringList fields;
+        for (const QString &column : shownColumns(kind)) {
+            const QVariant value = table.value(row, column);
+            fields.append(value.typeId() == QMetaType::QDateTime
+                              ? StoredTime::toText(value.toDateTime())
+                              : value.toString());
+        }
+        result.append(fields.join(QLatin1Char('|')));
+    }
+    return result;
+}
+
+const QStringList ThreeCalls = {
+    "0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
+    "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
+    "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
+};
+
+const QStringList MixedCalls = {
+    "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07",
+    "0001|Room 1|NN|2026-12-05 08:00:00|2026-12-05 10:05:00",
+    "0002|Bed 2|NN|2026-12-05 11:00:00|2026-12-05 11:00:30",
+    "0003|Hall|NA|2026-12-05 12:00:00|open",
+};
+
+} // namespace
+
+class tst_ReportQuery : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rows_data();
+    void rows();
+    void namesColumnsAsTheLayoutsUseThem_data();
+    void namesColumnsAsTheLayoutsUseThem();
+    void readsWhileAnotherConnectionWrites();
+    void rangesUseTheIndexesAfterTheUpgrade_data();
+    void rangesUseTheIndexesAfterTheUpgrade();
+};
+
+void tst_ReportQuery::rows_data()
+{
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("callPoints");
+    QTest::addColumn<QStringList>("audit");
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<CallTypeFilter>("callType");
+    QTest::addColumn<QString>("callPoint");
+    QTest::addColumn<QStringList>("expected");
+
+    const QString december = "2026-12-01 00:00:00";
+    const QString endOfDecember = "2026-12-31 23:59:59";
+    const QStringList none;
+    using K = ReportKind;
+    using F = CallTypeFilter;
+
+    QTest::newRow("statistics of 100, 110 and 121 seconds")
+        << ThreeCalls << none << none << K::CallPointStatistics << december << endOfDecember
+        << F::All << "" << QStringList{"Room 1|NN|3|5:31|1:50"};
+    QTest::newRow("statistics: lengths, groups, order by name, open call left out")
+        << MixedCalls << none << none << K::CallPointStatistics << december << endOfDecember
+        << F::All << ""
+        << QStringList{"Bed 2|NA|1|3:07|3:07", "Bed 2|NN|1|0:30|0:30", "Room 1|NN|1|125:00|125:00"};
+    QTest::newRow("statistics: normal calls only")
+        << MixedCalls << none << none << K::CallPointStatistics << december << endOfDecember
+        << F::Normal << "" << QStringList{"Bed 2|NN|1|0:30|0:30", "Room 1|NN|1|125:00|125:00"};
+    QTest::newRow("statistics: assist calls only")
+        << MixedCalls << none << none << K::CallPointStatistics << december << endOfDecember
+        << F::Assist << "" << QStringList{"Bed 2|NA|1|3:07|3:07"};
+    QTest::newRow("statistics: ordered without regard to case, empty names dropped")
+        << QStringList{"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:00:10",
+                       "0001|Room 1|NN|2026-12-02 11:00:00|2026-12-02 11:00:20",
+                       "0009||NN|2026-12-02 12:00:00|2026-12-02 12:00:20",
+                       "0008|annex|NN|2026-12-02 12:00:00|2026-12-02 12:00:20"}
+        << none << none << K::CallPointStatistics << december << endOfDecember << F::All << ""
+        << QStringList{"annex|NN|1|0:20|0:20", "Room 1|NN|2|0:30|0:15"};
+    QTest::newRow("statistics: the end compared to the whole second")
+        << QStringList{"0001|Room 1|NN|2026-12-31 23:59:00|2026-12-31 23:59:59.600"} << none << none
+        << K::CallPointStatistics << december << endOfDecember << F::All << ""
+        << QStringList{"Room 1|NN|1|0:59|0:59"};
+    QTest::newRow("activity: the stored end compared as it is")
+        << QStringList{"0001|Room 1|NN|2026-12-31 23:59:00|2026-12-31 23:59:59.600"} << none << none
+        << K::AllCallPointsActivity << december << endOfDecember << F::All << "" << QStringList{};
+    QTest::newRow("activity: both ends inclusive to the second")
+        << QStringList{"0001|Room 1|NN|2026-12-01 00:00:00|2026-12-01 00:00:05",
+                       "0001|Room 1|NN|2026-11-30 23:59:59|2026-12-01 00:00:05",
+                       "0002|Bed 2|NA|2026-12-31 23:59:00|2026-12-31 23:59:59",
+                       "0002|Bed 2|NA|2026-12-31 23:59:00|2027-01-01 00:00:00"}
+        << none << none << K::AllCallPointsActivity << december << endOfDecember << F::All << ""
+        << QStringList{"0001|NN|2026-12-01 00:00:00|2026-12-01 00:00:05|5|0:05",
+                       "0002|NA|2026-12-31 23:59:00|2026-12-31 23:59:59|59|0:59"};
+    QTest::newRow("activity: all call points ordered by start, open call left out")
+        << MixedCalls << none << none << K::AllCallPointsActivity << december << endOfDecember
+        << F::All << ""
+        << QStringList{"0001|NN|2026-12-05 08:00:00|2026-12-05 10:05:00|7500|125:00",
+                       "0002|NA|2026-12-05 09:00:00|2026-12-05 09:03:07|187|3:07",
+                       "0002|NN|2026-12-05 11:00:00|2026-12-05 11:00:30|30|0:30"};
+    QTest::newRow("activity: assist calls only")
+        << MixedCalls << none << none << K::AllCallPointsActivity << december << endOfDecember
+        << F::Assist << ""
+        << QStringList{"0002|NA|2026-12-05 09:00:00|2026-12-05 09:03:07|187|3:07"};
+    QTest::newRow("activity: one call point by its number, normal calls only")
+        << MixedCalls << none << none << K::CallPointActivity << december << endOfDecember
+        << F::Normal << "0002"
+        << QStringList{"0002|NN|2026-12-05 11:00:00|2026-12-05 11:00:30|30|0:30"};
+    QTest::newRow("activity: a call point with an empty name, by its number")
+        << QStringList{"0009||NN|2026-12-02 12:00:00|2026-12-02 12:00:20"} << none << none
+        << K::CallPointActivity << december << endOfDecember << F::All << "0009"
+        << QStringList{"0009|NN|2026-12-02 12:00:00|2026-12-02 12:00:20|20|0:20"};
+    QTest::newRow("activity: an empty directory gives no number and no rows")
+        << MixedCalls << none << none << K::CallPointActivity << december << endOfDecember << F::All
+        << "" << QStringList{};
+    QTest::newRow("activity: a number is a value, never part of the statement")
+        << MixedCalls << none << none << K::CallPointActivity << december << endOfDecember << F::All
+        << "0001' OR '1'='1" << QStringList{};
+    QTest::newRow("activity: From after To selects nothing")
+        << MixedCalls << none << none << K::AllCallPointsActivity << endOfDecember << december
+        << F::All << "" << QStringList{};
+    QTest::newRow("statistics: From after To selects nothing")
+        << MixedCalls << none << none << K::CallPointStatistics << endOfDecember << december
+        << F::All << "" << QStringList{};
+    QTest::newRow("list: the whole directory whatever the parameters")
+        << none << QStringList{"0002|Bed 2", "0001|Room 1", "0003|"} << none << K::CallPointList
+        << endOfDecember << december << F::Assist << "0001"
+        << QStringList{"0002|Bed 2", "0001|Room 1", "0003|"};
+    QTest::newRow("audit: entries within the range, ends inclusive")
+        << none << none
+        << QStringList{"2026-11-30 23:59:59|Before", "2026-12-01 00:00:00|Started Corvalo",
+                       "2026-12-31 23:59:59|Close Corvalo", "2027-01-01 00:00:00|After"}
+        << K::AppActivity << december << endOfDecember << F::Normal << ""
+        << QStringList{"2026-12-01 00:00:00|Started Corvalo", "2026-12-31 23:59:59|Close Corvalo"};
+}
+
+void tst_ReportQuery::rows()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, callPoints);
+    QFETCH(QStringList, audit);
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(CallTypeFilter, callType);
+    QFETCH(QString, callPoint);
+    QFETCH(QStringList, expected);
+
+    ReportFixture fixture;
+    fixture.addCalls(calls);
+    fixture.addCallPoints(callPoints);
+    fixture.addAudit(audit);
+
+    const ReportParameters parameters{
+        kind, {StoredTime::fromText(from), StoredTime::fromText(to)}, callType, callPoint};
+    const ReportResult result = runReportQuery(fixture.db.connection(), parameters);
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(shownRows(result.table, kind), expected);
+}
+
+void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QStringList>("columns");
+
+    QTest::newRow("statistics")
+        << ReportKind::CallPointStatistics
+        << QStringList{
+               "CallPoint",          "CallCode",           "Seconds",        "Minutes",
+               "TrueSeconds",        "TotalTimeLength",    "CountOfTransID", "AverageCallSeconds",
+               "AverageCallMinutes", "AverageTrueSeconds", "AverageCall"};
+    const QStringList activity = {"CallPointCode", "CallPoint",   "CallCode",
+                                  "CallStart",     "CallEnd",     "Seconds",
+                                  "Minutes",       "TrueSeconds", "TotalTimeLength"};
+    QTest::newRow("one call point") << ReportKind::CallPointActivity << activity;
+    QTest::newRow("all call points") << ReportKind::AllCallPointsActivity << activity;
+    QTest::newRow("audit") << ReportKind::AppActivity << QStringList{"Action", "TimeDateStamp"};
+    QTest::newRow("list") << ReportKind::CallPointList
+                          << QStringList{"ID",    "Value", "DisplayValue", "CallPointType",
+                                         "Zone1", "Zone2", "Zone3",        "Zone4",
+                                         "Zone5", "Zone6"};
+}
+
+void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QStringList, columns);
+
+    ReportFixture fixture;
+    const ReportResult result = runReportQuery(
+        fixture.db.connection(),
+        {kind, {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")}, CallTypeFilter::All, {}});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.table.columns, columns);
+}
+
+// The station keeps writing calls while a report reads.
+void tst_ReportQuery::readsWhileAnotherConnectionWrites()
+{
+    ReportFixture fixture;
+    fixture.addCalls(ThreeCalls);
+    QSqlDatabase station = fixture.db.otherConnection();
+    QVERIFY(station.transaction());
+    QSqlQuery write(station);
+    QVERIFY(write.exec("INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, "
+                       "CallStart, CallEnd) VALUES ('0001', 'Room 1', 'NN', "
+                       "'2026-12-09 10:00:00', '1899-12-30 00:00:00')"));
+
+    const ReportResult result = runReportQuery(
+        fixture.db.connection(), {ReportKind::CallPointStatistics,
+                                  {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")},
+                                  CallTypeFilter::All,
+                                  {}});
+    QVERIFY2(result.ok(), qPrintable(result.error));
+    QCOMPARE(result.table.rows.size(), 1);
+    QVERIFY(station.commit());
+}
+
+void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("index");
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics << "CallTransactionsByStart";
+    QTest::newRow("one call point") << ReportKind::CallPointActivity << "CallTransactionsByPoint";
+    QTest::newRow("all call points")
+        << ReportKind::AllCallPointsActivity << "CallTransactionsByStart";
+    QTest::newRow("audit") << ReportKind::AppActivity << "AppActivityByTime";
+}
+
+// A database made before the indexes gets them from the upgrade, and the ranges use them.
+void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, index);
+
+    ReportFixture fixture;
+    QSqlQuery query(fixture.db.connection());
+    for (const char *name : {"CallTransactionsByEnd", "CallTransactionsByStart",
+                             "CallTransactionsByPoint", "AppActivityByTime", "CallPointsByValue"})
+        QVERIFY(query.exec(QStringLiteral("DROP INDEX ") + QLatin1String(name)));
+    Database::UpdateDatabaseSchema(fixture.db.connection());
+
+    QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind)));
+    const QString sql = query.lastQuery();
+    for (const char *name :
+         {":from", ":to", ":toWholeSecond", ":startLimit", ":zero", ":callCode", ":callPoint"}) {
+        if (sql.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\b"))))
+            query.bindValue(QLatin1String(name), QStringLiteral(""));
+    }
+    QVERIFY(query.exec());
+    QStringList plan;
+    while (query.next())
+        plan.append(query.value(3).toString());
+    const QString details = plan.join(QStringLiteral("; "));
+    QVERIFY2(details.contains(QStringLiteral("USING INDEX ") + index), qPrintable(details));
+    QVERIFY2(details.contains(QStringLiteral("SEARCH ")), qPrintable(details));
+    QVERIFY2(!details.contains(QStringLiteral("SCAN CallTransactions")) &&
+                 !details.contains(QStringLiteral("SCAN AppActivity")),
+             qPrintable(details));
+}
+
+QTEST_GUILESS_MAIN(tst_ReportQuery)
+#include "tst_reportquery.moc"

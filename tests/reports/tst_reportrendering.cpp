@@ -1,0 +1,215 @@
+#include "reportfixture.h"
+#include "reports/bandedrenderer.h"
+#include "reports/reportexport.h"
+#include "store/storedtime.h"
+
+#include <QImage>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+QDateTime at(const char *text)
+{
+    return StoredTime::fromText(QLatin1String(text));
+}
+
+const ReportPeriod December{at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")};
+const QDateTime PrintedAt = at("2026-12-13 08:30:00");
+
+ReportDocument document(ReportFixture &fixture, const ReportParameters &parameters,
+                        const QString &callPointText = {})
+{
+    ReportResult result = runReportQuery(fixture.db.connection(), parameters);
+    if (!result.ok())
+        qFatal("query failed: %s", qPrintable(result.error));
+    return ReportDocument::make(parameters, std::move(result.table), callPointText, PrintedAt);
+}
+
+// Calls of one call point, one a minute.
+QStringList manyCalls(int count)
+{
+    QStringList calls;
+    const QDateTime start = at("2026-12-02 00:00:00");
+    for (int i = 0; i < count; ++i) {
+        const QDateTime begin = start.addSecs(60 * i);
+        calls.append(QStringLiteral("0012|Room 12|NN|%1|%2")
+                         .arg(StoredTime::toText(begin), StoredTime::toText(begin.addSecs(30))));
+    }
+    return calls;
+}
+
+} // namespace
+
+class tst_ReportRendering : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void statisticsPdfCarriesCaptionsPagesAndTotals();
+    void activityRunsOverPagesWithTheirNumbers();
+    void captionsOfEachReport_data();
+    void captionsOfEachReport();
+    void pageCountIsKnownBeforePainting();
+    void paintsOntoAnImage();
+    void csvHoldsTheRows();
+
+private:
+    QTemporaryDir m_dir;
+};
+
+void tst_ReportRendering::statisticsPdfCarriesCaptionsPagesAndTotals()
+{
+    ReportFixture fixture;
+    fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
+                      "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
+                      "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
+                      "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07"});
+    const ReportDocument report =
+        document(fixture, {ReportKind::CallPointStatistics, December, CallTypeFilter::All, {}});
+    const QString path = m_dir.filePath(QStringLiteral("statistics.pdf"));
+    QString error;
+    QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
+
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("Call Point Statistics")), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("Reporting Dates: 01/Dec/2026 00:00:00 to")));
+    QVERIFY(text.contains(QStringLiteral("31/Dec/2026 23:59:59 (Inclusive)")));
+    QVERIFY(text.contains(QStringLiteral("The generated report is showing All Calls")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+3\\s+5:31\\s+1:50"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Bed 2\\s+NA\\s+1\\s+3:07\\s+3:07"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+4"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Call Points\\s+2"))));
+    QVERIFY(text.contains(QStringLiteral("1 of 1")));
+}
+
+void tst_ReportRendering::activityRunsOverPagesWithTheirNumbers()
+{
+    ReportFixture fixture;
+    fixture.addCalls(manyCalls(150));
+    const ReportDocument report =
+        document(fixture, {ReportKind::AllCallPointsActivity, December, CallTypeFilter::All, {}});
+    const QString path = m_dir.filePath(QStringLiteral("activity.pdf"));
+    QString error;
+    QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
+
+    const BandedRenderer renderer(report, QSizeF(11906, 16838)); // A4
+    QVERIFY(renderer.pageCount() > 2);
+    const QString text = pdfText(path);
+    const QString last = QString::number(renderer.pageCount());
+    QVERIFY(text.contains(QStringLiteral("1 of ") + last));
+    QVERIFY(text.contains(last + QStringLiteral(" of ") + last));
+    QCOMPARE(text.count(QStringLiteral("Response Time")), renderer.pageCount());
+    QCOMPARE(text.count(QStringLiteral("All Call Points Activity")), 1);
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+150"))));
+    // Every call on its own line, ending in its response time.
+    QCOMPARE(text.count(QRegularExpression(QStringLiteral("Room 12 .* 0:30$"),
+                                           QRegularExpression::MultilineOption)),
+             150);
+}
+
+void tst_ReportRendering::captionsOfEachReport_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QStringList>("texts");
+
+    QTest::newRow("one call point")
+        << ReportKind::CallPointActivity
+        << QStringList{"Selected Call Point Activity",
+                       "The generated report is showing Room 12 and displaying Normal Calls Only",
+                       "Total Calls"};
+    QTest::newRow("all call points")
+        << ReportKind::AllCallPointsActivity
+        << QStringList{"All Call Points Activity",
+                       "The generated report is showing Normal Calls Only"};
+    QTest::newRow("list") << ReportKind::CallPointList
+                          << QStringList{"Call Point List",
+                                         "Below is a list of all known Alert Call Point Units and "
+                                         "their Display Name.",
+                                         "Display Call Point As", "Total Count:"};
+    QTest::newRow("audit") << ReportKind::AppActivity
+                           << QStringList{"Application Activity", "System Activity",
+                                          "Reporting Dates: 01/Dec/2026 00:00:00 to"};
+}
+
+void tst_ReportRendering::captionsOfEachReport()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QStringList, texts);
+
+    ReportFixture fixture;
+    fixture.addCalls(manyCalls(2));
+    fixture.addCallPoints({"0012|Room 12"});
+    fixture.addAudit({"2026-12-02 10:00:00|Started Corvalo"});
+    const ReportDocument report =
+        document(fixture, {kind, December, CallTypeFilter::Normal, "0012"}, "Room 12");
+    const QString path = m_dir.filePath(QStringLiteral("captions.pdf"));
+    QString error;
+    QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
+    const QString text = pdfText(path).simplified();
+    for (const QString &expected : texts)
+        QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+}
+
+void tst_ReportRendering::pageCountIsKnownBeforePainting()
+{
+    ReportFixture fixture;
+    fixture.addCalls(manyCalls(1000));
+    const ReportDocument report =
+        document(fixture, {ReportKind::AllCallPointsActivity, December, CallTypeFilter::All, {}});
+    const QString path = m_dir.filePath(QStringLiteral("count.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        const BandedRenderer renderer(report, BandedRenderer::pageSize(&writer));
+        // A4: 36 rows under the report header, 44 on each later page, and the report footer
+        // no longer fits under the last 40 rows.
+        QCOMPARE(renderer.pageCount(), 24);
+        QVERIFY(renderer.render(&writer));
+    }
+    QCOMPARE(pdfText(path).count(QLatin1Char('\f')), 24);
+}
+
+void tst_ReportRendering::paintsOntoAnImage()
+{
+    ReportFixture fixture;
+    fixture.addCallPoints({"0012|Room 12"});
+    const ReportDocument report =
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
+    QImage page(794, 1123, QImage::Format_RGB32); // A4 at 96 dots an inch
+    page.fill(Qt::white);
+    QVERIFY(BandedRenderer(report, BandedRenderer::pageSize(&page)).render(&page));
+    // The heading's rule under the column captions is drawn black across its width.
+    const int y = qRound((1440 + 2310 + 435 + 7) * 96 / 1440.0);
+    QCOMPARE(page.pixelColor(qRound((1440 + 555 + 3000) * 96 / 1440.0), y), QColor(Qt::black));
+    QCOMPARE(page.pixelColor(10, 10), QColor(Qt::white));
+}
+
+void tst_ReportRendering::csvHoldsTheRows()
+{
+    ReportFixture fixture;
+    fixture.addCallPoints({"0012|Room 12, east", "0013|Zoë's \"room\""});
+    const ReportDocument report =
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
+    const QByteArray bytes = ReportExport::csv(report.table);
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF")); // every character fits Windows-1252
+    const QString text = QString::fromLatin1(bytes);
+    QCOMPARE(text.split(QStringLiteral("\r\n")).first(),
+             QStringLiteral("ID,Value,DisplayValue,CallPointType,Zone1,Zone2,Zone3,Zone4,Zone5,"
+                            "Zone6"));
+    QVERIFY(text.contains(QStringLiteral("1,0012,\"Room 12, east\",1,0,0,0,0,0,0\r\n")));
+    QVERIFY(bytes.contains("2,0013,\"Zo\xEB's \"\"room\"\"\",1"));
+
+    fixture.addCallPoints({"0014|Палата"});
+    const ReportDocument wider =
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
+    const QByteArray utf8 = ReportExport::csv(wider.table);
+    QVERIFY(utf8.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("3,0014,Палата,1")));
+}
+
+QTEST_MAIN(tst_ReportRendering)
+#include "tst_reportrendering.moc"

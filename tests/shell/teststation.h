@@ -1,0 +1,120 @@
+#pragma once
+
+// A station as the tests start it: a program folder with its database, the settings store,
+// a receiver on a pseudo-terminal, and the window's surroundings.
+#include "manualclock.h"
+#include "pseudoterminal.h"
+#include "recordingsoundplayer.h"
+#include "scripteddialogs.h"
+#include "shell/frmmain.h"
+#include "store/database.h"
+#include "testdatabase.h"
+#include "testsettings.h"
+
+#include <QApplication>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeWidget>
+
+#include <memory>
+
+using namespace std::chrono_literals;
+
+// A program folder with its database, the settings store, and the window's surroundings.
+struct Station
+{
+    Station()
+    {
+        TestDatabase::createFile(Database::filePath(folder.path()));
+        settings.store()->setValue("Serial/ReceiverParity", "none");
+        settings.store()->setValue("Serial/COM1", receiver.slavePath());
+    }
+
+    frmMain &window()
+    {
+        if (!m_window)
+            m_window = std::make_unique<frmMain>(
+                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms});
+        return *m_window;
+    }
+
+    void closeWindow() { m_window.reset(); }
+
+    QList<QVariantList> rows(const QString &sql)
+    {
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
+        conn.setDatabaseName(Database::filePath(folder.path()));
+        conn.open();
+        QList<QVariantList> result;
+        {
+            QSqlQuery query(conn);
+            query.exec(sql);
+            while (query.next())
+                result.append({query.value(0)});
+        }
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("check"));
+        return result;
+    }
+
+    void addCallPoint(const QString &number, const QString &name)
+    {
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
+        conn.setDatabaseName(Database::filePath(folder.path()));
+        conn.open();
+        {
+            QSqlQuery query(conn);
+            query.prepare(
+                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+            query.addBindValue(number);
+            query.addBindValue(name);
+            query.exec();
+        }
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+    }
+
+    QStringList audit()
+    {
+        QStringList actions;
+        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity")))
+            actions.append(row.first().toString());
+        return actions;
+    }
+
+    template <typename T> T *child(const char *name)
+    {
+        return window().findChild<T *>(QLatin1String(name));
+    }
+
+    QTemporaryDir folder;
+    TestSettings settings;
+    PseudoTerminal receiver;
+    ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
+    RecordingSoundPlayer sounds;
+    ScriptedDialogs dialogs;
+    QStringList arguments;
+
+private:
+    std::unique_ptr<frmMain> m_window;
+};
+
+// Keys typed one by one into whatever has the keyboard focus, as a person types.
+inline void type(const QString &text)
+{
+    for (const QChar c : text) {
+        QTest::keyClick(QApplication::focusWidget(), c.toLatin1());
+        QTest::qWait(5);
+    }
+}
+
+inline QStringList rowTexts(QTreeWidget *list, int row)
+{
+    QTreeWidgetItem *item = list->topLevelItem(row);
+    return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
+}

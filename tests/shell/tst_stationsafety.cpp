@@ -1,0 +1,292 @@
+// The station never loses a call nor invents one: start-up that is told to end, databases that
+// cannot be used, calls that arrive while the user types elsewhere, outages of the receiver and
+// of the database, and calls the database still holds back at close.
+#include "callpoints/frmcallpoints.h"
+#include "databaseholder.h"
+#include "monitor/queuelistview.h"
+#include "teststation.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRegularExpression>
+#include <QTimer>
+
+#include <optional>
+
+class tst_StationSafety : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_runtime;
+
+    // The call point window, opened from the menu and in front.
+    static frmCallPoints *openCallPoints(Station &station)
+    {
+        if (!QTest::qWaitForWindowActive(&station.window()))
+            return nullptr;
+        station.child<QAction>("mnuSetupCallPoints")->trigger();
+        auto *window = station.window().findChild<frmCallPoints *>();
+        window->activateWindow();
+        return QTest::qWaitFor([window] { return QApplication::activeWindow() == window; })
+                   ? window
+                   : nullptr;
+    }
+
+private Q_SLOTS:
+    void initTestCase() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())); }
+
+    void terminationDuringAStartUpBoxEndsStartUp()
+    {
+        Station station;
+        station.settings.store()->setValue("Serial/COM1", "/dev/corvalo-no-such-port");
+        station.dialogs.whileMessageOpen = [&station] { station.window().requestTermination(); };
+        QVERIFY(!station.window().Load());
+        QCOMPARE(station.dialogs.boxes.size(), 1); // the port's own box, and no more
+        QCOMPARE(station.audit(), QStringList());
+        QVERIFY(!station.window().isVisible());
+        QVERIFY(!station.window().receiverPort().isOpen());
+    }
+
+    // What the file holds, and what the refusal must name.
+    void unusableDatabaseIsRefused_data()
+    {
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("empty file") << "empty"
+                                    << "the file is empty";
+        QTest::newRow("not a database") << "text"
+                                        << "not an SQLite database";
+        QTest::newRow("calls table missing") << "DROP TABLE CallTransactions"
+                                             << "no table CallTransactions";
+        QTest::newRow("column missing") << "ALTER TABLE CallPoints DROP COLUMN DisplayValue"
+                                        << "CallPoints has no column DisplayValue";
+        QTest::newRow("damaged pages") << "pages"
+                                       << "quick check";
+    }
+
+    void unusableDatabaseIsRefused()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, problem);
+        Station station;
+        const QString path = Database::filePath(station.folder.path());
+        if (damage == QLatin1String("empty") || damage == QLatin1String("text")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            if (damage == QLatin1String("text"))
+                file.write(QByteArray("Corvalo call log\n").repeated(300));
+        } else if (damage == QLatin1String("pages")) {
+            // Enough calls for the table to span pages, then its root page overwritten.
+            qint64 root = 0;
+            {
+                QSqlDatabase conn =
+                    QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+                conn.setDatabaseName(path);
+                QVERIFY(conn.open());
+                QSqlQuery query(conn);
+                QVERIFY(query.exec(QStringLiteral(
+                    "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < "
+                    "3000) "
+                    "INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, CallStart, "
+                    "CallEnd) SELECT printf('%04d', i), 'Room', 'NN', '2026-03-14 10:00:00', "
+                    "'2026-03-14 10:01:00' FROM n")));
+                QVERIFY(query.exec(QStringLiteral(
+                    "SELECT rootpage FROM sqlite_master WHERE name = 'CallTransactions'")));
+                QVERIFY(query.next());
+                root = query.value(0).toLongLong();
+                query.finish();
+                conn.close();
+            }
+            QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadWrite));
+            QVERIFY(file.seek((root - 1) * 4096));
+            file.write(QByteArray(64, char(0xff)));
+        } else {
+            QSqlDatabase conn =
+                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("damage"));
+            conn.setDatabaseName(path);
+            QVERIFY(conn.open());
+            QVERIFY(QSqlQuery(conn).exec(damage));
+            conn.close();
+            conn = QSqlDatabase();
+            QSqlDatabase::removeDatabase(QStringLiteral("damage"));
+        }
+        QFile before(path);
+        QVERIFY(before.open(QIODevice::ReadOnly));
+        const QByteArray content = before.readAll();
+        before.close();
+
+        QVERIFY(!station.window().Load());
+        QCOMPARE(station.dialogs.titles(), QStringList{"Unusable Database"});
+        const QString text = station.dialogs.boxes.first().text;
+        QVERIFY2(text.contains(path) && text.contains(problem), qPrintable(text));
+        QFile after(path);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), content);
+        QVERIFY(!station.window().isVisible());
+    }
+
+    void callLeavesAnEditInProgressAlone()
+    {
+        Station station;
+        station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Room 1"));
+        QVERIFY(station.window().Load());
+        frmCallPoints *callPoints = openCallPoints(station);
+        QVERIFY(callPoints);
+        auto *list = callPoints->findChild<QTreeWidget *>("lvwItems");
+        list->setFocus();
+        list->setCurrentItem(list->topLevelItem(0));
+        list->topLevelItem(0)->setSelected(true);
+        QTest::keyClick(list, Qt::Key_F2);
+        auto *editor = list->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        QTRY_COMPARE(QApplication::focusWidget(), editor);
+        editor->selectAll();
+
+        type(QStringLiteral("Be"));
+        QVERIFY(station.receiver.write("NN0002\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTest::qWait(100);
+        type(QStringLiteral("droom East"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+
+        QTRY_COMPARE(station.rows(QStringLiteral(
+                         "SELECT DisplayValue FROM CallPoints WHERE [Value] = '0001'")),
+                     (QList<QVariantList>{{"Bedroom East"}}));
+        QCOMPARE(QApplication::activeWindow(), callPoints);
+    }
+
+    void callLeavesSearchTypingAlone()
+    {
+        Station station;
+        station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
+        station.addCallPoint(QStringLiteral("0002"), QStringLiteral("Lounge"));
+        QVERIFY(station.window().Load());
+        frmCallPoints *callPoints = openCallPoints(station);
+        QVERIFY(callPoints);
+        auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        type(QStringLiteral("Bed"));
+        QVERIFY(station.receiver.write("NN0003\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTest::qWait(100);
+        type(QStringLiteral("room"));
+
+        QCOMPARE(box->text(), QStringLiteral("Bedroom"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
+    }
+
+    void receiverOutageIsToldOnceAndItsEnd()
+    {
+        Station station;
+        const QString device = station.folder.filePath(QStringLiteral("receiver"));
+        std::optional<PseudoTerminal> adapter(std::in_place);
+        QVERIFY(QFile::link(adapter->slavePath(), device));
+        station.settings.store()->setValue("Serial/COM1", device);
+        QVERIFY(station.window().Load());
+        const auto entries = [&station](const QString &start) {
+            return station.audit().filter(QRegularExpression(QLatin1Char('^') + start)).size();
+        };
+
+        for (int outage = 1; outage <= 2; ++outage) {
+            adapter.reset();
+            auto *notice = station.child<QLabel>("lblNotice");
+            QTRY_VERIFY(notice && notice->isVisible() && notice->text().contains(device));
+            QTRY_COMPARE(entries(QStringLiteral("Receiver port lost")), outage);
+            adapter.emplace();
+            QFile::remove(device);
+            QVERIFY(QFile::link(adapter->slavePath(), device));
+            QTRY_COMPARE_WITH_TIMEOUT(entries(QStringLiteral("Receiver port back")), outage, 15000);
+            QVERIFY(notice->text().contains(QStringLiteral("back")));
+        }
+        QCOMPARE(entries(QStringLiteral("Receiver port lost")), 2);
+        QVERIFY(station.dialogs.boxes.isEmpty());
+        QVERIFY(adapter->write("NA0002\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->topLevelItemCount(), 1);
+    }
+
+    void databaseOutageNeverCoversCalls()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        DatabaseHolder holder(Database::filePath(station.folder.path()));
+
+        QVERIFY(station.receiver.write("NN0005\r"));
+        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        auto *notice = station.child<QLabel>("lblNotice");
+        QTRY_VERIFY(notice && notice->isVisible() &&
+                    notice->text().contains(QStringLiteral("cannot be written")));
+        QVERIFY(!notice->geometry().intersects(normal->geometry()));
+        QVERIFY(station.receiver.write("NN0006\r"));
+        QTRY_COMPARE(normal->topLevelItemCount(), 2);
+        QVERIFY(station.dialogs.boxes.isEmpty());
+        QCOMPARE(QApplication::activeModalWidget(), nullptr);
+
+        holder.release();
+        QTRY_VERIFY_WITH_TIMEOUT(notice->text().contains(QStringLiteral("resumed")), 10000);
+        QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                 (QList<QVariantList>{{"0005"}, {"0006"}}));
+    }
+
+    void closingWaitsForTheDatabase()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        DatabaseHolder holder(Database::filePath(station.folder.path()));
+        QVERIFY(station.receiver.write("NN5004\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+
+        QTimer::singleShot(1000, [&holder] { holder.release(); });
+        station.window().close();
+        QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                 (QList<QVariantList>{{"5004"}}));
+        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QVERIFY(!QFile::exists(Database::filePath(station.folder.path()) + ".held"));
+    }
+
+    void heldWritesOutliveTheStation()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        QVERIFY(station.receiver.write("NN5003\r"));
+        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        const QString journal = Database::filePath(station.folder.path()) + ".held";
+        {
+            DatabaseHolder holder(Database::filePath(station.folder.path()));
+            station.clock.advance(30);
+            QVERIFY(station.receiver.write("NN5004\rNC5003\r"));
+            QTRY_COMPARE(normal->topLevelItemCount(), 2);
+            station.window().close();
+            QVERIFY(QFile::exists(journal));
+            station.closeWindow();
+        }
+        QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                 (QList<QVariantList>{{"5003"}}));
+
+        // The next start writes them, in order and once, before it reads the receiver.
+        QVERIFY(station.window().Load());
+        QVERIFY(!QFile::exists(journal));
+        QTRY_COMPARE(
+            station.rows(
+                QStringLiteral("SELECT CallPointCode || ' ' || CallEnd FROM CallTransactions "
+                               "ORDER BY TransID")),
+            (QList<QVariantList>{{"5003 2026-03-14 10:00:30"}, {"5004 1899-12-30 00:00:00"}}));
+        const QStringList audit = station.audit();
+        QCOMPARE(audit.mid(0, 2), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QVERIFY(audit.at(2).startsWith(QStringLiteral("Held writes replayed")));
+        QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
+        auto *notice = station.child<QLabel>("lblNotice");
+        QVERIFY(notice && notice->isVisible() && notice->text().contains(journal));
+    }
+};
+
+QTEST_MAIN(tst_StationSafety)
+#include "tst_stationsafety.moc"

@@ -1,0 +1,206 @@
+#include "reportcommand.h"
+
+#include "callpoints/callpointnumber.h"
+#include "callpoints/clscallpoints.h"
+#include "reports/clsquickpicks.h"
+#include "reports/reportconnection.h"
+#include "reports/reportdocument.h"
+#include "reports/reportexport.h"
+#include "shell/clock.h"
+#include "store/database.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <QTextStream>
+
+#include <optional>
+
+namespace ReportCommand {
+
+namespace {
+
+QTextStream &errors()
+{
+    static QTextStream stream(stderr);
+    return stream;
+}
+
+int fail(ExitCode code, const QString &message)
+{
+    errors() << "corvalo-report: " << message << Qt::endl;
+    return code;
+}
+
+// "2026-12-01 00:00:00", or a date alone for the start or the end of that day.
+std::optional<QDateTime> parseDateTime(const QString &text, bool endOfDay)
+{
+    QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (!value.isValid()) {
+        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
+        if (day.isValid())
+            value = QDateTime(day, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
+    }
+    return value.isValid() ? std::optional(value) : std::nullopt;
+}
+
+QString reportNames()
+{
+    QStringList names;
+    for (const ReportEntry &entry : ReportCatalogue::entries())
+        names.append(entry.commandName);
+    return names.join(QStringLiteral(", "));
+}
+
+struct Options
+{
+    QCommandLineOption from{QStringLiteral("from"),
+                            QStringLiteral("Start of the range, \"yyyy-MM-dd HH:mm:ss\"."),
+                            QStringLiteral("date-time")};
+    QCommandLineOption to{QStringLiteral("to"),
+                          QStringLiteral("End of the range (inclusive), \"yyyy-MM-dd HH:mm:ss\"."),
+                          QStringLiteral("date-time")};
+    QCommandLineOption period{QStringLiteral("period"),
+                              QStringLiteral("A quick pick by its description, \"Last 7 Days\"."),
+                              QStringLiteral("description")};
+    QCommandLineOption calls{QStringLiteral("calls"),
+                             QStringLiteral("all, normal or assist (default all)."),
+                             QStringLiteral("type"), QStringLiteral("all")};
+    QCommandLineOption callPoint{QStringLiteral("call-point"),
+                                 QStringLiteral("The call point number, for activity."),
+                                 QStringLiteral("number")};
+    QCommandLineOption database{QStringLiteral("database"),
+                                QStringLiteral("The database (default: Corvalo.mdb beside this "
+                                               "program)."),
+                                QStringLiteral("path")};
+    QCommandLineOption pdf{QStringLiteral("pdf"), QStringLiteral("Write the pages to a PDF file."),
+                           QStringLiteral("file")};
+    QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("Write the rows to a CSV file."),
+                           QStringLiteral("file")};
+};
+
+// The range from --from and --to, or from --period.
+std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Options &options,
+                                   QSqlDatabase &conn, QString *error)
+{
+    if (parser.isSet(options.period)) {
+        const SystemClock clock;
+        clsQuickPicks picks;
+        picks.Init(conn, clock);
+        if (!picks.Load()) {
+            *error = QStringLiteral("cannot read the quick picks: ") + picks.lastError();
+            return std::nullopt;
+        }
+        const qint32 index = picks.IndexOf(parser.value(options.period));
+        if (index < 0) {
+            *error =
+                QStringLiteral("no quick pick is called \"%1\"").arg(parser.value(options.period));
+            return std::nullopt;
+        }
+        clsQuickPick &pick = picks.Items(index);
+        return ReportPeriod{pick.GenerateDateTimeFrom(), pick.GenerateDateTimeTo()};
+    }
+    if (!parser.isSet(options.from) || !parser.isSet(options.to)) {
+        *error = QStringLiteral("give --from and --to, or --period");
+        return std::nullopt;
+    }
+    const auto from = parseDateTime(parser.value(options.from), false);
+    const auto to = parseDateTime(parser.value(options.to), true);
+    if (!from || !to) {
+        *error = QStringLiteral("not a date and time: \"%1\" (use \"yyyy-MM-dd HH:mm:ss\")")
+                     .arg(parser.value(from ? options.to : options.from));
+        return std::nullopt;
+    }
+    return ReportPeriod{*from, *to};
+}
+
+// What the call point list of the window would show for the number.
+QString callPointText(QSqlDatabase &conn, const QString &number)
+{
+    clsCallPoints directory;
+    directory.Init(conn);
+    directory.Load();
+    if (directory.IndexOfCallPointNumber(number) < 0)
+        return number;
+    const QString name = directory.SelectedItem().DisplayName();
+    return name.isEmpty() ? number : name;
+}
+
+} // namespace
+
+int run(const QStringList &arguments)
+{
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
+        QStringLiteral("Runs one Corvalo report and writes it as PDF and/or CSV.\n"
+                       "Reports: ") +
+        reportNames() +
+        QStringLiteral(".\nExit codes: 0 done, 1 wrong arguments, 2 no usable database, 3 the "
+                       "report or its file failed."));
+    parser.addHelpOption();
+    parser.addPositionalArgument(QStringLiteral("report"), reportNames());
+    const Options options;
+    parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
+                       options.database, options.pdf, options.csv});
+    if (!parser.parse(arguments))
+        return fail(UsageError, parser.errorText());
+    if (parser.isSet(QStringLiteral("help"))) {
+        QTextStream(stdout) << parser.helpText();
+        return Success;
+    }
+
+    if (parser.positionalArguments().size() != 1)
+        return fail(UsageError, QStringLiteral("name one report: ") + reportNames());
+    const auto kind = ReportCatalogue::fromName(parser.positionalArguments().first());
+    if (!kind)
+        return fail(UsageError, QStringLiteral("unknown report \"%1\"; reports: %2")
+                                    .arg(parser.positionalArguments().first(), reportNames()));
+    const auto callType = CallTypes::fromText(parser.value(options.calls));
+    if (!callType)
+        return fail(UsageError, QStringLiteral("--calls takes all, normal or assist"));
+    if (*kind == ReportKind::CallPointActivity && !parser.isSet(options.callPoint))
+        return fail(UsageError, QStringLiteral("activity needs --call-point"));
+    if (!parser.isSet(options.pdf) && !parser.isSet(options.csv))
+        return fail(UsageError, QStringLiteral("give --pdf FILE and/or --csv FILE"));
+    const auto number = CallPointNumber::normalised(parser.value(options.callPoint));
+    if (parser.isSet(options.callPoint) && !number)
+        return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
+
+    const QString path = parser.isSet(options.database)
+                             ? parser.value(options.database)
+                             : Database::filePath(QCoreApplication::applicationDirPath());
+    if (!QFileInfo(path).isFile())
+        return fail(DatabaseError, QStringLiteral("no database at %1").arg(path));
+    ReportConnection connection(path);
+    if (!connection.isOpen())
+        return fail(DatabaseError, QStringLiteral("cannot open the database %1").arg(path));
+
+    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString())};
+    if (*kind != ReportKind::CallPointList) {
+        QString error;
+        const auto range = period(parser, options, connection.connection(), &error);
+        if (!range)
+            return fail(UsageError, error);
+        parameters.period = *range;
+    }
+
+    ReportResult result = runReportQuery(connection.connection(), parameters);
+    if (!result.ok())
+        return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
+    const ReportDocument document =
+        ReportDocument::make(parameters, std::move(result.table),
+                             callPointText(connection.connection(), parameters.callPointNumber),
+                             QDateTime::currentDateTime());
+    QString error;
+    if (parser.isSet(options.pdf) &&
+        !ReportExport::writePdf(document, parser.value(options.pdf), &error))
+        return fail(ReportError,
+                    QStringLiteral("cannot write %1: %2").arg(parser.value(options.pdf), error));
+    if (parser.isSet(options.csv) &&
+        !ReportExport::writeCsv(document.table, parser.value(options.csv), &error))
+        return fail(ReportError,
+                    QStringLiteral("cannot write %1: %2").arg(parser.value(options.csv), error));
+    return Success;
+}
+
+} // namespace ReportCommand
