@@ -14,6 +14,8 @@ packages=(
     poppler-utils
     # for building and checking the Debian package
     dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
+    qt6-httpserver-dev qt6-websockets-dev
+    chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 
 install_missing() {

@@ -94,8 +94,9 @@ int main(int argc, char **argv)
         QTimer::singleShot(100ms, &app, &QCoreApplication::quit);
     });
     const qint64 startNs = clock.nsecsElapsed();
-    writer.start(QByteArray(1, ZoneDisplay::TableStart) + ZoneDisplay::header(QDate::currentDate(), 0), table,
-                 pause, false);
+    writer.start(QByteArray(1, ZoneDisplay::TableStart) +
+                     ZoneDisplay::header(QDate::currentDate(), 0),
+                 table, pause, false);
     calls.start();
     app.exec();
 

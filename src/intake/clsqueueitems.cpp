@@ -99,6 +99,7 @@ void clsQueueItems::ScanTimeout()
         for (auto it = queue.begin(); it != queue.end(); ++it) {
             if (!it->isOpen() && it->CallEnd.addSecs(mTimeout) <= current) {
                 queue.erase(it);
+                Q_EMIT Removed();
                 return;
             }
         }

@@ -8,6 +8,7 @@
 #include "shell/settingsstore.h"
 #include "store/audit.h"
 #include "store/backup.h"
+#include "webviewpanel.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>
@@ -92,6 +93,7 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     TabStrip1->addTab(createCommunicationsPanel(), tr("Communications"));
     TabStrip1->addTab(createSoundPanel(), tr("Sound"));
     TabStrip1->addTab(createBackupPanel(), tr("Backup"));
+    TabStrip1->addTab(m_webPanel = new WebViewPanel(m_store), tr("Web"));
     // A click on a tab takes the focus, so switching panels does not move it into a box.
     TabStrip1->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
@@ -274,6 +276,7 @@ bool frmSettings::apply()
     }
     if (!backupBoxHoldsDefault())
         m_store.setText(SettingsKey::BackupLocation, txtBackupLocation->text());
+    m_webPanel->save();
 
     Q_EMIT applied();
 

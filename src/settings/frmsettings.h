@@ -13,6 +13,7 @@ class QLabel;
 class QRadioButton;
 class QTabWidget;
 class SettingsStore;
+class WebViewPanel;
 
 // Where the operating settings and the site's zone names are changed while the station runs.
 // Apply stores everything and asks the station to take the new values at once.
@@ -65,4 +66,5 @@ private:
     QCheckBox *chkPlayAlertSound = nullptr;
     QCheckBox *chkPlayNormalSound = nullptr;
     QLineEdit *txtBackupLocation = nullptr;
+    WebViewPanel *m_webPanel = nullptr;
 };

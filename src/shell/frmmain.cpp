@@ -28,6 +28,7 @@
 #include "store/databasecheck.h"
 #include "store/heldwritejournal.h"
 #include "twips.h"
+#include "webview/webview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -100,6 +101,7 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
 frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
+    m_webView.reset();
     MSComm1.close();
     mQueue.reset();
     mConn.close();
@@ -284,6 +286,10 @@ bool frmMain::Load()
                               QStringLiteral("Could not open Port %1").arg(m_runtimeSettings.Port));
     if (m_terminationRequested)
         return false;
+
+    m_webView = std::make_unique<WebView>(
+        EngineView::Engine{*mQueue, MSComm1, mQueue->recorder(), mConn, m_env.clock});
+    startWebView();
 
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
     m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
@@ -653,6 +659,13 @@ void frmMain::applySettings()
     m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     applyTimerIntervals();
     TestAndOpenPort();
+    startWebView();
+}
+
+void frmMain::startWebView()
+{
+    if (const auto problem = m_webView ? m_webView->apply(m_store) : std::nullopt)
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Web View"), *problem);
 }
 
 void frmMain::runBackup()

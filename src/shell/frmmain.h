@@ -28,6 +28,7 @@ class QLineEdit;
 class QueueListView;
 class SoundPlayer;
 class StatusLine;
+class WebView;
 class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
@@ -117,6 +118,7 @@ private:
     // Opens the report window for a Reports menu entry, or relabels it when it is open.
     void showReport(ReportKind kind);
     void showPortError(const ReceiverPort::Error &error);
+    void startWebView();
 
     Environment m_env;
     RuntimeSettings m_runtimeSettings;
@@ -132,6 +134,7 @@ private:
     QSqlDatabase mConn;
     std::unique_ptr<clsQueueItems> mQueue;
     ReceiverPort MSComm1;
+    std::unique_ptr<WebView> m_webView;
 
     QTimer timCallLengths{this};
     QTimer timTimeout{this};

@@ -1,0 +1,63 @@
+#pragma once
+
+// The call engine of a station on a pseudo-terminal receiver and a database of 1000 named
+// call points, for the benchmarks.
+#include "intake/clsqueueitems.h"
+#include "intake/receiverport.h"
+#include "intake/soundplayer.h"
+#include "shell/clock.h"
+#include "shell/runtimesettings.h"
+#include "store/database.h"
+
+#include <QSqlQuery>
+
+namespace Bench {
+
+class SilentSounds final : public SoundPlayer
+{
+public:
+    void play(const QString &) override {}
+};
+
+struct Station
+{
+    Station(const QString &path, const QString &device)
+    {
+        conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
+        if (!Database::OpenDatabaseConnection(conn, path))
+            qFatal("cannot open %s", qPrintable(path));
+        addCallPoints(1000);
+        queue.Init(conn, 0);
+        QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
+                         &clsQueueItems::ProcessCallPoint);
+        SerialLine line;
+        line.device = device;
+        line.parity = QSerialPort::NoParity;
+        if (port.TestAndOpenPort(line))
+            qFatal("cannot open %s", qPrintable(device));
+    }
+
+    // A large site's directory, so every call looks its name up among many.
+    void addCallPoints(int count)
+    {
+        conn.transaction();
+        QSqlQuery insert(conn);
+        insert.prepare(
+            QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+        for (int i = 0; i < count; ++i) {
+            insert.addBindValue(QString::number(i).rightJustified(4, QLatin1Char('0')));
+            insert.addBindValue(QStringLiteral("Room %1").arg(i));
+            insert.exec();
+        }
+        conn.commit();
+    }
+
+    QSqlDatabase conn;
+    RuntimeSettings settings;
+    SystemClock clock;
+    SilentSounds sounds;
+    clsQueueItems queue{settings, clock, sounds};
+    ReceiverPort port;
+};
+
+} // namespace Bench

@@ -1,0 +1,87 @@
+#include "engineview.h"
+
+#include "intake/callrecorder.h"
+#include "intake/clsqueueitems.h"
+#include "intake/receiverport.h"
+#include "monitor/dailycounts.h"
+#include "shell/clock.h"
+#include "shell/version.h"
+
+#include <QFileInfo>
+#include <QUrl>
+
+EngineView::EngineView(const Engine &engine, QObject *parent)
+    : StationView(parent), m_engine(engine)
+{
+    connect(&engine.queue, &clsQueueItems::Changed, this, &StationView::changed);
+    connect(&engine.queue, &clsQueueItems::Removed, this, &StationView::changed);
+    connect(&engine.port, &ReceiverPort::received, this, [this] { m_sinceLastMessage.start(); });
+}
+
+QDateTime EngineView::now() const
+{
+    return m_engine.clock.now();
+}
+
+QList<WebCall> EngineView::assistCalls() const
+{
+    return calls(clsQueueItems::AssistQueue);
+}
+
+QList<WebCall> EngineView::normalCalls() const
+{
+    return calls(clsQueueItems::NormalQueue);
+}
+
+QList<WebCall> EngineView::calls(int type) const
+{
+    QList<WebCall> calls;
+    for (qint32 i = 0; i < m_engine.queue.Count(type); ++i) {
+        const clsQueueItem &item = m_engine.queue.Items(type, i);
+        WebCall call;
+        call.number = item.CallPoint;
+        call.name = item.CallPointDisplay.isEmpty() ? item.CallPoint : item.CallPointDisplay;
+        call.code = item.CallCode;
+        call.start = item.CallStart;
+        if (!item.isOpen())
+            call.end = item.CallEnd;
+        calls.append(call);
+    }
+    return calls;
+}
+
+std::optional<WebCounts> EngineView::todaysCounts() const
+{
+    QSqlDatabase conn = m_engine.conn;
+    const auto counts = DailyCallCounts::count(conn, now().date());
+    if (!counts)
+        return std::nullopt;
+    return WebCounts{counts->standard, counts->assist};
+}
+
+WebHealth EngineView::health() const
+{
+    WebHealth health;
+    switch (m_engine.port.state()) {
+    case ReceiverPort::State::Open:
+        health.receiverState = QStringLiteral("open");
+        break;
+    case ReceiverPort::State::Closed:
+        health.receiverState = QStringLiteral("closed");
+        break;
+    case ReceiverPort::State::Lost:
+        health.receiverState = QStringLiteral("lost");
+        break;
+    }
+    health.receiverDevice = m_engine.port.line().device;
+    if (m_sinceLastMessage.isValid())
+        health.lastMessageAgeSeconds = m_sinceLastMessage.elapsed() / 1000;
+    // The connection names the file by a URI.
+    const QUrl name(m_engine.conn.databaseName());
+    const QFileInfo file(name.isLocalFile() ? name.toLocalFile() : m_engine.conn.databaseName());
+    health.heldWrites = m_engine.recorder.pendingWrites();
+    health.databaseWritable = m_engine.conn.isOpen() && file.isWritable() && health.heldWrites == 0;
+    health.version =
+        QStringLiteral("%1.%2.%3").arg(Version::Major).arg(Version::Minor).arg(Version::Revision);
+    return health;
+}

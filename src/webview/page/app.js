@@ -1,0 +1,90 @@
+'use strict';
+// Shows the station's live calls as it pushes them; reconnects by itself.
+(() => {
+  const HeardWithin = 12000; // the station sends at least every 5 s
+  const key = new URLSearchParams(location.search).get('key');
+  const query = key ? '?key=' + encodeURIComponent(key) : '';
+  const $ = (id) => document.getElementById(id);
+  let skew = 0; // the station's clock minus this one's, in ms
+  let lastHeard = 0;
+  let source = null;
+
+  const two = (n) => (Math.abs(n) < 10 ? (n < 0 ? '-0' : '0') + Math.abs(n) : String(n));
+  // Minutes and seconds without hours, as the station's lists show them.
+  const callLength = (seconds) => {
+    const minutes = Math.trunc(seconds / 60);
+    return two(minutes) + ':' + two(seconds - minutes * 60);
+  };
+  const stationNow = () => Date.now() + skew;
+
+  function setLost(lost) {
+    $('link').hidden = !lost;
+    document.body.classList.toggle('lost', lost);
+  }
+
+  function heard() {
+    lastHeard = Date.now();
+    setLost(false);
+  }
+
+  function row(call) {
+    const item = document.createElement('li');
+    item.className = 'call' + (call.end === null ? '' : ' finished');
+    item.dataset.number = call.number;
+    item.dataset.start = call.start;
+    if (call.end !== null) item.dataset.end = call.end;
+    for (const [name, text] of [['name', call.name], ['start', call.startText], ['length', '']]) {
+      const cell = document.createElement('span');
+      cell.className = name;
+      cell.textContent = text; // names are text, never markup
+      item.append(cell);
+    }
+    return item;
+  }
+
+  function tick() {
+    const now = stationNow();
+    for (const item of document.querySelectorAll('.call')) {
+      const end = item.dataset.end ? Number(item.dataset.end) : now;
+      const seconds = Math.floor((end - Number(item.dataset.start)) / 1000);
+      item.querySelector('.length').textContent = callLength(seconds);
+    }
+    $('clock').textContent = new Date(now).toLocaleTimeString();
+    if (lastHeard && Date.now() - lastHeard > HeardWithin) reconnect();
+  }
+
+  function show(state) {
+    skew = state.now - Date.now();
+    $('assist').replaceChildren(...state.assist.map(row));
+    $('normal').replaceChildren(...state.normal.map(row));
+    $('assist-band').hidden = !state.assist.some((call) => call.end === null);
+    $('quiet').hidden = state.assist.length + state.normal.length > 0;
+    if (state.counts) {
+      const c = state.counts;
+      $('counts').textContent = `Today: Standard Calls: ${c.standard} · Assist Calls: ${c.assist}` +
+        ` · Total Calls: ${c.total}`;
+    }
+    tick();
+  }
+
+  function connect() {
+    source = new EventSource('/events' + query);
+    source.addEventListener('state', (e) => { heard(); show(JSON.parse(e.data)); });
+    source.addEventListener('ping', heard);
+    source.onerror = () => {
+      setLost(true);
+      // A refused or broken stream is not retried by the browser; this one is.
+      if (source.readyState === EventSource.CLOSED) setTimeout(reconnect, 2000);
+    };
+  }
+
+  function reconnect() {
+    setLost(true);
+    lastHeard = 0;
+    if (source) source.close();
+    connect();
+  }
+
+  connect();
+  setInterval(tick, 1000);
+})();

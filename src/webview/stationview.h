@@ -1,0 +1,58 @@
+#pragma once
+
+#include <QDateTime>
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+// One call as the web view shows it.
+struct WebCall
+{
+    QString number;
+    QString name;
+    QString code; // "NN" or "NA"
+    QDateTime start;
+    std::optional<QDateTime> end; // set once the call is finished
+};
+
+// What a monitoring system asks of the station.
+struct WebHealth
+{
+    QString receiverState; // "open", "closed" or "lost"
+    QString receiverDevice;
+    std::optional<qint64> lastMessageAgeSeconds;
+    bool databaseWritable = false;
+    qint64 heldWrites = 0;
+    QString version;
+
+    bool healthy() const { return receiverState == u"open" && databaseWritable && heldWrites == 0; }
+};
+
+struct WebCounts
+{
+    qint64 standard = 0;
+    qint64 assist = 0;
+};
+
+// The station as the web view sees it: read-only, and a signal when the calls change.
+class StationView : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    virtual QDateTime now() const = 0;
+    // Assist calls, oldest first.
+    virtual QList<WebCall> assistCalls() const = 0;
+    // Normal calls, oldest first.
+    virtual QList<WebCall> normalCalls() const = 0;
+    // Calls finished today; nothing when the database cannot be read.
+    virtual std::optional<WebCounts> todaysCounts() const = 0;
+    virtual WebHealth health() const = 0;
+
+Q_SIGNALS:
+    void changed();
+};

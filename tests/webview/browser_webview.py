@@ -1,0 +1,108 @@
+#!/usr/bin/python3
+"""Headless Chromium watches the web view while calls arrive on the receiver's pseudo-terminal.
+
+Usage: browser_webview.py HOST [--screenshot PNG]
+HOST is the windowless station (corvalo-webview-host). With --screenshot the page is saved
+with an assist call, a normal call and a finished call on it.
+"""
+import argparse
+import os
+import subprocess
+import sys
+import tempfile
+
+from selenium import webdriver
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.support.ui import WebDriverWait
+
+WAIT = 30  # seconds: a deadline for a stuck run, not a measure of speed
+KEY = "Jq3vX0b8Wm2LkR7tYc5NpA"
+
+
+def browser():
+    options = Options()
+    options.binary_location = "/usr/lib/chromium/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--disable-gpu", "--window-size=1280,800"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def start_station(host, folder, slave):
+    station = subprocess.Popen(
+        [host, os.path.join(folder, "Corvalo.mdb"), slave, "--key", KEY,
+         "--name", "0012=Room 12 Bed A", "--name", "0003=Day Room", "--name", "0021=Bathroom 2"],
+        stdout=subprocess.PIPE, text=True)
+    line = station.stdout.readline().split()
+    if line[:1] != ["listening"]:
+        station.kill()
+        sys.exit("the station did not start")
+    return station, int(line[1])
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("host")
+    parser.add_argument("--screenshot")
+    args = parser.parse_args()
+
+    master, slave_fd = os.openpty()
+    with tempfile.TemporaryDirectory() as folder:
+        station, port = start_station(args.host, folder, os.ttyname(slave_fd))
+        page = browser()
+        try:
+            wait = WebDriverWait(page, WAIT)
+            page.get(f"http://127.0.0.1:{port}/")
+            assert "Access key required" in page.find_element(By.TAG_NAME, "body").text
+            # The link a display opens carries the key; the page hands it on to its stream.
+            page.get(f"http://127.0.0.1:{port}/?key={KEY}")
+            # The first state arrives as soon as the page listens.
+            wait.until(lambda p: p.find_element(By.ID, "quiet").is_displayed())
+            assert page.find_element(By.ID, "link").is_displayed() is False
+
+            os.write(master, b"NA0012\r")
+            call = wait.until(lambda p: p.find_element(
+                By.CSS_SELECTOR, "#assist .call[data-number='0012']"))
+            assert call.find_element(By.CLASS_NAME, "name").text == "Room 12 Bed A"
+            assert "finished" not in call.get_attribute("class")
+            assert page.find_element(By.ID, "assist-band").is_displayed()
+            length = call.find_element(By.CLASS_NAME, "length")
+            wait.until(lambda p: length.text not in ("", "00:00"))  # runs on in the page
+
+            os.write(master, b"NN0003\r")
+            wait.until(lambda p: p.find_element(
+                By.CSS_SELECTOR, "#normal .call[data-number='0003'] .name").text == "Day Room")
+
+            os.write(master, b"NC0012\r")
+            finished = wait.until(lambda p: p.find_element(
+                By.CSS_SELECTOR, "#assist .call.finished[data-number='0012']"))
+            colour = finished.value_of_css_property("background-color")
+            assert colour == "rgba(0, 160, 0, 1)", colour
+            wait.until(lambda p: not p.find_element(By.ID, "assist-band").is_displayed())
+            counts = page.find_element(By.ID, "counts").text
+            assert "Assist Calls: 1" in counts, counts
+
+            if args.screenshot:
+                os.write(master, b"NA0021\r")
+                wait.until(lambda p: p.find_elements(By.CSS_SELECTOR, ".call[data-number='0021']"))
+                page.save_screenshot(args.screenshot)
+
+            station.terminate()
+            station.wait(WAIT)
+            lost = wait.until(lambda p: p.find_element(By.ID, "link"))
+            wait.until(lambda p: lost.is_displayed())
+            assert lost.text.lower() == "connection lost", lost.text
+        finally:
+            page.quit()
+            if station.poll() is None:
+                station.kill()
+                station.wait()
+    os.close(master)
+    os.close(slave_fd)
+    print("browser test: 1 passed, 0 failed")
+
+
+if __name__ == "__main__":
+    main()
