@@ -2,9 +2,9 @@
 
 #include "clssettings.h"
 #include "controls/windowfont.h"
-#include "shell/clock.h"
-#include "shell/dialogs.h"
-#include "shell/settingsstore.h"
+#include "station/clock.h"
+#include "station/dialogs.h"
+#include "station/settingsstore.h"
 #include "store/audit.h"
 #include "store/backup.h"
 

@@ -1,9 +1,9 @@
 #include "frmmain.h"
 
 #include "callpoints/frmcallpoints.h"
-#include "clock.h"
+#include "controls/screenplacement.h"
+#include "controls/twips.h"
 #include "controls/windowfont.h"
-#include "dialogs.h"
 #include "displays/displayupload.h"
 #include "frmwhatsnew.h"
 #include "intake/closingwrites.h"
@@ -20,14 +20,14 @@
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
 #include "reports/frmrunreport.h"
-#include "screenplacement.h"
 #include "settings/frmsettings.h"
+#include "station/clock.h"
+#include "station/dialogs.h"
 #include "store/audit.h"
 #include "store/backup.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
 #include "store/heldwritejournal.h"
-#include "twips.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,10 +2,10 @@
 
 #include "frmsplashscreen.h"
 #include "intake/receiverport.h"
-#include "runtimesettings.h"
-#include "settingsstore.h"
-#include "singleinstance.h"
-#include "unusablesettingsreport.h"
+#include "station/runtimesettings.h"
+#include "station/settingsstore.h"
+#include "station/singleinstance.h"
+#include "station/unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>

@@ -1,8 +1,8 @@
+#include "controls/qtdialogs.h"
 #include "frmmain.h"
 #include "intake/soundplayer.h"
-#include "qtdialogs.h"
-#include "shell/clock.h"
-#include "terminationsignals.h"
+#include "station/clock.h"
+#include "station/terminationsignals.h"
 
 #include <QApplication>
 
