@@ -28,11 +28,13 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
       m_station(
           new CallStation({environment.clock, environment.sounds, environment.programFolder}, this))
 {
-    setWindowTitle(QStringLiteral("Corvalo"));
+    setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
     m_station->settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
     m_ui = std::make_unique<MainLayout>(*this, m_env.clock);
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
+    if (m_env.demo)
+        m_status->setMark(QStringLiteral("Demo"));
     connect(m_ui->m_notices, &NoticeBanner::changed, this, [this] { m_ui->layoutControls(); });
     m_menu = std::make_unique<MainMenu>(menuBar());
     connectMenu();
@@ -119,7 +121,7 @@ bool frmMain::Load()
     const CallStation::LockState lock = m_station->takeLock();
     if (lock == CallStation::LockState::HeldByAnother)
         return false;
-    m_ui->lblTitle->setText(QStringLiteral("Corvalo"));
+    m_ui->lblTitle->setText(title());
     if (say(m_station->installationProblems(lock)))
         return false;
 
@@ -223,6 +225,11 @@ void frmMain::showOpeningWindow()
     show();
     // Now that the frame is known: all of it in view.
     ScreenPlacement::centreInView(this);
+}
+
+QString frmMain::title() const
+{
+    return m_env.demo ? QStringLiteral("Corvalo Demo") : QStringLiteral("Corvalo");
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

@@ -39,6 +39,7 @@ public:
         QString programFolder; // holds Corvalo.mdb
         QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
+        bool demo = false; // said in the title and the status line throughout
     };
 
     explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
@@ -84,6 +85,7 @@ private:
     void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
     void showOpeningWindow();
+    QString title() const;
 
     void onQueueChanged();
     void onCallIn(const QString &text);
