@@ -6,8 +6,8 @@
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
 #include "pseudoterminal.h"
-#include "shell/clock.h"
-#include "shell/runtimesettings.h"
+#include "station/clock.h"
+#include "station/runtimesettings.h"
 #include "store/database.h"
 #include "store/installeddatabase.h"
 

@@ -5,8 +5,8 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
-#include "shell/clock.h"
-#include "shell/runtimesettings.h"
+#include "station/clock.h"
+#include "station/runtimesettings.h"
 #include "store/database.h"
 
 #include <QSqlQuery>

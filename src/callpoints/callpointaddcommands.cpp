@@ -3,7 +3,7 @@
 #include "callpointadding.h"
 #include "callpointnumber.h"
 #include "clscallpoints.h"
-#include "shell/dialogs.h"
+#include "station/dialogs.h"
 
 #include <QCoreApplication>
 #include <QCursor>

@@ -3,7 +3,7 @@
 #include "callpointcsv.h"
 #include "callpointtransfer.h"
 #include "clscallpoints.h"
-#include "shell/dialogs.h"
+#include "station/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

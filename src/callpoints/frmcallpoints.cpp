@@ -4,11 +4,11 @@
 #include "callpointfiles.h"
 #include "controls/mediabar.h"
 #include "controls/quilletsearch.h"
+#include "controls/twips.h"
 #include "controls/windowfont.h"
 #include "displays/uploadpanel.h"
 #include "settings/clssettings.h"
-#include "shell/dialogs.h"
-#include "shell/twips.h"
+#include "station/dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,6 +1,6 @@
 #include "mediabar.h"
 
-#include "shell/twips.h"
+#include "controls/twips.h"
 
 #include <QPixmap>
 

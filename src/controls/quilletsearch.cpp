@@ -1,7 +1,7 @@
 #include "quilletsearch.h"
 
+#include "controls/twips.h"
 #include "controls/windowfont.h"
-#include "shell/twips.h"
 
 #include <QAction>
 #include <QCoreApplication>

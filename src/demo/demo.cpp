@@ -2,7 +2,7 @@
 
 #include "outputline.h"
 #include "players.h"
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 #include "store/database.h"
 #include "store/installeddatabase.h"
 

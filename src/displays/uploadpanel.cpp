@@ -1,6 +1,6 @@
 #include "uploadpanel.h"
 
-#include "shell/twips.h"
+#include "controls/twips.h"
 
 #include <QEvent>
 #include <QLabel>

@@ -1,9 +1,9 @@
 #include "clsqueueitems.h"
 
 #include "callmessage.h"
-#include "shell/clock.h"
-#include "shell/runtimesettings.h"
 #include "soundplayer.h"
+#include "station/clock.h"
+#include "station/runtimesettings.h"
 
 clsQueueItems::clsQueueItems(const RuntimeSettings &settings, const Clock &clock,
                              SoundPlayer &sounds, QObject *parent)

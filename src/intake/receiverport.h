@@ -2,7 +2,7 @@
 
 #include "receiverframer.h"
 #include "serialline.h"
-#include "shell/runtimesettings.h"
+#include "station/runtimesettings.h"
 
 #include <QObject>
 #include <QSerialPort>

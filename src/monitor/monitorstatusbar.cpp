@@ -1,7 +1,7 @@
 #include "monitorstatusbar.h"
 
-#include "shell/clock.h"
-#include "shell/twips.h"
+#include "controls/twips.h"
+#include "station/clock.h"
 
 #include <QLabel>
 #include <QLocale>

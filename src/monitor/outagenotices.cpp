@@ -2,7 +2,7 @@
 
 #include "intake/callrecorder.h"
 #include "noticebanner.h"
-#include "shell/clock.h"
+#include "station/clock.h"
 #include "store/audit.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "clsquickpicks.h"
 
 #include "reportperiod.h"
-#include "shell/clock.h"
+#include "station/clock.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 

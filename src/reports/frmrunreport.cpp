@@ -1,12 +1,12 @@
 #include "frmrunreport.h"
 
+#include "controls/twips.h"
 #include "controls/windowfont.h"
 #include "reportconnection.h"
 #include "reportdocument.h"
 #include "reportpreviews.h"
-#include "shell/clock.h"
-#include "shell/dialogs.h"
-#include "shell/twips.h"
+#include "station/clock.h"
+#include "station/dialogs.h"
 
 #include <QComboBox>
 #include <QDateEdit>

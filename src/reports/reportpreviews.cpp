@@ -2,7 +2,7 @@
 
 #include "bandedrenderer.h"
 #include "reportexport.h"
-#include "shell/dialogs.h"
+#include "station/dialogs.h"
 
 #include <QAction>
 #include <QDir>

@@ -1,6 +1,6 @@
 #include "serialdevicepicker.h"
 
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 
 #include <QComboBox>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #include "webviewpanel.h"
 
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 #include "webview/accesskey.h"
 
 #include <QCheckBox>

@@ -2,40 +2,30 @@
 
 #include "frmsplashscreen.h"
 #include "intake/receiverport.h"
-#include "runtimesettings.h"
-#include "settingsstore.h"
-#include "singleinstance.h"
-#include "unusablesettingsreport.h"
+#include "station/callstation.h"
+#include "station/unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
-#include <QSqlDatabase>
 #include <QTimer>
 
-#include <array>
 #include <chrono>
 #include <memory>
 
 class Clock;
-class DebugConsole;
 class Dialogs;
-class MonitorStatusBar;
-class NewsTicker;
-class NoticeBanner;
+class MainLayout;
 class OutageNotices;
-class QLabel;
-class QLineEdit;
-class QueueListView;
 class SoundPlayer;
 class StatusLine;
 class WebView;
-class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
 enum class ReportKind;
 
-// The monitoring window: brings the station up, shows the live calls and the day's counts,
-// and closes the station down. The work itself is done by the parts it composes.
+// The monitoring window: a view and a controller of the station. It brings the station up
+// with the splash and the boxes of start-up, shows the live calls and the day's counts, runs
+// the menus, and closes the station down.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -72,9 +62,10 @@ public:
     // Copies the database to today's backup file.
     void runBackup();
 
-    const RuntimeSettings &runtimeSettings() const { return m_runtimeSettings; }
-    clsQueueItems *queue() const { return mQueue.get(); }
-    ReceiverPort &receiverPort() { return MSComm1; }
+    CallStation &station() { return *m_station; }
+    const RuntimeSettings &runtimeSettings() const { return m_station->settings(); }
+    clsQueueItems *queue() const { return &m_station->queue(); }
+    ReceiverPort &receiverPort() { return m_station->port(); }
     QString statusText() const;
 
 Q_SIGNALS:
@@ -88,17 +79,12 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    void createControls();
+    void connectStation();
     void connectMenu();
-    void applyTimerIntervals();
+    bool say(const QList<CallStation::Problem> &problems);
+    void applyViewTimers();
     void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
-    bool CreateConnection();
-    bool refuseUnusableDatabase(const QString &path);
-    void replayHeldWrites(const QString &path);
-    // Waits a little for calls the database has not taken yet, then keeps the rest for the
-    // next start; `closingAction` (none when empty) is the closing audit entry.
-    void keepHeldWrites(const QString &closingAction);
     void showOpeningWindow();
     QString title() const;
 
@@ -107,7 +93,6 @@ private:
     void toConsole(const QString &text);
     void RefreshQueueLists();
     void UpdateCallLengths();
-    void layoutControls();
     bool handleKeyRelease(QKeyEvent *event);
     void showAbout();
     void showWhatsNew();
@@ -121,37 +106,19 @@ private:
     void startWebView();
 
     Environment m_env;
-    RuntimeSettings m_runtimeSettings;
-    SettingsStore m_store;
+    CallStation *m_station = nullptr;
     UnusableSettingsReport m_unusableSettings;
-    SingleInstance m_singleInstance;
     WindowGeometry m_geometry;
     bool m_loaded = false;
     bool m_terminationRequested = false;
     bool m_closing = false;
 
-    QString m_connectionName;
-    QSqlDatabase mConn;
-    std::unique_ptr<clsQueueItems> mQueue;
-    ReceiverPort MSComm1;
-    std::unique_ptr<WebView> m_webView;
-
     QTimer timCallLengths{this};
-    QTimer timTimeout{this};
-    QTimer timCleanQueue{this};
-    QTimer timCalcCalls{this};
-
+    std::unique_ptr<MainLayout> m_ui;
     std::unique_ptr<MainMenu> m_menu;
-    QLabel *lblTitle = nullptr;
-    QLineEdit *txtInfo = nullptr;
-    NewsTicker *m_newsTicker = nullptr;
-    QLabel *lblAssist = nullptr;
-    QLabel *imgAssist = nullptr;
-    std::array<QueueListView *, 2> lvwQueue = {};
-    DebugConsole *txtDebug = nullptr;
-    MonitorStatusBar *StatusBar1 = nullptr;
-    NoticeBanner *m_notices = nullptr;
     std::unique_ptr<OutageNotices> m_outages;
+    // Reads the station's parts, so it goes before the station does.
+    std::unique_ptr<WebView> m_webView;
     StatusLine *m_status = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;
 };

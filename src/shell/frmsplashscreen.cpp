@@ -1,8 +1,8 @@
 #include "frmsplashscreen.h"
 
+#include "controls/twips.h"
 #include "controls/windowfont.h"
 #include "shell/splashpicture.h"
-#include "shell/twips.h"
 #include "shell/version.h"
 
 #include <QKeyEvent>

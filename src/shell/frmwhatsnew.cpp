@@ -1,7 +1,7 @@
 #include "frmwhatsnew.h"
 
+#include "controls/twips.h"
 #include "controls/windowfont.h"
-#include "shell/twips.h"
 
 #include <QLabel>
 #include <QListWidget>

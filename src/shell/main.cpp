@@ -1,13 +1,13 @@
 #include "commandline.h"
+#include "controls/qtdialogs.h"
 #include "demo/demo.h"
 #include "frmmain.h"
 #include "intake/soundplayer.h"
-#include "qtdialogs.h"
-#include "settingsstore.h"
-#include "shell/clock.h"
 #include "shell/version.h"
+#include "station/clock.h"
+#include "station/settingsstore.h"
+#include "station/terminationsignals.h"
 #include "store/datafolder.h"
-#include "terminationsignals.h"
 
 #include <QApplication>
 

@@ -4,7 +4,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "monitor/dailycounts.h"
-#include "shell/clock.h"
+#include "station/clock.h"
 #include "shell/version.h"
 
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "webviewsettings.h"
 
 #include "accesskey.h"
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 
 #include <QHostAddress>
 #include <QUrl>

@@ -1,6 +1,6 @@
 #include "callpoints/frmcallpoints.h"
+#include "controls/twips.h"
 #include "scripteddialogs.h"
-#include "shell/twips.h"
 #include "testdatabase.h"
 
 #include <QCheckBox>

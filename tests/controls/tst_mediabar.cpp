@@ -1,5 +1,5 @@
 #include "controls/mediabar.h"
-#include "shell/twips.h"
+#include "controls/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

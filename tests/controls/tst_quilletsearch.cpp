@@ -1,5 +1,5 @@
 #include "controls/quilletsearch.h"
-#include "shell/twips.h"
+#include "controls/twips.h"
 
 #include <QAction>
 #include <QKeyEvent>

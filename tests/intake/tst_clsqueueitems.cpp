@@ -1,7 +1,7 @@
 #include "intake/clsqueueitems.h"
 #include "manualclock.h"
 #include "recordingsoundplayer.h"
-#include "shell/runtimesettings.h"
+#include "station/runtimesettings.h"
 #include "testdatabase.h"
 
 #include <QSignalSpy>

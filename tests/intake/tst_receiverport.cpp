@@ -3,7 +3,7 @@
 #include "manualclock.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
-#include "shell/runtimesettings.h"
+#include "station/runtimesettings.h"
 #include "testdatabase.h"
 
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "scripteddialogs.h"
 #include "settings/clssettings.h"
 #include "settings/frmsettings.h"
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 #include "store/backup.h"
 #include "testdatabase.h"
 #include "testsettings.h"

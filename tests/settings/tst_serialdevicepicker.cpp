@@ -2,7 +2,7 @@
 // under a by-id folder of its own.
 #include "pseudoterminal.h"
 #include "settings/serialdevicepicker.h"
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 #include "testsettings.h"
 
 #include <QComboBox>

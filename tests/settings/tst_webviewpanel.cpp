@@ -1,7 +1,7 @@
 #include "manualclock.h"
 #include "scripteddialogs.h"
 #include "settings/frmsettings.h"
-#include "shell/settingsstore.h"
+#include "station/settingsstore.h"
 #include "testdatabase.h"
 #include "testsettings.h"
 #include "webview/webviewsettings.h"

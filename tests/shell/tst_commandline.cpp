@@ -1,6 +1,6 @@
 // The options the parser takes, next to the old rule that any "-d" or "/d" sets the debug mode.
 #include "shell/commandline.h"
-#include "shell/runtimesettings.h"
+#include "station/runtimesettings.h"
 
 #include <QTest>
 

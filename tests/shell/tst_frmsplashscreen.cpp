@@ -1,6 +1,6 @@
+#include "controls/twips.h"
 #include "shell/frmsplashscreen.h"
 #include "shell/splashpicture.h"
-#include "shell/twips.h"
 #include "shell/version.h"
 
 #include <QLabel>

@@ -1,5 +1,5 @@
+#include "controls/twips.h"
 #include "shell/frmwhatsnew.h"
-#include "shell/twips.h"
 
 #include <QLabel>
 #include <QListWidget>

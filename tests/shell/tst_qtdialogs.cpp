@@ -1,4 +1,4 @@
-#include "shell/qtdialogs.h"
+#include "controls/qtdialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

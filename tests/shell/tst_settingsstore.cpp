@@ -1,6 +1,6 @@
 #include "runtimefields.h"
-#include "shell/runtimesettings.h"
-#include "shell/settingsstore.h"
+#include "station/runtimesettings.h"
+#include "station/settingsstore.h"
 #include "testsettings.h"
 
 #include <QTest>

@@ -1,9 +1,9 @@
 #include "manualclock.h"
 #include "runtimefields.h"
 #include "scripteddialogs.h"
-#include "shell/runtimesettings.h"
-#include "shell/settingsstore.h"
-#include "shell/unusablesettingsreport.h"
+#include "station/runtimesettings.h"
+#include "station/settingsstore.h"
+#include "station/unusablesettingsreport.h"
 #include "testdatabase.h"
 #include "testsettings.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/runtimesettings.h"
+#include "station/runtimesettings.h"
 
 #include <QHash>
 #include <QString>

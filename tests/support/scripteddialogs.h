@@ -1,6 +1,6 @@
 #pragma once
 
-#include "shell/dialogs.h"
+#include "station/dialogs.h"
 
 #include <QList>
 #include <QStringList>

@@ -6,7 +6,7 @@
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
-#include "shell/clock.h"
+#include "station/clock.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 

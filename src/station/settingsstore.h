@@ -1,8 +1,8 @@
 #pragma once
 
 #include "intake/serialline.h"
-#include "runtimesettings.h"
-#include "windowgeometry.h"
+#include "station/runtimesettings.h"
+#include "station/windowgeometry.h"
 
 #include <QSettings>
 

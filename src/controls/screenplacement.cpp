@@ -1,4 +1,4 @@
-#include "screenplacement.h"
+#include "controls/screenplacement.h"
 
 #include <QScreen>
 #include <QWidget>

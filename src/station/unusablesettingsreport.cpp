@@ -1,7 +1,7 @@
-#include "unusablesettingsreport.h"
+#include "station/unusablesettingsreport.h"
 
-#include "clock.h"
-#include "dialogs.h"
+#include "station/clock.h"
+#include "station/dialogs.h"
 #include "store/audit.h"
 
 namespace {

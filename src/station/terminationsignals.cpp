@@ -1,4 +1,4 @@
-#include "terminationsignals.h"
+#include "station/terminationsignals.h"
 
 #include <QSocketNotifier>
 

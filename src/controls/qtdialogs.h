@@ -1,6 +1,6 @@
 #pragma once
 
-#include "dialogs.h"
+#include "station/dialogs.h"
 
 #include <QPointer>
 #include <QWidget>

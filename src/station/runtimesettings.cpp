@@ -1,4 +1,4 @@
-#include "runtimesettings.h"
+#include "station/runtimesettings.h"
 
 bool commandLineSetsDebugMode(const QStringList &arguments)
 {

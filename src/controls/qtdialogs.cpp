@@ -1,4 +1,4 @@
-#include "qtdialogs.h"
+#include "controls/qtdialogs.h"
 
 #include <QApplication>
 #include <QFileDialog>

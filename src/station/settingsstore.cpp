@@ -1,4 +1,4 @@
-#include "settingsstore.h"
+#include "station/settingsstore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settingsstore.h"
+#include "station/settingsstore.h"
 
 #include <QList>
 #include <QSqlDatabase>

@@ -1,4 +1,4 @@
-#include "windowgeometry.h"
+#include "station/windowgeometry.h"
 
 WindowGeometry WindowGeometry::limited() const
 {

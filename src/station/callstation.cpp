@@ -1,0 +1,218 @@
+#include "callstation.h"
+
+#include "intake/closingwrites.h"
+#include "intake/clsqueueitems.h"
+#include "station/clock.h"
+#include "store/audit.h"
+#include "store/database.h"
+#include "store/databasecheck.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString InstallationTitle = QStringLiteral("Incorrect Installation");
+
+bool haveDatabaseDriver()
+{
+    return QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
+}
+
+bool folderUsable(const QString &folder)
+{
+    const QFileInfo info(folder);
+    return info.isDir() && info.isWritable();
+}
+
+} // namespace
+
+CallStation::CallStation(const Environment &environment, QObject *parent)
+    : QObject(parent), m_env(environment), m_lock(Database::filePath(environment.programFolder)),
+      m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16)),
+      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds))
+{
+    setObjectName(QStringLiteral("CallStation"));
+    timTimeout.setObjectName(QStringLiteral("timTimeout"));
+    timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
+    timCalcCalls.setObjectName(QStringLiteral("timCalcCalls"));
+
+    connect(m_queue.get(), &clsQueueItems::Changed, this, &CallStation::callsChanged);
+    connect(m_queue.get(), &clsQueueItems::CallIn, this, &CallStation::callIn);
+    connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
+            &clsQueueItems::ProcessCallPoint);
+    connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
+        Q_EMIT portLost(m_port.line().device, error);
+    });
+    connect(&m_port, &ReceiverPort::connectionRestored, this,
+            [this] { Q_EMIT portBack(m_port.line().device); });
+    connect(&recorder(), &CallRecorder::recordingFailed, this, &CallStation::recordingFailed);
+    connect(&recorder(), &CallRecorder::recordingResumed, this, &CallStation::recordingRecovered);
+
+    connect(&timTimeout, &QTimer::timeout, &m_port, &ReceiverPort::PollPort);
+    connect(&timCleanQueue, &QTimer::timeout, this, [this] {
+        m_queue->ScanTimeout();
+        Q_EMIT cleanedUp();
+    });
+    connect(&timCalcCalls, &QTimer::timeout, this, &CallStation::countCalls);
+    timCalcCalls.start(RuntimeSettings::CalcCallsInterval);
+}
+
+CallStation::~CallStation()
+{
+    m_port.close();
+    m_queue.reset();
+    m_conn.close();
+    m_conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+CallRecorder &CallStation::recorder()
+{
+    return m_queue->recorder();
+}
+
+QString CallStation::databasePath() const
+{
+    return Database::filePath(m_env.programFolder);
+}
+
+CallStation::LockState CallStation::takeLock()
+{
+    if (m_lock.tryLock())
+        return LockState::Taken;
+    return m_lock.heldByAnother() ? LockState::HeldByAnother : LockState::Failed;
+}
+
+QList<CallStation::Problem> CallStation::installationProblems(LockState lock) const
+{
+    QList<Problem> problems;
+    if (!haveDatabaseDriver())
+        problems.append({Step::Installation, false, InstallationTitle,
+                         QStringLiteral("Corvalo does not appear to be installed correctly. The "
+                                        "Qt SQLite database driver is missing: install the "
+                                        "package libqt6sql6-sqlite, or reinstall Corvalo.")});
+    const bool usable = folderUsable(m_env.programFolder);
+    if (!usable)
+        problems.append({Step::Installation, false, InstallationTitle,
+                         QStringLiteral("Corvalo does not appear to be installed correctly. The "
+                                        "program folder %1 is missing or not writable: Corvalo "
+                                        "keeps its database there.")
+                             .arg(QDir::toNativeSeparators(m_env.programFolder))});
+    // Without its lock beside the database a station could run twice on it.
+    if (lock != LockState::Taken) {
+        const QString text = tr("Corvalo cannot take its lock file %1, which keeps a second "
+                                "station off the same database.")
+                                 .arg(QDir::toNativeSeparators(m_lock.path()));
+        problems.append({Step::Lock, true, QString(), usable ? text : QString()});
+    }
+    return problems;
+}
+
+void CallStation::readSettings()
+{
+    m_store.read(m_settings);
+    applyTimerIntervals();
+}
+
+QList<CallStation::Problem> CallStation::openDatabase()
+{
+    if (!haveDatabaseDriver())
+        return {{Step::Database, true, QStringLiteral("MDAC 2.5 Required"),
+                 QStringLiteral("MDAC 2.5 is required to run this application. Here that is the "
+                                "Qt SQLite database driver: install the package "
+                                "libqt6sql6-sqlite.")}};
+    m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
+    const QString path = databasePath();
+    // A file that is no working database is refused before anything is written to it; a
+    // missing one is told when it is opened.
+    if (QFileInfo::exists(path)) {
+        if (const auto problem = DatabaseCheck::problem(path))
+            return {{Step::Database, true, QLatin1String(DatabaseCheck::RefusalTitle),
+                     DatabaseCheck::refusal(path, *problem)}};
+    }
+    if (!Database::OpenDatabaseConnection(m_conn, path))
+        return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),
+                 QLatin1String(Database::CannotFindText)}};
+    const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(m_conn);
+    if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
+        return {{Step::Schema, false, QString(), upgrade.message()}};
+    return {};
+}
+
+void CallStation::replayHeldWrites()
+{
+    HeldWriteJournal journal(databasePath());
+    if (journal.exists())
+        Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+}
+
+void CallStation::startQueue()
+{
+    m_queue->Init(m_conn, m_settings.AutoRemoveCall);
+}
+
+std::optional<ReceiverPort::Error> CallStation::openPort()
+{
+    return m_port.TestAndOpenPort(m_store.receiverLine(m_settings.Port));
+}
+
+void CallStation::recordStart()
+{
+    WriteAudit(m_conn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    m_running = true;
+}
+
+QList<CallStation::Problem> CallStation::start()
+{
+    const LockState lock = takeLock();
+    QList<Problem> problems = installationProblems(lock);
+    if (lock != LockState::Taken)
+        return problems;
+    readSettings();
+    problems += openDatabase();
+    if (!problems.isEmpty() && problems.last().ends)
+        return problems;
+    replayHeldWrites();
+    startQueue();
+    if (const auto error = openPort())
+        problems.append({Step::Port, false, QStringLiteral("Error %1").arg(error->number),
+                         QStringLiteral("%1 - %2").arg(error->number).arg(error->description)});
+    recordStart();
+    return problems;
+}
+
+void CallStation::stop(const QString &closingAction)
+{
+    ClosingWrites closing(recorder(), m_conn, databasePath());
+    connect(&closing, &ClosingWrites::waiting, this, &CallStation::closingWait);
+    const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
+    if (!outcome.error.isEmpty())
+        qWarning("Corvalo: %lld held writes are lost, the journal could not be written: %s",
+                 qlonglong(outcome.journaled), qPrintable(outcome.error));
+    else if (outcome.journaled > 0)
+        qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
+    m_running = false;
+}
+
+void CallStation::countCalls()
+{
+    if (!m_conn.isValid())
+        return;
+    if (const auto counts = DailyCallCounts::count(m_conn, m_env.clock.now().date()))
+        Q_EMIT countsChanged(*counts);
+}
+
+void CallStation::applyTimerIntervals()
+{
+    const auto startOrStop = [](QTimer &timer, std::chrono::milliseconds interval) {
+        // A zero interval stops the timer rather than firing without pause.
+        timer.setInterval(interval);
+        if (interval.count() > 0)
+            timer.start();
+        else
+            timer.stop();
+    };
+    startOrStop(timTimeout, RuntimeSettings::PollInterval);
+    startOrStop(timCleanQueue, m_settings.cleanQueueInterval());
+}

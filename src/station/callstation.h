@@ -1,0 +1,125 @@
+#pragma once
+
+#include "intake/receiverport.h"
+#include "monitor/dailycounts.h"
+#include "station/runtimesettings.h"
+#include "station/settingsstore.h"
+#include "station/singleinstance.h"
+#include "store/heldwritejournal.h"
+
+#include <QList>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class CallRecorder;
+class Clock;
+class SoundPlayer;
+class clsQueueItems;
+
+// The station's engine, without any window: the operating settings, the lock beside the
+// database, the connection, the live calls and their recorder, the receiver port and the
+// timers that poll it and clear finished calls. Viewers follow its signals; start-up and
+// closing steps tell what went wrong as values, so a window can turn them into boxes and a
+// headless run into log lines.
+class CallStation : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Environment
+    {
+        const Clock &clock;
+        SoundPlayer &sounds;
+        QString programFolder; // holds Corvalo.mdb
+    };
+
+    // The start-up steps that can go wrong, in their order.
+    enum class Step { Installation, Lock, Database, Schema, Port };
+    struct Problem
+    {
+        Step step = Step::Installation;
+        bool ends = true; // the station cannot start
+        QString title;    // empty: the application's title
+        QString text;
+    };
+    enum class LockState { Taken, HeldByAnother, Failed };
+
+    explicit CallStation(const Environment &environment, QObject *parent = nullptr);
+    ~CallStation() override;
+
+    // The steps of a start, in their order; a viewer may do its own work between them.
+    LockState takeLock();
+    // The database driver, the program folder and, when `lock` failed, the lock file.
+    QList<Problem> installationProblems(LockState lock) const;
+    // Takes the operating settings from the store (again, after the settings window saved
+    // them) and sets the timers by them.
+    void readSettings();
+    // Connection, refusal of a file that is no working database, opening, schema upgrade.
+    QList<Problem> openDatabase();
+    // Writes kept at the last close go in before the receiver is read, so calls keep order.
+    void replayHeldWrites();
+    void startQueue();
+    // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
+    std::optional<ReceiverPort::Error> openPort();
+    // The audit entry of a start; from then on the station counts as running.
+    void recordStart();
+
+    // All start steps in a row, for a station without a window: the problems met, the last
+    // one ending the start when its `ends` is set.
+    QList<Problem> start();
+    // Waits a little for calls the database has not taken yet, then keeps the rest for the
+    // next start; `closingAction` (none when empty) is the closing audit entry.
+    void stop(const QString &closingAction);
+
+    // Recounts today's calls; the counts come with countsChanged.
+    void countCalls();
+
+    bool isRunning() const { return m_running; }
+    const RuntimeSettings &settings() const { return m_settings; }
+    RuntimeSettings &settings() { return m_settings; }
+    SettingsStore &store() { return m_store; }
+    QSqlDatabase &connection() { return m_conn; }
+    clsQueueItems &queue() { return *m_queue; }
+    CallRecorder &recorder();
+    ReceiverPort &port() { return m_port; }
+    const ReceiverPort &port() const { return m_port; }
+    const Clock &clock() const { return m_env.clock; }
+    QString programFolder() const { return m_env.programFolder; }
+    QString databasePath() const;
+
+Q_SIGNALS:
+    // A call came, ended or left.
+    void callsChanged();
+    // Every text from the receiver long enough to hold a message, before it is handled.
+    void callIn(const QString &text);
+    // The clean-up ran: finished calls shown long enough may have left.
+    void cleanedUp();
+    void portLost(const QString &device, const ReceiverPort::Error &error);
+    void portBack(const QString &device);
+    void recordingFailed(const QString &error);
+    void recordingRecovered();
+    void countsChanged(const DailyCallCounts &counts);
+    void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
+    // While closing waits for the database: how many writes are held.
+    void closingWait(qsizetype heldWrites);
+
+private:
+    void applyTimerIntervals();
+
+    Environment m_env;
+    RuntimeSettings m_settings;
+    SettingsStore m_store;
+    SingleInstance m_lock;
+    QString m_connectionName;
+    QSqlDatabase m_conn;
+    std::unique_ptr<clsQueueItems> m_queue;
+    ReceiverPort m_port;
+    QTimer timTimeout{this};
+    QTimer timCleanQueue{this};
+    QTimer timCalcCalls{this};
+    bool m_running = false;
+};
