@@ -7,14 +7,17 @@ set -euo pipefail
 cd "$(dirname "$0")"
 mode=${1:-run}
 
+# What building and running needs.
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
-    poppler-utils
-    # for building and checking the Debian package
-    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
     qt6-httpserver-dev qt6-websockets-dev
+)
+# What the tests need besides: report text, the package checks and the browser.
+test_packages=(
+    poppler-utils
+    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
     chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 
@@ -49,6 +52,7 @@ run)
     exec build/src/corvalo "$@"
     ;;
 test)
+    packages+=("${test_packages[@]}")
     install_missing
     # The tests include building and checking a package from this build.
     configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCMAKE_INSTALL_PREFIX=/usr
@@ -58,6 +62,7 @@ test)
     ctest --test-dir build-test --output-on-failure -j2
     ;;
 deb)
+    packages+=("${test_packages[@]}")
     install_missing
     configure build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
         -DCORVALO_BUILD_TESTS=OFF -DCORVALO_BUILD_BENCHMARKS=OFF
