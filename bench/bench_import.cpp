@@ -1,11 +1,10 @@
 // How long a full call point file takes: 10,000 lines (every number 0000 to 9999) read from
 // disk, checked whole and applied in one transaction, first into an empty directory (all
 // added), then again over itself (all compared, nothing written), then with every name changed.
+#include "benchdatabase.h"
 #include "callpoints/callpointcsv.h"
 #include "callpoints/callpointtransfer.h"
 #include "callpoints/clscallpoints.h"
-#include "store/database.h"
-#include "store/installeddatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -55,13 +54,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir dir;
-    const QString path = dir.filePath(QStringLiteral("Corvalo.mdb"));
-    QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
-        qFatal("%s", qPrintable(error));
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-    if (!Database::OpenDatabaseConnection(conn, path))
-        qFatal("cannot open %s", qPrintable(path));
+    QSqlDatabase conn = Bench::openDatabase(Bench::createDatabase(dir));
 
     clsCallPoints directory;
     directory.Init(conn);

@@ -8,8 +8,6 @@
 #include "pseudoterminal.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
-#include "store/database.h"
-#include "store/installeddatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -105,10 +103,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     QTemporaryDir dir;
-    const QString path = Database::filePath(dir.path());
-    QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
-        qFatal("%s", qPrintable(error));
+    const QString path = Bench::createDatabase(dir);
 
     PseudoTerminal receiver;
     Station station(path, receiver.slavePath());

@@ -2,14 +2,13 @@
 // takes them, cut at random places, paused inside messages, with junk between messages and
 // now and then a message cut off and abandoned. Afterwards the database must hold every whole
 // message exactly once, in order, no abandoned one, and no number that was never sent.
+#include "benchdatabase.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
 #include "pseudoterminal.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
-#include "store/database.h"
-#include "store/installeddatabase.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -143,13 +142,7 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     QTemporaryDir dir;
-    const QString path = Database::filePath(dir.path());
-    QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
-        qFatal("%s", qPrintable(error));
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-    if (!Database::OpenDatabaseConnection(conn, path))
-        qFatal("cannot open %s", qPrintable(path));
+    QSqlDatabase conn = Bench::openDatabase(Bench::createDatabase(dir));
 
     RuntimeSettings settings;
     SystemClock clock;

@@ -2,6 +2,7 @@
 
 // The call engine of a station on a pseudo-terminal receiver and a database of 1000 named
 // call points, for the benchmarks.
+#include "benchdatabase.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
@@ -23,9 +24,7 @@ struct Station
 {
     Station(const QString &path, const QString &device)
     {
-        conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-        if (!Database::OpenDatabaseConnection(conn, path))
-            qFatal("cannot open %s", qPrintable(path));
+        conn = openDatabase(path);
         addCallPoints(1000);
         queue.Init(conn, 0);
         QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
