@@ -12,13 +12,16 @@
 #include "intake/testkeys.h"
 #include "mainmenu.h"
 #include "monitor/dailycounts.h"
+#include "monitor/latecallsnotice.h"
 #include "monitor/monitorstatusbar.h"
 #include "monitor/newsticker.h"
 #include "monitor/noticebanner.h"
 #include "monitor/outagenotices.h"
 #include "monitor/pictures.h"
+#include "monitor/queuelistmodel.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
+#include "monitor/waitingalarms.h"
 #include "reports/frmrunreport.h"
 #include "screenplacement.h"
 #include "settings/frmsettings.h"
@@ -101,6 +104,9 @@ frmMain::~frmMain()
 {
     qApp->removeEventFilter(this);
     MSComm1.close();
+    m_waiting.reset();
+    for (auto &model : m_queueModels)
+        model.reset();
     mQueue.reset();
     mConn.close();
     mConn = QSqlDatabase();
@@ -153,7 +159,7 @@ void frmMain::createControls()
     imgAssist->hide();
 
     for (int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue})
-        lvwQueue[type] = new QueueListView(type, central);
+        lvwQueue[type] = new QueueListView(central);
     QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
     place(assist, "lvwQueue0", Layout::ListLeft, Layout::AssistListTop, 6495, 1455);
     assist->setFont(tahoma(12, true));
@@ -246,17 +252,27 @@ bool frmMain::Load()
     if (m_terminationRequested)
         return false;
 
-    m_store.read(m_runtimeSettings);
-    m_geometry = m_store.readWindowGeometry();
-    restoreGeometry(m_geometry);
-    applyTimerIntervals();
-
     mQueue = std::make_unique<clsQueueItems>(m_runtimeSettings, m_env.clock, m_env.sounds);
     connect(mQueue.get(), &clsQueueItems::Changed, this, &frmMain::onQueueChanged);
     connect(mQueue.get(), &clsQueueItems::CallIn, this, &frmMain::onCallIn);
     connect(&MSComm1, &ReceiverPort::messagesArrived, mQueue.get(),
             &clsQueueItems::ProcessCallPoint);
     m_outages->watch(mQueue->recorder());
+    // The lists take their columns from the models, before the stored widths are set.
+    for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
+        m_queueModels[size_t(type)] =
+            std::make_unique<QueueListModel>(*mQueue, type, m_runtimeSettings, m_env.clock);
+        lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
+    }
+    m_waiting =
+        std::make_unique<WaitingAlarms>(*mQueue, m_runtimeSettings, m_env.clock, m_env.sounds);
+    m_lateCalls = new LateCallsNotice(*m_waiting, this, StatusBar1);
+    StatusBar1->addPermanentWidget(m_lateCalls);
+
+    m_store.read(m_runtimeSettings);
+    m_geometry = m_store.readWindowGeometry();
+    restoreGeometry(m_geometry);
+    applyTimerIntervals();
 
     if (!CreateConnection())
         return false;
@@ -286,6 +302,7 @@ bool frmMain::Load()
     WriteAudit(mConn, QStringLiteral("Started Corvalo"), m_env.clock.now());
     m_unusableSettings.say(m_store.unusableValues(), mConn, m_env.dialogs, m_env.clock);
     m_loaded = true;
+    m_waiting->start();
     showOpeningWindow();
     return true;
 }
@@ -538,18 +555,14 @@ void frmMain::RefreshQueueLists()
     QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
     assist->setVisible(mQueue->Count(clsQueueItems::AssistQueue) > 0);
     ResizeListviews();
-    const QDateTime now = m_env.clock.now();
-    for (QueueListView *list : lvwQueue)
-        list->refresh(*mQueue, now);
 }
 
 void frmMain::UpdateCallLengths()
 {
     if (!mQueue)
         return;
-    const QDateTime now = m_env.clock.now();
     for (QueueListView *list : lvwQueue)
-        list->UpdateCallLengths(*mQueue, now);
+        list->refreshVisibleRows();
 }
 
 void frmMain::CalcCalls()

@@ -18,6 +18,7 @@
 
 class Clock;
 class DebugConsole;
+class LateCallsNotice;
 class Dialogs;
 class MonitorStatusBar;
 class NewsTicker;
@@ -25,9 +26,11 @@ class NoticeBanner;
 class OutageNotices;
 class QLabel;
 class QLineEdit;
+class QueueListModel;
 class QueueListView;
 class SoundPlayer;
 class StatusLine;
+class WaitingAlarms;
 class clsQueueItems;
 class frmCallPoints;
 struct MainMenu;
@@ -129,6 +132,8 @@ private:
     QString m_connectionName;
     QSqlDatabase mConn;
     std::unique_ptr<clsQueueItems> mQueue;
+    std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
+    std::unique_ptr<WaitingAlarms> m_waiting;
     ReceiverPort MSComm1;
 
     QTimer timCallLengths{this};
@@ -148,5 +153,6 @@ private:
     NoticeBanner *m_notices = nullptr;
     std::unique_ptr<OutageNotices> m_outages;
     StatusLine *m_status = nullptr;
+    LateCallsNotice *m_lateCalls = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;
 };
