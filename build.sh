@@ -1,5 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and then starts Corvalo (`run`) or runs every test (`test`).
+# Installs what is missing, builds, and then starts Corvalo (`run`, with the program's options
+# after it, such as `run --demo`), builds everything and runs every test (`test`), or builds and
+# checks the Debian package (`deb`).
 set -euo pipefail
 
 cd "$(dirname "$0")"
@@ -10,6 +12,8 @@ packages=(
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
     poppler-utils
+    # for building and checking the Debian package
+    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
 )
 
 install_missing() {
@@ -26,29 +30,41 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -q "${missing[@]}"
 }
 
-build() {
+# Configures once; after that the build itself notices changes to the CMake files.
+configure() {
     local dir=$1
     shift
-    cmake -S . -B "$dir" -G Ninja "$@"
-    cmake --build "$dir"
+    [ -f "$dir/build.ninja" ] || cmake -S . -B "$dir" -G Ninja "$@"
 }
 
 case "$mode" in
 run)
     install_missing
-    build build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+    # Only what running needs: the program, its database and the receiver simulator.
+    cmake --build build --target corvalo installed-database corvalo-receiver-sim
     shift || true
     exec build/src/corvalo "$@"
     ;;
 test)
     install_missing
-    build build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON
+    # The tests include building and checking a package from this build.
+    configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCMAKE_INSTALL_PREFIX=/usr
+    cmake --build build-test
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j2
     ;;
+deb)
+    install_missing
+    configure build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
+        -DCORVALO_BUILD_TESTS=OFF -DCORVALO_BUILD_BENCHMARKS=OFF
+    cmake --build build-deb
+    packaging/check-package.sh build-deb
+    (cd build-deb && cpack -G DEB)
+    ;;
 *)
-    echo "usage: $0 [run|test]" >&2
+    echo "usage: $0 [run [--demo] | test | deb]" >&2
     exit 2
     ;;
 esac

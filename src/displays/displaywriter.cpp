@@ -1,5 +1,6 @@
 #include "displaywriter.h"
 
+#include "intake/porterror.h"
 #include "zonedisplayformat.h"
 
 DisplayWriter::DisplayWriter(QObject *parent) : QObject(parent)
@@ -17,7 +18,7 @@ std::optional<DisplayWriter::Error> DisplayWriter::open(const QString &device)
         m_port.close();
     m_port.setPortName(device);
     if (!m_port.open(QIODevice::WriteOnly))
-        return Error{int(m_port.error()), m_port.errorString()};
+        return Error{int(m_port.error()), describePortError(m_port.error(), m_port.errorString())};
     const bool configured =
         m_port.setBaudRate(BaudRate) && m_port.setParity(QSerialPort::NoParity) &&
         m_port.setDataBits(QSerialPort::Data8) && m_port.setStopBits(QSerialPort::OneStop);

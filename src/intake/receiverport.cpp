@@ -1,5 +1,7 @@
 #include "receiverport.h"
 
+#include "porterror.h"
+
 ReceiverPort::ReceiverPort(QObject *parent) : QObject(parent)
 {
     m_reopenTimer.setInterval(ReopenInterval);
@@ -116,5 +118,5 @@ void ReceiverPort::settle()
 
 ReceiverPort::Error ReceiverPort::currentError() const
 {
-    return {int(m_port.error()), m_port.errorString()};
+    return {int(m_port.error()), describePortError(m_port.error(), m_port.errorString())};
 }

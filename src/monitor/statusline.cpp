@@ -20,18 +20,16 @@ StatusLine::StatusLine(QLineEdit *txtInfo, QLabel *panel, QObject *parent)
     m_timClearMessage.setObjectName(QStringLiteral("timClearMessage"));
     m_timClearMessage.setSingleShot(true);
     connect(&m_timClearMessage, &QTimer::timeout, this, &StatusLine::fallBack);
-    m_txtInfo->setText(Waiting);
-    m_panel->setText(Waiting);
+    display(Waiting);
 }
 
 void StatusLine::ShowStatus(const QString &text)
 {
     // Showing the same text again does not prolong it.
-    if (m_txtInfo->text() == text)
+    if (m_shown == text)
         return;
     setTextColour(m_txtInfo, Qt::blue);
-    m_txtInfo->setText(text);
-    m_panel->setText(text);
+    display(text);
     arm();
 }
 
@@ -52,10 +50,15 @@ void StatusLine::start()
     arm();
 }
 
+void StatusLine::setMark(const QString &mark)
+{
+    m_mark = mark;
+    display(m_shown);
+}
+
 void StatusLine::fallBack()
 {
-    m_txtInfo->setText(Waiting);
-    m_panel->setText(Waiting);
+    display(Waiting);
     setTextColour(m_txtInfo, Qt::black);
 }
 
@@ -63,4 +66,13 @@ void StatusLine::arm()
 {
     if (m_timClearMessage.interval() > 0)
         m_timClearMessage.start();
+}
+
+void StatusLine::display(const QString &text)
+{
+    m_shown = text;
+    // The mark goes first, where a narrow field never cuts it off.
+    const QString marked = m_mark.isEmpty() ? text : QStringLiteral("%1 - %2").arg(m_mark, text);
+    m_txtInfo->setText(marked);
+    m_panel->setText(marked);
 }

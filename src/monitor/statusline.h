@@ -23,7 +23,10 @@ public:
     StatusLine(QLineEdit *txtInfo, QLabel *panel, QObject *parent = nullptr);
 
     void ShowStatus(const QString &text);
+    // The text as shown, with the mark.
     QString text() const;
+    // Follows every text from now on, so that a demo is never taken for a live ward.
+    void setMark(const QString &mark);
 
     // How long a text stays; zero keeps it for ever.
     void setFallbackInterval(std::chrono::milliseconds interval);
@@ -33,8 +36,11 @@ public:
 private:
     void fallBack();
     void arm();
+    void display(const QString &text);
 
     QPointer<QLineEdit> m_txtInfo;
     QPointer<QLabel> m_panel;
+    QString m_mark;
+    QString m_shown; // without the mark
     QTimer m_timClearMessage{this};
 };

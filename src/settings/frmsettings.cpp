@@ -2,6 +2,7 @@
 
 #include "clssettings.h"
 #include "controls/windowfont.h"
+#include "serialdevicepicker.h"
 #include "shell/clock.h"
 #include "shell/dialogs.h"
 #include "shell/settingsstore.h"
@@ -172,6 +173,7 @@ QWidget *frmSettings::createCommunicationsPanel()
     form->addRow(heading(tr("Commuications"), panel));
     txtPort = numberBox("txtPort", panel, 2);
     form->addRow(tr("Commuications Port"), txtPort);
+    form->addRow(tr("Receiver device"), new SerialDevicePicker(m_store, txtPort, panel));
 
     form->addRow(heading(tr("External Display"), panel));
     const QString options[] = {tr("No External Display"), tr("Quaymark"), tr("Write Rodar")};
@@ -187,6 +189,7 @@ QWidget *frmSettings::createCommunicationsPanel()
 
     txtPortRodar = box("txtPortRodar", panel, 2);
     form->addRow(tr("External Display Port"), txtPortRodar);
+    form->addRow(tr("Display device"), new SerialDevicePicker(m_store, txtPortRodar, panel));
     txtDisplayWriteDelayMs = box("txtDisplayWriteDelayMs", panel, 3);
     txtDisplayWriteDelayMs->hide();
 
@@ -293,6 +296,8 @@ bool frmSettings::apply()
                     chkPlayNormalSound->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     m_store.setText(SettingsKey::CommPortRodar, txtPortRodar->text());
     m_store.setText(SettingsKey::WriteDisplaySleepMS, txtDisplayWriteDelayMs->text());
+    for (SerialDevicePicker *picker : findChildren<SerialDevicePicker *>())
+        picker->save();
     for (int i = 0; i < int(optWriteDisplay.size()); ++i) {
         if (optWriteDisplay[size_t(i)]->isChecked()) {
             m_store.setText(SettingsKey::ExternalDisplayOption, QString::number(i));

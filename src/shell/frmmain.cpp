@@ -67,7 +67,7 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
       m_singleInstance(Database::filePath(environment.programFolder)),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
-    setWindowTitle(QStringLiteral("Corvalo"));
+    setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
     timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
@@ -178,6 +178,8 @@ void frmMain::createControls()
     StatusBar1 = new MonitorStatusBar(m_env.clock, this);
     setStatusBar(StatusBar1);
     m_status = new StatusLine(txtInfo, StatusBar1->statusPanel(), this);
+    if (m_env.demo)
+        m_status->setMark(QStringLiteral("Demo"));
 
     m_notices = new NoticeBanner(central);
     connect(m_notices, &NoticeBanner::changed, this, &frmMain::layoutControls);
@@ -216,7 +218,7 @@ bool frmMain::Load()
     if (!locked && m_singleInstance.heldByAnother())
         return false;
 
-    lblTitle->setText(QStringLiteral("Corvalo"));
+    lblTitle->setText(title());
     const bool haveDatabaseDriver =
         QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
     if (!haveDatabaseDriver)
@@ -437,6 +439,11 @@ void frmMain::showOpeningWindow()
     show();
     // Now that the frame is known: all of it in view.
     ScreenPlacement::centreInView(this);
+}
+
+QString frmMain::title() const
+{
+    return m_env.demo ? QStringLiteral("Corvalo Demo") : QStringLiteral("Corvalo");
 }
 
 void frmMain::closeEvent(QCloseEvent *event)

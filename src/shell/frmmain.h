@@ -52,6 +52,7 @@ public:
         QString programFolder; // holds Corvalo.mdb
         QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
+        bool demo = false; // said in the title and the status line throughout
     };
 
     explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
@@ -101,6 +102,7 @@ private:
     // next start; `closingAction` (none when empty) is the closing audit entry.
     void keepHeldWrites(const QString &closingAction);
     void showOpeningWindow();
+    QString title() const;
 
     void onQueueChanged();
     void onCallIn(const QString &text);

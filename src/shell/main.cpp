@@ -1,28 +1,87 @@
+#include "commandline.h"
+#include "demo/demo.h"
 #include "frmmain.h"
 #include "intake/soundplayer.h"
 #include "qtdialogs.h"
+#include "settingsstore.h"
 #include "shell/clock.h"
+#include "shell/version.h"
+#include "store/datafolder.h"
 #include "terminationsignals.h"
 
 #include <QApplication>
 
-int main(int argc, char *argv[])
+#include <memory>
+
+namespace {
+
+void nameApplication()
 {
-    QApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
+    QCoreApplication::setApplicationVersion(
+        QStringLiteral("%1.%2.%3").arg(Version::Major).arg(Version::Minor).arg(Version::Revision));
+}
 
+QStringList argumentList(int argc, char *argv[])
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments.append(QString::fromLocal8Bit(argv[i]));
+    return arguments;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    CommandLine command;
+    command.parse(argumentList(argc, argv));
+    if (command.answersAlone()) {
+        // Help and version need no display.
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return command.answer();
+    }
+
+    QApplication app(argc, argv);
+    // Taken over first, so that a stop early in start-up is the station's to handle.
+    TerminationSignals termination;
+    nameApplication();
     SystemClock clock;
     SystemSoundPlayer sounds;
     QtDialogs dialogs;
-    frmMain window(
-        {clock, sounds, dialogs, QCoreApplication::applicationDirPath(), app.arguments().mid(1)});
+
+    std::unique_ptr<Demo> demo;
+    QString dataFolder;
+    QString error;
+    if (command.demo()) {
+        demo = std::make_unique<Demo>();
+        dataFolder = Demo::defaultFolder();
+        if (!demo->prepare(dataFolder, &error)) {
+            dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Corvalo Demo"),
+                            QStringLiteral("The demo cannot start: %1").arg(error));
+            return 1;
+        }
+    } else {
+        const DataFolder folder =
+            DataFolder::choose(command.database(), SettingsStore().text(SettingsKey::DataFolder),
+                               QCoreApplication::applicationDirPath());
+        if (!folder.prepare(&error)) {
+            dialogs.message(Dialogs::Icon::Stop, QString(),
+                            QStringLiteral("The data folder cannot be used: %1").arg(error));
+            return 1;
+        }
+        dataFolder = folder.path;
+    }
+
+    frmMain window({clock, sounds, dialogs, dataFolder, command.stationArguments(),
+                    frmSplashscreen::DisposeDelay, demo != nullptr});
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
     // A logout or a service stop: during start-up the station never starts; after it the
     // window closes as the user would, with its closing steps.
-    TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
         window.requestTermination();
         // Also ends the splash and any box or window left open.
@@ -31,5 +90,7 @@ int main(int argc, char *argv[])
 
     if (!window.Load())
         return 0;
+    if (demo)
+        demo->startTraffic();
     return app.exec();
 }

@@ -17,7 +17,6 @@ const QString QueueColumn2 = QStringLiteral("Window/QueueColumn2");
 const QString QueueColumn3 = QStringLiteral("Window/QueueColumn3");
 
 const QString SerialDevicePrefix = QStringLiteral("Serial/COM");
-const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");
 const QString ReceiverStopBits = QStringLiteral("Serial/ReceiverStopBits");
 } // namespace Key
 
@@ -115,7 +114,8 @@ SerialLine SettingsStore::receiverLine(int comPort) const
 {
     SerialLine line;
     line.device = serialDevice(comPort);
-    if (const auto parity = SerialLine::parityFromText(stored(Key::ReceiverParity).toString()))
+    if (const auto parity =
+            SerialLine::parityFromText(stored(SettingsKey::ReceiverParity).toString()))
         line.parity = *parity;
     if (const auto stop = SerialLine::stopBitsFromText(stored(Key::ReceiverStopBits).toString()))
         line.stopBits = *stop;
@@ -127,6 +127,11 @@ QString SettingsStore::serialDevice(int comPort) const
     const QString configured =
         stored(Key::SerialDevicePrefix + QString::number(comPort)).toString().trimmed();
     return configured.isEmpty() ? SerialLine::defaultDevice(comPort) : configured;
+}
+
+void SettingsStore::setSerialDevice(int comPort, const QString &device)
+{
+    setText(Key::SerialDevicePrefix + QString::number(comPort), device);
 }
 
 QString SettingsStore::storedKey(const QString &key) const

@@ -23,6 +23,8 @@ inline const QString NormalEscalateAfter = QStringLiteral("Settings/NormalEscala
 inline const QString AssistReminderAfter = QStringLiteral("Settings/AssistReminderAfter");
 inline const QString AssistEscalateAfter = QStringLiteral("Settings/AssistEscalateAfter");
 inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
+inline const QString DataFolder = QStringLiteral("Settings/DataFolder");
+inline const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");
 } // namespace SettingsKey
 
 // A stored value the station cannot use, and what it uses instead.
@@ -55,6 +57,7 @@ public:
     // COM port n leads to the device named by "Serial/COMn", else to the platform's default.
     SerialLine receiverLine(int comPort) const;
     QString serialDevice(int comPort) const;
+    void setSerialDevice(int comPort, const QString &device);
 
     // A value as the user typed it, for windows that show and store text unchanged.
     QString text(const QString &key, const QString &fallback = QString()) const;

@@ -26,20 +26,29 @@ bool runScript(const QString &path, const QByteArray &script, QString *error)
 
 bool createDatabaseFromScript(const QString &path, const QString &scriptPath, QString *error)
 {
+    return createDatabaseFromScripts(path, {scriptPath}, error);
+}
+
+bool createDatabaseFromScripts(const QString &path, const QStringList &scriptPaths, QString *error)
+{
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("%1 exists already").arg(path);
         return false;
     }
-    QFile scriptFile(scriptPath);
-    if (!scriptFile.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = scriptFile.errorString();
-        return false;
+    QByteArray script;
+    for (const QString &scriptPath : scriptPaths) {
+        QFile scriptFile(scriptPath);
+        if (!scriptFile.open(QIODevice::ReadOnly)) {
+            if (error)
+                *error = QStringLiteral("%1: %2").arg(scriptPath, scriptFile.errorString());
+            return false;
+        }
+        script += scriptFile.readAll() + '\n';
     }
     const QString partial = path + QStringLiteral(".partial");
     QFile::remove(partial);
-    if (!runScript(partial, scriptFile.readAll(), error)) {
+    if (!runScript(partial, script, error)) {
         QFile::remove(partial);
         return false;
     }

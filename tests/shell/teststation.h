@@ -35,7 +35,7 @@ struct Station
     {
         if (!m_window)
             m_window = std::make_unique<frmMain>(
-                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms});
+                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms, demo});
         return *m_window;
     }
 
@@ -99,6 +99,7 @@ struct Station
     RecordingSoundPlayer sounds;
     ScriptedDialogs dialogs;
     QStringList arguments;
+    bool demo = false;
 
 private:
     std::unique_ptr<frmMain> m_window;

@@ -176,6 +176,23 @@ private Q_SLOTS:
         QCOMPARE(info->palette().color(QPalette::Text), QColor(Qt::black));
     }
 
+    // A demo is never taken for a live ward: every status text and the title say so.
+    void demoSaysSoThroughout()
+    {
+        Station station;
+        station.demo = true;
+        station.settings.store()->setValue("Settings/StatusRefreshTime", "1");
+        QVERIFY(station.window().Load());
+        QCOMPARE(station.window().windowTitle(), QStringLiteral("Corvalo Demo"));
+        QCOMPARE(station.child<QLabel>("lblTitle")->text(), QStringLiteral("Corvalo Demo"));
+        auto *info = station.child<QLineEdit>("txtInfo");
+        QCOMPARE(info->text(), QStringLiteral("Demo - Status: Waiting"));
+        QVERIFY(station.receiver.write("NN0004\r"));
+        QTRY_COMPARE(info->text(), QStringLiteral("Demo - Status: Incoming Call"));
+        QCOMPARE(station.window().statusText(), info->text());
+        QTRY_COMPARE_WITH_TIMEOUT(info->text(), QStringLiteral("Demo - Status: Waiting"), 3000);
+    }
+
     void testKeysNeedTheConsole()
     {
         Station station;

@@ -3,6 +3,7 @@
 #include "store/database.h"
 #include "store/installeddatabase.h"
 
+#include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -14,6 +15,18 @@ namespace {
 QString uniqueName()
 {
     return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+QList<QVariantList> allRows(QSqlQuery &query)
+{
+    QList<QVariantList> result;
+    while (query.next()) {
+        QVariantList row;
+        for (int i = 0; i < query.record().count(); ++i)
+            row.append(query.value(i));
+        result.append(row);
+    }
+    return result;
 }
 
 } // namespace
@@ -55,16 +68,29 @@ QSqlDatabase TestDatabase::otherConnection()
 
 QList<QVariantList> TestDatabase::rows(const QString &sql)
 {
-    QList<QVariantList> result;
     QSqlQuery query(m_conn);
     if (!query.exec(sql))
         qFatal("query failed: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
-    while (query.next()) {
-        QVariantList row;
-        for (int i = 0; i < query.record().count(); ++i)
-            row.append(query.value(i));
-        result.append(row);
+    return allRows(query);
+}
+
+QList<QVariantList> TestDatabase::rowsIn(const QString &path, const QString &sql)
+{
+    if (!QFileInfo::exists(path))
+        return {};
+    const QString name = uniqueName();
+    QList<QVariantList> result;
+    {
+        QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
+        conn.setDatabaseName(path);
+        conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (conn.open()) {
+            QSqlQuery query(conn);
+            if (query.exec(sql))
+                result = allRows(query);
+        }
     }
+    QSqlDatabase::removeDatabase(name);
     return result;
 }
 

@@ -25,6 +25,10 @@ public:
     QList<QVariantList> rows(const QString &sql);
     QVariant value(const QString &sql);
 
+    // What a query finds in the database file at `path`, read as another program would, or
+    // nothing while the file or its tables are missing.
+    static QList<QVariantList> rowsIn(const QString &path, const QString &sql);
+
     // Makes a database file from the installed script at `path`.
     static void createFile(const QString &path);
 

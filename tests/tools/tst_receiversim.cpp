@@ -24,6 +24,7 @@ private Q_SLOTS:
     void trafficKeepsBookOfOpenCalls_data();
     void trafficKeepsBookOfOpenCalls();
     void trafficHoldsToAssistShare();
+    void trafficStartsAtOnceWhenAsked();
     void trafficRepeatsWithSeed();
     void trafficMeetsRate();
 };
@@ -185,6 +186,19 @@ void TestReceiverSim::trafficKeepsBookOfOpenCalls()
         }
     }
     QVERIFY(cancels > 0);
+}
+
+// A demo begins with a call rather than a random wait; the traffic after it is as usual.
+void TestReceiverSim::trafficStartsAtOnceWhenAsked()
+{
+    for (quint32 seed = 0; seed < 20; ++seed) {
+        TrafficGenerator::Settings settings{1, 12, 0.2, 0.05, seed};
+        settings.startAtOnce = true;
+        TrafficGenerator generator(settings);
+        const TrafficGenerator::Step first = generator.next();
+        QCOMPARE(first.delay, 0ms);
+        QVERIFY(first.kind != Kind::Cancel);
+    }
 }
 
 void TestReceiverSim::trafficHoldsToAssistShare()

@@ -12,7 +12,7 @@ TrafficGenerator::TrafficGenerator(const Settings &settings)
     Q_ASSERT(settings.firstPoint <= settings.lastPoint);
     Q_ASSERT(settings.lastPoint <= ReceiverMessage::LastPoint);
     Q_ASSERT(settings.rate > 0);
-    m_nextStart = drawStartInterval();
+    m_nextStart = settings.startAtOnce ? milliseconds(0) : drawStartInterval();
 }
 
 TrafficGenerator::Step TrafficGenerator::next()

@@ -20,6 +20,7 @@ public:
         double assistShare = 0.2; // of the calls started
         double rate = 0.5;        // messages a second, on average
         quint32 seed = 0;
+        bool startAtOnce = false; // the first call without a wait, for someone watching
     };
 
     struct Step

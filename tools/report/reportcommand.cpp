@@ -8,6 +8,7 @@
 #include "reports/reportexport.h"
 #include "shell/clock.h"
 #include "store/database.h"
+#include "store/datafolder.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -166,9 +167,11 @@ int run(const QStringList &arguments)
     if (parser.isSet(options.callPoint) && !number)
         return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
 
-    const QString path = parser.isSet(options.database)
-                             ? parser.value(options.database)
-                             : Database::filePath(QCoreApplication::applicationDirPath());
+    const QString path =
+        parser.isSet(options.database)
+            ? parser.value(options.database)
+            : Database::filePath(
+                  DataFolder::choose({}, {}, QCoreApplication::applicationDirPath()).path);
     if (!QFileInfo(path).isFile())
         return fail(DatabaseError, QStringLiteral("no database at %1").arg(path));
     ReportConnection connection(path);

@@ -1,0 +1,12 @@
+#include "porterror.h"
+
+QString describePortError(QSerialPort::SerialPortError error, const QString &systemText)
+{
+    if (error != QSerialPort::PermissionError)
+        return systemText;
+    return systemText +
+           QStringLiteral(
+               "\n\nSerial ports are open to members of the \"dialout\" group only. Add the user "
+               "(sudo adduser USER dialout) and log in again. If the user is a member already, "
+               "another program is using the port.");
+}
