@@ -30,7 +30,9 @@ bool folderUsable(const QString &folder)
 CallStation::CallStation(const Environment &environment, QObject *parent)
     : QObject(parent), m_env(environment), m_lock(Database::filePath(environment.programFolder)),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16)),
-      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds))
+      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
+      m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
+                                                environment.sounds))
 {
     setObjectName(QStringLiteral("CallStation"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
@@ -61,6 +63,7 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
 CallStation::~CallStation()
 {
     m_port.close();
+    m_waiting.reset();
     m_queue.reset();
     m_conn.close();
     m_conn = QSqlDatabase();
@@ -150,6 +153,7 @@ void CallStation::replayHeldWrites()
 void CallStation::startQueue()
 {
     m_queue->Init(m_conn, m_settings.AutoRemoveCall);
+    m_waiting->start();
 }
 
 std::optional<ReceiverPort::Error> CallStation::openPort()

@@ -148,7 +148,7 @@ private Q_SLOTS:
 
         type(QStringLiteral("Be"));
         QVERIFY(station.receiver.write("NN0002\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
         QTest::qWait(100);
         type(QStringLiteral("droom East"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -173,7 +173,7 @@ private Q_SLOTS:
 
         type(QStringLiteral("Bed"));
         QVERIFY(station.receiver.write("NN0003\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
         QTest::qWait(100);
         type(QStringLiteral("room"));
 
@@ -208,7 +208,7 @@ private Q_SLOTS:
         QCOMPARE(entries(QStringLiteral("Receiver port lost")), 2);
         QVERIFY(station.dialogs.boxes.isEmpty());
         QVERIFY(adapter->write("NA0002\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->model()->rowCount(), 1);
     }
 
     void databaseOutageNeverCoversCalls()
@@ -219,13 +219,13 @@ private Q_SLOTS:
         DatabaseHolder holder(Database::filePath(station.folder.path()));
 
         QVERIFY(station.receiver.write("NN0005\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
         auto *notice = station.child<QLabel>("lblNotice");
         QTRY_VERIFY(notice && notice->isVisible() &&
                     notice->text().contains(QStringLiteral("cannot be written")));
         QVERIFY(!notice->geometry().intersects(normal->geometry()));
         QVERIFY(station.receiver.write("NN0006\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 2);
+        QTRY_COMPARE(normal->model()->rowCount(), 2);
         QVERIFY(station.dialogs.boxes.isEmpty());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
@@ -241,7 +241,7 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         DatabaseHolder holder(Database::filePath(station.folder.path()));
         QVERIFY(station.receiver.write("NN5004\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
 
         QTimer::singleShot(1000, [&holder] { holder.release(); });
         station.window().close();
@@ -257,13 +257,13 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         auto *normal = station.child<QueueListView>("lvwQueue1");
         QVERIFY(station.receiver.write("NN5003\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
         const QString journal = Database::filePath(station.folder.path()) + ".held";
         {
             DatabaseHolder holder(Database::filePath(station.folder.path()));
             station.clock.advance(30);
             QVERIFY(station.receiver.write("NN5004\rNC5003\r"));
-            QTRY_COMPARE(normal->topLevelItemCount(), 2);
+            QTRY_COMPARE(normal->model()->rowCount(), 2);
             station.window().close();
             QVERIFY(QFile::exists(journal));
             station.closeWindow();
