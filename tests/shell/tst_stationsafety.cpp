@@ -182,6 +182,30 @@ private Q_SLOTS:
         QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
     }
 
+    // An escalated call brings the monitor forward, but the keyboard stays with the search.
+    void escalationLeavesSearchTypingAlone()
+    {
+        Station station;
+        station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
+        QVERIFY(station.window().Load());
+        QVERIFY(station.receiver.write("NN0003\r"));
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
+        frmCallPoints *callPoints = openCallPoints(station);
+        QVERIFY(callPoints);
+        auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
+        box->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), box);
+
+        type(QStringLiteral("Bed"));
+        station.clock.advance(300);
+        QTRY_VERIFY(station.child<QLabel>("lblLateCalls")->isVisible());
+        type(QStringLiteral("room"));
+
+        QCOMPARE(box->text(), QStringLiteral("Bedroom"));
+        QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(QApplication::activeWindow(), callPoints);
+    }
+
     void receiverOutageIsToldOnceAndItsEnd()
     {
         Station station;
