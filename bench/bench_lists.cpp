@@ -1,29 +1,29 @@
-// What a message costs the live lists with 0, 50 and 500 calls open: the time from its
-// separator written to a pseudo-terminal to the list repainted, and the CPU time the whole
-// process spends per message. Then the once-a-second work: the waiting check over every open
-// call and the refresh of the rows on the screen.
+// What a message costs the whole station with 0, 50 and 500 calls open: the main window and
+// its station on a pseudo-terminal receiver, offscreen. For each new call and each cancel, the
+// time from its separator written to the normal list repainted; and the CPU time the whole
+// process spends per message. Then the once-a-second work over every open call: the waiting
+// check, and the refresh of the rows in sight.
+#include "benchdatabase.h"
 #include "intake/clsqueueitems.h"
-#include "intake/receiverport.h"
 #include "intake/soundplayer.h"
-#include "monitor/queuelistmodel.h"
-#include "monitor/waitingalarms.h"
+#include "monitor/queuelistview.h"
 #include "pseudoterminal.h"
+#include "shell/frmmain.h"
 #include "station/clock.h"
-#include "station/runtimesettings.h"
-#include "store/database.h"
-#include "store/installeddatabase.h"
+#include "station/dialogs.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QEventLoop>
+#include <QSettings>
 #include <QTemporaryDir>
-#include <QTreeView>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <functional>
 #include <vector>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -33,19 +33,52 @@ public:
     void play(const QString &) override {}
 };
 
-// A list that tells when it has painted.
-class TimedView final : public QTreeView
+// Every box answered at once with its default; a message is printed.
+class SilentDialogs final : public Dialogs
 {
 public:
-    std::function<void()> painted;
+    void message(Icon, const QString &, const QString &text) override
+    {
+        std::fprintf(stderr, "box: %s\n", qPrintable(text));
+    }
+    bool question(const QString &, const QString &, Icon) override { return false; }
+    Action abortRetryIgnore(const QString &, const QString &) override { return Action::Ignore; }
+    std::optional<QString> input(const QString &, const QString &, const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> saveFileName(const QString &, const QString &,
+                                        const QString &) override
+    {
+        return std::nullopt;
+    }
+    std::optional<QString> openFileName(const QString &, const QString &,
+                                        const QString &) override
+    {
+        return std::nullopt;
+    }
+};
+
+// Ends an event loop once a widget has painted.
+class PaintWatch final : public QObject
+{
+public:
+    PaintWatch(QWidget *widget, QEventLoop &loop) : m_loop(loop)
+    {
+        widget->installEventFilter(this);
+    }
 
 protected:
-    void paintEvent(QPaintEvent *event) override
+    bool eventFilter(QObject *, QEvent *event) override
     {
-        QTreeView::paintEvent(event);
-        if (painted)
-            painted();
+        // The loop stops once this paint event has been handled.
+        if (event->type() == QEvent::Paint)
+            m_loop.quit();
+        return false;
     }
+
+private:
+    QEventLoop &m_loop;
 };
 
 double cpuMilliseconds()
@@ -55,16 +88,10 @@ double cpuMilliseconds()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double median(std::vector<double> values)
+double percentile(std::vector<double> values, double share)
 {
     std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
-double percentile99(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(0.99 * double(values.size())))];
+    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
 }
 
 QByteArray message(const char *code, int point)
@@ -72,49 +99,50 @@ QByteArray message(const char *code, int point)
     return QByteArray(code) + QByteArray::number(point).rightJustified(4, '0') + '\r';
 }
 
+double millisecondsPer(const QElapsedTimer &timer, int times)
+{
+    return double(timer.nsecsElapsed()) / 1e6 / times;
+}
+
 void run(int open, int calls)
 {
     QTemporaryDir dir;
-    const QString path = Database::filePath(dir.path());
-    QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
-        qFatal("%s", qPrintable(error));
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName),
-                                                  QStringLiteral("bench%1").arg(open));
-    if (!Database::OpenDatabaseConnection(conn, path))
-        qFatal("cannot open %s", qPrintable(path));
+    Bench::createDatabase(dir);
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.filePath("config"));
+    PseudoTerminal receiver;
+    {
+        QSettings settings(QStringLiteral("Corvalo"), QStringLiteral("Corvalo"));
+        settings.setValue("Serial/COM1", receiver.slavePath());
+        settings.setValue("Serial/ReceiverParity", "none");
+        // A cancelled call leaves at once, so the list holds the open calls alone.
+        settings.setValue("Settings/AutoRemoveCall", 0);
+    }
 
-    RuntimeSettings settings;
     SystemClock clock;
     SilentSounds sounds;
-    clsQueueItems queue(settings, clock, sounds);
-    queue.Init(conn, 3600);
-    for (int i = 0; i < open; ++i)
-        queue.ProcessCallPoint(QString::fromLatin1(message("NN", i)));
+    SilentDialogs dialogs;
+    frmMain window({clock, sounds, dialogs, dir.path(), {}, 1ms});
+    if (!window.Load())
+        qFatal("the station did not start");
+    clsQueueItems &queue = *window.queue();
+    auto *list = window.findChild<QueueListView *>(QStringLiteral("lvwQueue1"));
 
-    QueueListModel model(queue, clsQueueItems::NormalQueue, settings, clock);
-    TimedView view;
-    view.setModel(&model);
-    view.resize(640, 300);
-    view.show();
-    WaitingAlarms alarms(queue, settings, clock, sounds);
-
-    PseudoTerminal receiver;
-    ReceiverPort port;
-    QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
-                     &clsQueueItems::ProcessCallPoint);
-    SerialLine line;
-    line.device = receiver.slavePath();
-    line.parity = QSerialPort::NoParity;
-    if (port.TestAndOpenPort(line))
-        qFatal("cannot open the pseudo-terminal");
-
-    QEventLoop loop;
-    view.painted = [&loop] { loop.quit(); };
+    for (int i = 0; i < open; i += 50) {
+        const int filled = std::min(open, i + 50);
+        QByteArray batch;
+        for (int j = i; j < filled; ++j)
+            batch += message("NN", j);
+        receiver.write(batch);
+        while (queue.Count(clsQueueItems::NormalQueue) < filled)
+            QApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
     // New calls join the end of the list: keep it in sight.
-    QObject::connect(&model, &QAbstractItemModel::rowsInserted, &view, &QTreeView::scrollToBottom);
+    QObject::connect(list->model(), &QAbstractItemModel::rowsInserted, list,
+                     &QTreeView::scrollToBottom);
     QApplication::processEvents();
 
+    QEventLoop loop;
+    PaintWatch watch(list->viewport(), loop);
     std::vector<double> starts, ends;
     QElapsedTimer timer;
     const double cpuBefore = cpuMilliseconds();
@@ -128,32 +156,37 @@ void run(int open, int calls)
     }
     const double cpuPerMessage = (cpuMilliseconds() - cpuBefore) / (2.0 * calls);
 
-    QElapsedTimer tick;
-    tick.start();
     const int ticks = 100;
+    WaitingAlarms &alarms = window.station().waitingAlarms();
+    timer.start();
     for (int i = 0; i < ticks; ++i)
         alarms.check();
-    const double checkMs = double(tick.nsecsElapsed()) / 1e6 / ticks;
-    tick.start();
-    for (int i = 0; i < ticks; ++i) {
-        model.refreshRows(view.indexAt(QPoint(0, 0)).row(),
-                          view.indexAt(QPoint(0, view.viewport()->height() - 1)).row());
-        loop.exec();
+    const double checkMs = millisecondsPer(timer, ticks);
+    // An empty list has no rows to refresh, and paints nothing.
+    double refreshMs = 0;
+    if (open > 0) {
+        timer.start();
+        for (int i = 0; i < ticks; ++i) {
+            list->refreshVisibleRows();
+            loop.exec();
+        }
+        refreshMs = millisecondsPer(timer, ticks);
     }
-    const double refreshMs = double(tick.nsecsElapsed()) / 1e6 / ticks;
 
-    std::printf("%4d open: separator to repainted, new call median %.3f ms (p99 %.3f), "
-                "cancel median %.3f ms (p99 %.3f); CPU %.3f ms per message; "
-                "each second: waiting check %.3f ms, visible rows repainted %.3f ms\n",
-                open, median(starts), percentile99(starts), median(ends), percentile99(ends),
-                cpuPerMessage, checkMs, refreshMs);
-    port.close();
+    std::printf("%4d open: separator to repainted, new call median %.3f ms (p99 %.3f), cancel "
+                "median %.3f ms (p99 %.3f); CPU %.3f ms per message; each second: waiting "
+                "check %.3f ms, rows in sight refreshed and repainted %.3f ms\n",
+                open, percentile(starts, 0.5), percentile(starts, 0.99), percentile(ends, 0.5),
+                percentile(ends, 0.99), cpuPerMessage, checkMs, refreshMs);
+    std::fflush(stdout);
 }
 
 } // namespace
 
 int main(int argc, char *argv[])
 {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     const int calls = argc > 1 ? QByteArray(argv[1]).toInt() : 200;
     for (const int open : {0, 50, 500})

@@ -8,8 +8,11 @@
 QueueListModel::QueueListModel(const clsQueueItems &queue, int queueType,
                                const RuntimeSettings &settings, const Clock &clock, QObject *parent)
     : QAbstractTableModel(parent), m_queue(queue), m_queueType(queueType), m_settings(settings),
-      m_clock(clock), m_now(StoredTime::toSecond(clock.now())), m_rows(queue.Count(queueType))
+      m_clock(clock)
 {
+    takeTime();
+    for (qint32 i = 0; i < queue.Count(queueType); ++i)
+        m_rows.push_back(timesOf(i));
     connect(&queue, &clsQueueItems::CallAdded, this, &QueueListModel::onCallAdded);
     connect(&queue, &clsQueueItems::CallEnded, this, &QueueListModel::onCallEnded);
     connect(&queue, &clsQueueItems::CallLeaving, this, &QueueListModel::onCallLeaving);
@@ -18,7 +21,7 @@ QueueListModel::QueueListModel(const clsQueueItems &queue, int queueType,
 
 int QueueListModel::rowCount(const QModelIndex &parent) const
 {
-    return parent.isValid() ? 0 : m_rows;
+    return parent.isValid() ? 0 : int(m_rows.size());
 }
 
 int QueueListModel::columnCount(const QModelIndex &parent) const
@@ -28,22 +31,26 @@ int QueueListModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueueListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_queue.Count(m_queueType))
+    if (!index.isValid() || index.row() >= rowCount() || index.row() >= m_queue.Count(m_queueType))
         return {};
-    const clsQueueItem &call = m_queue.Items(m_queueType, index.row());
+    const int row = index.row();
     switch (role) {
-    case Qt::DisplayRole:
+    case Qt::DisplayRole: {
+        const clsQueueItem &call = m_queue.Items(m_queueType, row);
         switch (index.column()) {
         case CallPointColumn:
             return call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
         case CallStartColumn:
             return CallFormat::callStart(call.CallStart);
-        case CallLengthColumn:
-            return CallFormat::FormatCallLength(CallFormat::callLengthSeconds(call, m_now));
+        case CallLengthColumn: {
+            const RowTimes &times = m_rows[size_t(row)];
+            return CallFormat::FormatCallLength(times.end.value_or(m_now) - times.start);
+        }
         }
         return {};
+    }
     case Qt::ForegroundRole:
-        switch (state(index.row())) {
+        switch (state(row)) {
         case WaitingState::Finished:
             return FinishedText;
         case WaitingState::Escalated:
@@ -52,7 +59,7 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
             return {};
         }
     case Qt::BackgroundRole:
-        switch (state(index.row())) {
+        switch (state(row)) {
         case WaitingState::Reminder:
             return ReminderBackground;
         case WaitingState::Escalated:
@@ -81,34 +88,52 @@ QVariant QueueListModel::headerData(int section, Qt::Orientation orientation, in
 
 WaitingState QueueListModel::state(int row) const
 {
-    return waitingState(m_queue.Items(m_queueType, row),
-                        WaitingThresholds::forQueue(m_settings, m_queueType), m_now);
+    const RowTimes &times = m_rows.at(size_t(row));
+    if (times.end)
+        return WaitingState::Finished;
+    return WaitingThresholds::forQueue(m_settings, m_queueType).stateAfter(m_now - times.start);
 }
 
 void QueueListModel::refreshRows(int first, int last)
 {
-    m_now = StoredTime::toSecond(m_clock.now());
+    takeTime();
     first = qMax(first, 0);
-    last = qMin(last, m_rows - 1);
+    last = qMin(last, rowCount() - 1);
     if (first <= last)
         Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1),
                            {Qt::DisplayRole, Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
+QueueListModel::RowTimes QueueListModel::timesOf(qint32 index) const
+{
+    const clsQueueItem &call = m_queue.Items(m_queueType, index);
+    RowTimes times{call.CallStart.toSecsSinceEpoch(), std::nullopt};
+    if (!call.isOpen())
+        times.end = call.CallEnd.toSecsSinceEpoch();
+    return times;
+}
+
+void QueueListModel::takeTime()
+{
+    m_now = StoredTime::toSecond(m_clock.now()).toSecsSinceEpoch();
 }
 
 void QueueListModel::onCallAdded(int type, qint32 index)
 {
     if (type != m_queueType)
         return;
-    m_now = StoredTime::toSecond(m_clock.now());
+    takeTime();
     beginInsertRows({}, index, index);
-    ++m_rows;
+    m_rows.insert(m_rows.begin() + index, timesOf(index));
     endInsertRows();
 }
 
 void QueueListModel::onCallEnded(int type, qint32 index)
 {
-    if (type == m_queueType)
-        refreshRows(index, index);
+    if (type != m_queueType)
+        return;
+    m_rows[size_t(index)] = timesOf(index);
+    refreshRows(index, index);
 }
 
 void QueueListModel::onCallLeaving(int type, qint32 index)
@@ -121,7 +146,6 @@ void QueueListModel::onCallRemoved(int type, qint32 index)
 {
     if (type != m_queueType)
         return;
-    Q_UNUSED(index)
-    --m_rows;
+    m_rows.erase(m_rows.begin() + index);
     endRemoveRows();
 }

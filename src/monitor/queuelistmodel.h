@@ -4,7 +4,9 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
-#include <QDateTime>
+
+#include <optional>
+#include <vector>
 
 class Clock;
 class clsQueueItems;
@@ -46,12 +48,23 @@ private:
     void onCallLeaving(int type, qint32 index);
     void onCallRemoved(int type, qint32 index);
 
+    // When a row's call started and ended, in seconds since the epoch: turning a local time
+    // into one costs a time zone lookup, too dear to make for every cell painted.
+    struct RowTimes
+    {
+        qint64 start = 0;
+        std::optional<qint64> end;
+    };
+    RowTimes timesOf(qint32 index) const;
+    void takeTime();
+
     const clsQueueItems &m_queue;
     const int m_queueType;
     const RuntimeSettings &m_settings;
     const Clock &m_clock;
-    // The time the rows are shown at, to the second.
-    QDateTime m_now;
-    // The rows the views know of; differs from the queue only while a change is announced.
-    int m_rows = 0;
+    // The time the rows are shown at, in seconds since the epoch.
+    qint64 m_now = 0;
+    // One for each row the views know of; differs from the queue only while a change is
+    // announced.
+    std::vector<RowTimes> m_rows;
 };

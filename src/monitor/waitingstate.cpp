@@ -37,15 +37,10 @@ qint64 WaitingThresholds::firstThreshold() const
     return std::max(reminderAfter, escalateAfter);
 }
 
-qint64 waitedSeconds(const clsQueueItem &call, const QDateTime &now)
-{
-    return call.CallStart.secsTo(now);
-}
-
 WaitingState waitingState(const clsQueueItem &call, const WaitingThresholds &thresholds,
                           const QDateTime &now)
 {
     if (!call.isOpen())
         return WaitingState::Finished;
-    return thresholds.stateAfter(waitedSeconds(call, now));
+    return thresholds.stateAfter(call.CallStart.secsTo(now));
 }

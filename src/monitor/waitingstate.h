@@ -33,5 +33,3 @@ private:
 // The state of a queued call at `now`; a finished call stays finished.
 WaitingState waitingState(const clsQueueItem &call, const WaitingThresholds &thresholds,
                           const QDateTime &now);
-// Seconds from the start of the call to `now`.
-qint64 waitedSeconds(const clsQueueItem &call, const QDateTime &now);

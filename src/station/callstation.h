@@ -88,6 +88,7 @@ public:
     CallRecorder &recorder();
     ReceiverPort &port() { return m_port; }
     const ReceiverPort &port() const { return m_port; }
+    WaitingAlarms &waitingAlarms() { return *m_waiting; }
     const WaitingAlarms &waitingAlarms() const { return *m_waiting; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
