@@ -88,6 +88,23 @@ private Q_SLOTS:
         QCOMPARE(text(lists.normal, 2, QueueListModel::CallLengthColumn), QStringLiteral("01:15"));
     }
 
+    // A list opened on calls already queued shows them as they are.
+    void startsFromTheQueueAsItIs()
+    {
+        Lists lists;
+        lists.queue.ProcessCallPoint(QStringLiteral("NN0001\rNN0002\r"));
+        lists.clock.advance(42);
+        lists.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+        lists.clock.advance(100);
+
+        QueueListModel late{lists.queue, clsQueueItems::NormalQueue, lists.settings, lists.clock};
+        QCOMPARE(late.rowCount(), 2);
+        QCOMPARE(late.state(0), WaitingState::Finished);
+        QCOMPARE(text(late, 0, QueueListModel::CallLengthColumn), QStringLiteral("00:42"));
+        QCOMPARE(late.state(1), WaitingState::Reminder);
+        QCOMPARE(text(late, 1, QueueListModel::CallLengthColumn), QStringLiteral("02:22"));
+    }
+
     void rowColours_data()
     {
         QTest::addColumn<int>("waited");
