@@ -159,12 +159,26 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), callPoints);
     }
 
+    void callLeavesSearchTypingAlone_data()
+    {
+        QTest::addColumn<bool>("escalation");
+        QTest::newRow("a new call") << false;
+        // An escalated call brings the monitor forward, but not the keyboard.
+        QTest::newRow("a call past its escalate threshold") << true;
+    }
+
     void callLeavesSearchTypingAlone()
     {
+        QFETCH(bool, escalation);
         Station station;
         station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
         station.addCallPoint(QStringLiteral("0002"), QStringLiteral("Lounge"));
         QVERIFY(station.window().Load());
+        auto *calls = station.child<QueueListView>("lvwQueue1");
+        if (escalation) {
+            QVERIFY(station.receiver.write("NN0003\r"));
+            QTRY_COMPARE(calls->model()->rowCount(), 1);
+        }
         frmCallPoints *callPoints = openCallPoints(station);
         QVERIFY(callPoints);
         auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
@@ -172,38 +186,20 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), box);
 
         type(QStringLiteral("Bed"));
-        QVERIFY(station.receiver.write("NN0003\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
+        if (escalation) {
+            station.clock.advance(300);
+            QTRY_VERIFY(station.child<QLabel>("lblLateCalls")->isVisible());
+        } else {
+            QVERIFY(station.receiver.write("NN0003\r"));
+            QTRY_COMPARE(calls->model()->rowCount(), 1);
+        }
         QTest::qWait(100);
         type(QStringLiteral("room"));
 
         QCOMPARE(box->text(), QStringLiteral("Bedroom"));
         QCOMPARE(QApplication::focusWidget(), box);
-        QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
-    }
-
-    // An escalated call brings the monitor forward, but the keyboard stays with the search.
-    void escalationLeavesSearchTypingAlone()
-    {
-        Station station;
-        station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
-        QVERIFY(station.window().Load());
-        QVERIFY(station.receiver.write("NN0003\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
-        frmCallPoints *callPoints = openCallPoints(station);
-        QVERIFY(callPoints);
-        auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
-        box->setFocus();
-        QTRY_COMPARE(QApplication::focusWidget(), box);
-
-        type(QStringLiteral("Bed"));
-        station.clock.advance(300);
-        QTRY_VERIFY(station.child<QLabel>("lblLateCalls")->isVisible());
-        type(QStringLiteral("room"));
-
-        QCOMPARE(box->text(), QStringLiteral("Bedroom"));
-        QCOMPARE(QApplication::focusWidget(), box);
         QCOMPARE(QApplication::activeWindow(), callPoints);
+        QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
     }
 
     void receiverOutageIsToldOnceAndItsEnd()
