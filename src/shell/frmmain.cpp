@@ -78,13 +78,14 @@ void frmMain::connectStation()
             [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
     connect(&port, &ReceiverPort::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
-    m_outages =
-        std::make_unique<OutageNotices>(*m_ui->m_notices, m_station->connection(), m_env.clock);
-    m_outages->watch(port);
-    m_outages->watch(m_station->recorder());
-    connect(m_station, &CallStation::journalReplayed, m_outages.get(),
-            &OutageNotices::journalReplayed);
-    connect(m_station, &CallStation::closingWait, m_outages.get(), &OutageNotices::closingWait);
+    m_outages = std::make_unique<OutageNotices>(*m_ui->m_notices, m_env.clock);
+    OutageNotices *outages = m_outages.get();
+    connect(m_station, &CallStation::portLost, outages, &OutageNotices::receiverLost);
+    connect(m_station, &CallStation::portBack, outages, &OutageNotices::receiverBack);
+    connect(m_station, &CallStation::recordingFailed, outages, &OutageNotices::recordingHeld);
+    connect(m_station, &CallStation::recordingRecovered, outages, &OutageNotices::recordingResumed);
+    connect(m_station, &CallStation::journalReplayed, outages, &OutageNotices::journalReplayed);
+    connect(m_station, &CallStation::closingWait, outages, &OutageNotices::closingWait);
 }
 
 void frmMain::connectMenu()

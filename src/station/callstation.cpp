@@ -43,11 +43,17 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
     connect(m_queue.get(), &clsQueueItems::CallIn, this, &CallStation::callIn);
     connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
             &clsQueueItems::ProcessCallPoint);
+    // Outages of the receiver are in the audit log, with or without a window.
     connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
-        Q_EMIT portLost(m_port.line().device, error);
+        const QString device = m_port.line().device;
+        WriteAudit(m_conn, QStringLiteral("Receiver port lost: ") + device, m_env.clock.now());
+        Q_EMIT portLost(device, error);
     });
-    connect(&m_port, &ReceiverPort::connectionRestored, this,
-            [this] { Q_EMIT portBack(m_port.line().device); });
+    connect(&m_port, &ReceiverPort::connectionRestored, this, [this] {
+        const QString device = m_port.line().device;
+        WriteAudit(m_conn, QStringLiteral("Receiver port back: ") + device, m_env.clock.now());
+        Q_EMIT portBack(device);
+    });
     connect(&recorder(), &CallRecorder::recordingFailed, this, &CallStation::recordingFailed);
     connect(&recorder(), &CallRecorder::recordingResumed, this, &CallStation::recordingRecovered);
 
