@@ -189,8 +189,8 @@ int main(int argc, char *argv[])
     run(station, receiver, nullptr, messages / 5, warmUp);
     run(station, receiver, nullptr, messages, alone);
 
-    EngineView view(
-        {station.queue, station.port, station.queue.recorder(), station.conn, station.clock});
+    EngineView view({station.queue, station.port, station.queue.recorder(), station.conn,
+                     station.clock, station.alarms});
     WebViewServer server(view);
     WebViewSettings settings;
     settings.enabled = true;

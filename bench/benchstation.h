@@ -6,6 +6,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
+#include "monitor/waitingalarms.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
 #include "store/database.h"
@@ -56,6 +57,7 @@ struct Station
     SystemClock clock;
     SilentSounds sounds;
     clsQueueItems queue{settings, clock, sounds};
+    WaitingAlarms alarms{queue, settings, clock, sounds};
     ReceiverPort port;
 };
 

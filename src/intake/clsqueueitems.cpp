@@ -48,15 +48,14 @@ qint32 clsQueueItems::IndexOf(int type, const QString &callPoint) const
 
 void clsQueueItems::Remove(int type, qint32 index)
 {
-    Queue *queue = QueueCollection(type);
-    if (queue && index >= 0 && index < qint32(queue->size()))
-        queue->erase(queue->begin() + index);
+    if (index >= 0 && index < Count(type))
+        erase(type, index);
 }
 
 void clsQueueItems::Clear(int type)
 {
-    if (Queue *queue = QueueCollection(type))
-        queue->clear();
+    for (qint32 index = Count(type) - 1; index >= 0; --index)
+        erase(type, index);
 }
 
 void clsQueueItems::ProcessCallPoint(const QString &text)
@@ -95,10 +94,10 @@ void clsQueueItems::ScanTimeout()
 {
     const QDateTime current = now();
     for (const int type : {AssistQueue, NormalQueue}) {
-        Queue &queue = *QueueCollection(type);
-        for (auto it = queue.begin(); it != queue.end(); ++it) {
-            if (!it->isOpen() && it->CallEnd.addSecs(mTimeout) <= current) {
-                queue.erase(it);
+        const Queue &queue = *QueueCollection(type);
+        for (qint32 i = 0; i < qint32(queue.size()); ++i) {
+            if (!queue[i].isOpen() && queue[i].CallEnd.addSecs(mTimeout) <= current) {
+                erase(type, i);
                 Q_EMIT Removed();
                 return;
             }
@@ -122,6 +121,14 @@ const clsQueueItems::Queue *clsQueueItems::QueueCollection(int type) const
     return nullptr;
 }
 
+void clsQueueItems::erase(int type, qint32 index)
+{
+    Q_EMIT CallLeaving(type, index);
+    Queue &queue = *QueueCollection(type);
+    queue.erase(queue.begin() + index);
+    Q_EMIT CallRemoved(type, index);
+}
+
 bool clsQueueItems::isQueued(const QString &number) const
 {
     return IndexOf(AssistQueue, number) >= 0 || IndexOf(NormalQueue, number) >= 0;
@@ -135,7 +142,9 @@ void clsQueueItems::startCall(const QString &code, const QString &number, int ty
     call.CallPoint = number;
     call.CallPointDisplay = displayNameFor(number);
     call.row = mRecorder.OpenTransaction(call);
-    QueueCollection(type)->push_back(std::move(call));
+    Queue &queue = *QueueCollection(type);
+    queue.push_back(std::move(call));
+    Q_EMIT CallAdded(type, qint32(queue.size()) - 1);
     Q_EMIT Changed();
 }
 
@@ -147,6 +156,7 @@ void clsQueueItems::cancelCall(const QString &number)
             clsQueueItem &call = Items(type, index);
             call.CallEnd = now();
             mRecorder.CloseTransaction(call.row, call.CallEnd);
+            Q_EMIT CallEnded(type, index);
         }
         ScanTimeout();
         Q_EMIT Changed();

@@ -47,6 +47,12 @@ public:
 
 Q_SIGNALS:
     void Changed();
+    // Each change of one call, beside Changed, so lists can follow call by call: a call was
+    // queued at the end, a call ended in place, a call is about to leave and has left.
+    void CallAdded(int type, qint32 index);
+    void CallEnded(int type, qint32 index);
+    void CallLeaving(int type, qint32 index);
+    void CallRemoved(int type, qint32 index);
     // Every text handed in that is long enough to hold a message, before it is handled.
     void CallIn(const QString &text);
     // The removal scan took a finished call out; Changed is not raised for that.
@@ -58,6 +64,7 @@ private:
     Queue *QueueCollection(int type);
     const Queue *QueueCollection(int type) const;
     bool isQueued(const QString &number) const;
+    void erase(int type, qint32 index);
     void startCall(const QString &code, const QString &number, int type);
     void cancelCall(const QString &number);
     QString displayNameFor(const QString &number);

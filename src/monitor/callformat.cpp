@@ -1,7 +1,5 @@
 #include "callformat.h"
 
-#include "intake/clsqueueitem.h"
-
 #include <QLocale>
 
 namespace CallFormat {
@@ -25,11 +23,6 @@ QString FormatCallLength(qint64 seconds)
 QString callStart(const QDateTime &start)
 {
     return QLocale::c().toString(start, QStringLiteral("dd/MM/yyyy  h:mm:ss AP"));
-}
-
-qint64 callLengthSeconds(const clsQueueItem &call, const QDateTime &now)
-{
-    return call.CallStart.secsTo(call.isOpen() ? now : call.CallEnd);
 }
 
 } // namespace CallFormat

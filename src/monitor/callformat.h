@@ -3,8 +3,6 @@
 #include <QDateTime>
 #include <QString>
 
-struct clsQueueItem;
-
 // How a call's start and length read in the live lists.
 namespace CallFormat {
 
@@ -14,8 +12,5 @@ QString FormatCallLength(qint64 seconds);
 
 // "07/01/2013  2:52:05 PM"
 QString callStart(const QDateTime &start);
-
-// Whole seconds from the start to the end of a finished call, or to `now` for an open one.
-qint64 callLengthSeconds(const clsQueueItem &call, const QDateTime &now);
 
 } // namespace CallFormat

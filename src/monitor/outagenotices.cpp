@@ -1,9 +1,7 @@
 #include "outagenotices.h"
 
-#include "intake/callrecorder.h"
 #include "noticebanner.h"
 #include "station/clock.h"
-#include "store/audit.h"
 
 #include <QDir>
 
@@ -15,26 +13,9 @@ const QString Journal = QStringLiteral("journal");
 
 } // namespace
 
-OutageNotices::OutageNotices(NoticeBanner &banner, QSqlDatabase &conn, const Clock &clock,
-                             QObject *parent)
-    : QObject(parent), m_banner(banner), m_conn(conn), m_clock(clock)
+OutageNotices::OutageNotices(NoticeBanner &banner, const Clock &clock, QObject *parent)
+    : QObject(parent), m_banner(banner), m_clock(clock)
 {}
-
-void OutageNotices::watch(ReceiverPort &port)
-{
-    connect(&port, &ReceiverPort::connectionLost, this,
-            [this, &port](const ReceiverPort::Error &error) {
-                receiverLost(port.line().device, error);
-            });
-    connect(&port, &ReceiverPort::connectionRestored, this,
-            [this, &port] { receiverBack(port.line().device); });
-}
-
-void OutageNotices::watch(CallRecorder &recorder)
-{
-    connect(&recorder, &CallRecorder::recordingFailed, this, &OutageNotices::recordingHeld);
-    connect(&recorder, &CallRecorder::recordingResumed, this, &OutageNotices::recordingResumed);
-}
 
 void OutageNotices::receiverLost(const QString &device, const ReceiverPort::Error &error)
 {
@@ -44,7 +25,6 @@ void OutageNotices::receiverLost(const QString &device, const ReceiverPort::Erro
                                      .arg(device, timeOfDay())
                                      .arg(error.number)
                                      .arg(error.description));
-    WriteAudit(m_conn, QStringLiteral("Receiver port lost: ") + device, m_clock.now());
 }
 
 void OutageNotices::receiverBack(const QString &device)
@@ -52,7 +32,6 @@ void OutageNotices::receiverBack(const QString &device)
     m_banner.setNotice(Receiver,
                        tr("The receiver on %1 is back since %2.").arg(device, timeOfDay()),
                        GoodNewsShownFor);
-    WriteAudit(m_conn, QStringLiteral("Receiver port back: ") + device, m_clock.now());
 }
 
 void OutageNotices::recordingHeld(const QString &error)

@@ -4,16 +4,14 @@
 #include "store/heldwritejournal.h"
 
 #include <QObject>
-#include <QSqlDatabase>
 
 #include <chrono>
 
-class CallRecorder;
 class Clock;
 class NoticeBanner;
 
 // Tells in the notice banner what keeps calls from coming in or from being recorded: once when
-// it starts and once when it is over. The receiver's outages go to the audit log too.
+// it starts and once when it is over.
 class OutageNotices : public QObject
 {
     Q_OBJECT
@@ -22,11 +20,7 @@ public:
     // How long the news that something is back stays.
     static constexpr std::chrono::seconds GoodNewsShownFor{120};
 
-    OutageNotices(NoticeBanner &banner, QSqlDatabase &conn, const Clock &clock,
-                  QObject *parent = nullptr);
-
-    void watch(ReceiverPort &port);
-    void watch(CallRecorder &recorder);
+    OutageNotices(NoticeBanner &banner, const Clock &clock, QObject *parent = nullptr);
 
     void receiverLost(const QString &device, const ReceiverPort::Error &error);
     void receiverBack(const QString &device);
@@ -39,6 +33,5 @@ private:
     QString timeOfDay() const;
 
     NoticeBanner &m_banner;
-    QSqlDatabase &m_conn;
     const Clock &m_clock;
 };

@@ -1,15 +1,11 @@
 #include "queuelistview.h"
 
-#include "callformat.h"
-#include "intake/clsqueueitems.h"
+#include "queuelistmodel.h"
 
 #include <QHeaderView>
 
-QueueListView::QueueListView(int queueType, QWidget *parent)
-    : QTreeWidget(parent), m_queueType(queueType)
+QueueListView::QueueListView(QWidget *parent) : QTreeView(parent)
 {
-    setColumnCount(3);
-    setHeaderLabels({tr("Call Point"), tr("Call Start"), tr("Call Length")});
     setRootIsDecorated(false);
     setUniformRowHeights(true);
     setSortingEnabled(false);
@@ -18,32 +14,17 @@ QueueListView::QueueListView(int queueType, QWidget *parent)
     header()->setStretchLastSection(false);
 }
 
-void QueueListView::refresh(const clsQueueItems &queue, const QDateTime &now)
+void QueueListView::setQueueModel(QueueListModel *model)
 {
-    clear();
-    const QBrush finished(QColor(0, 255, 0));
-    for (qint32 i = 0; i < queue.Count(m_queueType); ++i) {
-        const clsQueueItem &call = queue.Items(m_queueType, i);
-        const QString name =
-            call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
-        auto *row = new QTreeWidgetItem(
-            this, {name, CallFormat::callStart(call.CallStart),
-                   CallFormat::FormatCallLength(CallFormat::callLengthSeconds(call, now))});
-        if (!call.isOpen()) {
-            for (int column = 0; column < columnCount(); ++column)
-                row->setForeground(column, finished);
-        }
-    }
+    m_model = model;
+    setModel(model);
 }
 
-void QueueListView::UpdateCallLengths(const clsQueueItems &queue, const QDateTime &now)
+void QueueListView::refreshVisibleRows()
 {
-    const qint32 calls = qMin(queue.Count(m_queueType), qint32(topLevelItemCount()));
-    for (qint32 i = 0; i < calls; ++i) {
-        const clsQueueItem &call = queue.Items(m_queueType, i);
-        if (call.isOpen())
-            topLevelItem(i)->setText(
-                CallLengthColumn,
-                CallFormat::FormatCallLength(CallFormat::callLengthSeconds(call, now)));
-    }
+    if (!m_model || !isVisible() || m_model->rowCount() == 0)
+        return;
+    const int first = indexAt(QPoint(0, 0)).row();
+    const int last = indexAt(QPoint(0, viewport()->height() - 1)).row();
+    m_model->refreshRows(qMax(first, 0), last < 0 ? m_model->rowCount() - 1 : last);
 }

@@ -1,25 +1,24 @@
 #pragma once
 
-#include <QTreeWidget>
+#include <QTreeView>
 
-class clsQueueItems;
+class QueueListModel;
 
 // One live list: a row for each call of one queue, oldest first, with its name, start and
-// length. Finished calls show in green until they leave the queue.
-class QueueListView : public QTreeWidget
+// length, coloured by how long the call has waited.
+class QueueListView : public QTreeView
 {
     Q_OBJECT
 
 public:
     enum Column { CallPointColumn, CallStartColumn, CallLengthColumn };
 
-    QueueListView(int queueType, QWidget *parent = nullptr);
+    explicit QueueListView(QWidget *parent = nullptr);
 
-    // Rebuilds every row from the queue.
-    void refresh(const clsQueueItems &queue, const QDateTime &now);
-    // Rewrites the running length of each open call.
-    void UpdateCallLengths(const clsQueueItems &queue, const QDateTime &now);
+    void setQueueModel(QueueListModel *model);
+    // Brings the running lengths and waiting colours of the rows in sight up to date.
+    void refreshVisibleRows();
 
 private:
-    int m_queueType = 0;
+    QueueListModel *m_model = nullptr;
 };

@@ -74,6 +74,25 @@ QWidget *secondsRow(QLineEdit *edit)
     return row;
 }
 
+// The waiting thresholds on the Display tab: box name, label, key and default.
+struct WaitingThresholdField
+{
+    const char *box;
+    const char *label;
+    const QString &key;
+    qint32 RuntimeSettings::*field;
+};
+const std::array<WaitingThresholdField, 4> waitingThresholdFields = {{
+    {"txtNormalReminderAfter", QT_TRANSLATE_NOOP("frmSettings", "Remind of a normal call after"),
+     SettingsKey::NormalReminderAfter, &RuntimeSettings::NormalReminderAfter},
+    {"txtNormalEscalateAfter", QT_TRANSLATE_NOOP("frmSettings", "Escalate a normal call after"),
+     SettingsKey::NormalEscalateAfter, &RuntimeSettings::NormalEscalateAfter},
+    {"txtAssistReminderAfter", QT_TRANSLATE_NOOP("frmSettings", "Remind of an assist call after"),
+     SettingsKey::AssistReminderAfter, &RuntimeSettings::AssistReminderAfter},
+    {"txtAssistEscalateAfter", QT_TRANSLATE_NOOP("frmSettings", "Escalate an assist call after"),
+     SettingsKey::AssistEscalateAfter, &RuntimeSettings::AssistEscalateAfter},
+}};
+
 } // namespace
 
 frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
@@ -138,6 +157,13 @@ QWidget *frmSettings::createDisplayPanel()
     form->addRow(tr("Auto remove call after"), secondsRow(txtAutoRemoveCall));
     form->addRow(tr("Calculate total call length every"), secondsRow(txtCalculateCallLength));
     form->addRow(tr("Display Status info for"), secondsRow(txtStatusRefreshTime));
+
+    form->addRow(heading(tr("Waiting Calls (0 = off)"), panel));
+    for (size_t i = 0; i < waitingThresholdFields.size(); ++i) {
+        const WaitingThresholdField &field = waitingThresholdFields[i];
+        txtWaiting[i] = numberBox(field.box, panel);
+        form->addRow(tr(field.label), secondsRow(txtWaiting[i]));
+    }
     return panel;
 }
 
@@ -227,6 +253,10 @@ void frmSettings::load()
     showStored(txtCalculateCallLength,
                shown(SettingsKey::CalculateCallLength, defaults.CalculateCallLength));
     showStored(txtAutoRemoveCall, shown(SettingsKey::AutoRemoveCall, defaults.AutoRemoveCall));
+    for (size_t i = 0; i < waitingThresholdFields.size(); ++i) {
+        const WaitingThresholdField &field = waitingThresholdFields[i];
+        showStored(txtWaiting[i], shown(field.key, defaults.*field.field));
+    }
     showStored(txtPort, shown(SettingsKey::Port, defaults.Port));
     chkPlayAlertSound->setChecked(
         std::abs(m_store.number(SettingsKey::AlertSound, defaults.AlertSound)) == 1);
@@ -257,6 +287,8 @@ void frmSettings::load()
 bool frmSettings::apply()
 {
     m_store.setText(SettingsKey::AutoRemoveCall, txtAutoRemoveCall->text());
+    for (size_t i = 0; i < waitingThresholdFields.size(); ++i)
+        m_store.setText(waitingThresholdFields[i].key, txtWaiting[i]->text());
     m_store.setText(SettingsKey::StatusRefreshTime, txtStatusRefreshTime->text());
     m_store.setText(SettingsKey::CalculateCallLength, txtCalculateCallLength->text());
     m_store.setText(SettingsKey::Port, txtPort->text());

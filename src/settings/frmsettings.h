@@ -57,6 +57,8 @@ private:
     QLineEdit *txtAutoRemoveCall = nullptr;
     QLineEdit *txtCalculateCallLength = nullptr;
     QLineEdit *txtStatusRefreshTime = nullptr;
+    // The waiting thresholds, in the order of waitingThresholdFields.
+    std::array<QLineEdit *, 4> txtWaiting = {};
     QLineEdit *txtPort = nullptr;
     std::array<QRadioButton *, 3> optWriteDisplay = {};
     QLineEdit *txtPortRodar = nullptr;

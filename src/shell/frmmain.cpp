@@ -7,10 +7,12 @@
 #include "intake/testkeys.h"
 #include "mainlayout.h"
 #include "mainmenu.h"
+#include "monitor/latecallsnotice.h"
 #include "monitor/monitorstatusbar.h"
 #include "monitor/newsticker.h"
 #include "monitor/noticebanner.h"
 #include "monitor/outagenotices.h"
+#include "monitor/queuelistmodel.h"
 #include "monitor/queuelistview.h"
 #include "monitor/statusline.h"
 #include "reports/reportcatalogue.h"
@@ -33,6 +35,13 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
     m_station->settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
     m_ui = std::make_unique<MainLayout>(*this, m_env.clock);
+    for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
+        m_queueModels[size_t(type)] = std::make_unique<QueueListModel>(
+            m_station->queue(), type, m_station->settings(), m_env.clock);
+        m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
+    }
+    m_ui->StatusBar1->addPermanentWidget(
+        new LateCallsNotice(m_station->waitingAlarms(), m_ui->StatusBar1));
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
     if (m_env.demo)
         m_status->setMark(QStringLiteral("Demo"));
@@ -58,6 +67,7 @@ void frmMain::connectStation()
     connect(m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
     connect(m_station, &CallStation::callIn, this, &frmMain::onCallIn);
     connect(m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
+    connect(&m_station->waitingAlarms(), &WaitingAlarms::escalated, this, &frmMain::bringForward);
     connect(m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
         m_ui->m_newsTicker->setText(counts.tickerText());
     });
@@ -68,13 +78,14 @@ void frmMain::connectStation()
             [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
     connect(&port, &ReceiverPort::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
-    m_outages =
-        std::make_unique<OutageNotices>(*m_ui->m_notices, m_station->connection(), m_env.clock);
-    m_outages->watch(port);
-    m_outages->watch(m_station->recorder());
-    connect(m_station, &CallStation::journalReplayed, m_outages.get(),
-            &OutageNotices::journalReplayed);
-    connect(m_station, &CallStation::closingWait, m_outages.get(), &OutageNotices::closingWait);
+    m_outages = std::make_unique<OutageNotices>(*m_ui->m_notices, m_env.clock);
+    OutageNotices *outages = m_outages.get();
+    connect(m_station, &CallStation::portLost, outages, &OutageNotices::receiverLost);
+    connect(m_station, &CallStation::portBack, outages, &OutageNotices::receiverBack);
+    connect(m_station, &CallStation::recordingFailed, outages, &OutageNotices::recordingHeld);
+    connect(m_station, &CallStation::recordingRecovered, outages, &OutageNotices::recordingResumed);
+    connect(m_station, &CallStation::journalReplayed, outages, &OutageNotices::journalReplayed);
+    connect(m_station, &CallStation::closingWait, outages, &OutageNotices::closingWait);
 }
 
 void frmMain::connectMenu()
@@ -144,9 +155,9 @@ bool frmMain::Load()
         return false;
     m_station->replayHeldWrites();
     m_station->startQueue();
-    m_webView = std::make_unique<WebView>(EngineView::Engine{m_station->queue(), m_station->port(),
-                                                             m_station->recorder(),
-                                                             m_station->connection(), m_env.clock});
+    m_webView = std::make_unique<WebView>(
+        EngineView::Engine{m_station->queue(), m_station->port(), m_station->recorder(),
+                           m_station->connection(), m_env.clock, m_station->waitingAlarms()});
     startWebView();
 
     if (!TestAndOpenPort() && !m_terminationRequested)
@@ -285,10 +296,8 @@ void frmMain::onCallIn(const QString &text)
 {
     // A new call must be seen; but whoever types in another of the station's windows keeps
     // the keyboard, and an edit there is never cut short.
-    if (!QApplication::activeWindow()) {
-        raise();
-        QApplication::alert(this);
-    }
+    if (!QApplication::activeWindow())
+        bringForward();
     if (m_ui->txtDebug->isVisible())
         m_ui->txtDebug->appendLine(text);
 }
@@ -299,22 +308,29 @@ void frmMain::toConsole(const QString &text)
                                m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
 }
 
+// The lists follow the queue by themselves; only the assist list's place changes here.
 void frmMain::RefreshQueueLists()
 {
-    const clsQueueItems &queue = m_station->queue();
-    m_ui->lvwQueue[clsQueueItems::AssistQueue]->setVisible(queue.Count(clsQueueItems::AssistQueue) >
-                                                           0);
-    ResizeListviews();
-    const QDateTime now = m_env.clock.now();
-    for (QueueListView *list : m_ui->lvwQueue)
-        list->refresh(queue, now);
+    QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
+    const bool assistCalls = m_station->queue().Count(clsQueueItems::AssistQueue) > 0;
+    if (assist->isHidden() == assistCalls) {
+        assist->setVisible(assistCalls);
+        ResizeListviews();
+    }
 }
 
 void frmMain::UpdateCallLengths()
 {
-    const QDateTime now = m_env.clock.now();
     for (QueueListView *list : m_ui->lvwQueue)
-        list->UpdateCallLengths(m_station->queue(), now);
+        list->refreshVisibleRows();
+}
+
+void frmMain::bringForward()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    QApplication::alert(this);
 }
 
 void frmMain::CalcCalls()

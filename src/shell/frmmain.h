@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QTimer>
 
+#include <array>
 #include <chrono>
 #include <memory>
 
@@ -16,6 +17,7 @@ class Clock;
 class Dialogs;
 class MainLayout;
 class OutageNotices;
+class QueueListModel;
 class SoundPlayer;
 class StatusLine;
 class WebView;
@@ -93,6 +95,8 @@ private:
     void toConsole(const QString &text);
     void RefreshQueueLists();
     void UpdateCallLengths();
+    // In front of other windows and flashed, without taking the keyboard from anyone.
+    void bringForward();
     bool handleKeyRelease(QKeyEvent *event);
     void showAbout();
     void showWhatsNew();
@@ -115,6 +119,8 @@ private:
 
     QTimer timCallLengths{this};
     std::unique_ptr<MainLayout> m_ui;
+    // The lists' models, by queue; the lists let go of them when they go first.
+    std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<OutageNotices> m_outages;
     // Reads the station's parts, so it goes before the station does.

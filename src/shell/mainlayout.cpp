@@ -77,7 +77,7 @@ MainLayout::MainLayout(QMainWindow &window, const Clock &clock) : m_window(windo
     imgAssist->hide();
 
     for (int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue})
-        lvwQueue[type] = new QueueListView(type, central);
+        lvwQueue[type] = new QueueListView(central);
     QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
     place(assist, "lvwQueue0", ListLeft, AssistListTop, 6495, 1455);
     assist->setFont(tahoma(12, true));

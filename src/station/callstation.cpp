@@ -30,7 +30,9 @@ bool folderUsable(const QString &folder)
 CallStation::CallStation(const Environment &environment, QObject *parent)
     : QObject(parent), m_env(environment), m_lock(Database::filePath(environment.programFolder)),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16)),
-      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds))
+      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
+      m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
+                                                environment.sounds))
 {
     setObjectName(QStringLiteral("CallStation"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
@@ -41,11 +43,17 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
     connect(m_queue.get(), &clsQueueItems::CallIn, this, &CallStation::callIn);
     connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
             &clsQueueItems::ProcessCallPoint);
+    // Outages of the receiver are in the audit log, with or without a window.
     connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
-        Q_EMIT portLost(m_port.line().device, error);
+        const QString device = m_port.line().device;
+        WriteAudit(m_conn, QStringLiteral("Receiver port lost: ") + device, m_env.clock.now());
+        Q_EMIT portLost(device, error);
     });
-    connect(&m_port, &ReceiverPort::connectionRestored, this,
-            [this] { Q_EMIT portBack(m_port.line().device); });
+    connect(&m_port, &ReceiverPort::connectionRestored, this, [this] {
+        const QString device = m_port.line().device;
+        WriteAudit(m_conn, QStringLiteral("Receiver port back: ") + device, m_env.clock.now());
+        Q_EMIT portBack(device);
+    });
     connect(&recorder(), &CallRecorder::recordingFailed, this, &CallStation::recordingFailed);
     connect(&recorder(), &CallRecorder::recordingResumed, this, &CallStation::recordingRecovered);
 
@@ -61,6 +69,7 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
 CallStation::~CallStation()
 {
     m_port.close();
+    m_waiting.reset();
     m_queue.reset();
     m_conn.close();
     m_conn = QSqlDatabase();
@@ -150,6 +159,7 @@ void CallStation::replayHeldWrites()
 void CallStation::startQueue()
 {
     m_queue->Init(m_conn, m_settings.AutoRemoveCall);
+    m_waiting->start();
 }
 
 std::optional<ReceiverPort::Error> CallStation::openPort()

@@ -2,6 +2,7 @@
 
 #include "intake/receiverport.h"
 #include "monitor/dailycounts.h"
+#include "monitor/waitingalarms.h"
 #include "station/runtimesettings.h"
 #include "station/settingsstore.h"
 #include "station/singleinstance.h"
@@ -21,10 +22,10 @@ class SoundPlayer;
 class clsQueueItems;
 
 // The station's engine, without any window: the operating settings, the lock beside the
-// database, the connection, the live calls and their recorder, the receiver port and the
-// timers that poll it and clear finished calls. Viewers follow its signals; start-up and
-// closing steps tell what went wrong as values, so a window can turn them into boxes and a
-// headless run into log lines.
+// database, the connection, the live calls and their recorder, the receiver port, the timers
+// that poll it and clear finished calls, and the alarms of calls that wait too long. Viewers follow
+// its signals; start-up and closing steps tell what went wrong as values, so a window can turn them
+// into boxes and a headless run into log lines.
 class CallStation : public QObject
 {
     Q_OBJECT
@@ -87,6 +88,8 @@ public:
     CallRecorder &recorder();
     ReceiverPort &port() { return m_port; }
     const ReceiverPort &port() const { return m_port; }
+    WaitingAlarms &waitingAlarms() { return *m_waiting; }
+    const WaitingAlarms &waitingAlarms() const { return *m_waiting; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
     QString databasePath() const;
@@ -117,6 +120,7 @@ private:
     QString m_connectionName;
     QSqlDatabase m_conn;
     std::unique_ptr<clsQueueItems> m_queue;
+    std::unique_ptr<WaitingAlarms> m_waiting;
     ReceiverPort m_port;
     QTimer timTimeout{this};
     QTimer timCleanQueue{this};

@@ -21,6 +21,12 @@ struct RuntimeSettings
     bool NormalSound = false;
     bool DebugMode = false; // from the command line only
     qint16 WriteDisplaySleepMS = 20;
+    // How long an open call waits before it is reminded of and escalated, in seconds per
+    // call type; zero turns that step off.
+    qint32 NormalReminderAfter = 120;
+    qint32 NormalEscalateAfter = 300;
+    qint32 AssistReminderAfter = 30;
+    qint32 AssistEscalateAfter = 120;
 
     // Intervals of the main window's timers; zero stops a timer.
     std::chrono::milliseconds clearMessageInterval() const { return seconds(StatusRefreshTime); }

@@ -76,6 +76,14 @@ void SettingsStore::read(RuntimeSettings &settings) const
     settings.CommPortRodar = readInt16(SettingsKey::CommPortRodar, defaults.CommPortRodar);
     settings.WriteDisplaySleepMS =
         readInt16(SettingsKey::WriteDisplaySleepMS, defaults.WriteDisplaySleepMS);
+    settings.NormalReminderAfter =
+        readSeconds(SettingsKey::NormalReminderAfter, defaults.NormalReminderAfter);
+    settings.NormalEscalateAfter =
+        readSeconds(SettingsKey::NormalEscalateAfter, defaults.NormalEscalateAfter);
+    settings.AssistReminderAfter =
+        readSeconds(SettingsKey::AssistReminderAfter, defaults.AssistReminderAfter);
+    settings.AssistEscalateAfter =
+        readSeconds(SettingsKey::AssistEscalateAfter, defaults.AssistEscalateAfter);
 }
 
 WindowGeometry SettingsStore::readWindowGeometry() const

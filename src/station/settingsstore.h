@@ -18,6 +18,10 @@ inline const QString NormalSound = QStringLiteral("Settings/NormalSound");
 inline const QString CommPortRodar = QStringLiteral("Settings/CommPortRodar");
 inline const QString WriteDisplaySleepMS = QStringLiteral("Settings/WriteDisplaySleepMS");
 inline const QString ExternalDisplayOption = QStringLiteral("Settings/ExternalDisplayOption");
+inline const QString NormalReminderAfter = QStringLiteral("Settings/NormalReminderAfter");
+inline const QString NormalEscalateAfter = QStringLiteral("Settings/NormalEscalateAfter");
+inline const QString AssistReminderAfter = QStringLiteral("Settings/AssistReminderAfter");
+inline const QString AssistEscalateAfter = QStringLiteral("Settings/AssistEscalateAfter");
 inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
 inline const QString DataFolder = QStringLiteral("Settings/DataFolder");
 inline const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");
@@ -43,7 +47,7 @@ class SettingsStore
 public:
     SettingsStore();
 
-    // The eight operating keys in their fixed order; DebugMode is left as it is.
+    // The operating keys in their fixed order; DebugMode is left as it is.
     void read(RuntimeSettings &settings) const;
     QList<UnusableSetting> unusableValues() const { return m_unusable; }
 

@@ -9,7 +9,9 @@ QDateTime zero()
 
 bool isZero(const QDateTime &value)
 {
-    return value == zero();
+    // By its fields: comparing date-times converts both through the time zone, which costs
+    // more than everything else a queue scan does.
+    return value.date() == QDate(1899, 12, 30) && value.time() == QTime(0, 0);
 }
 
 QString toText(const QDateTime &value)

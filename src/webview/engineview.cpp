@@ -4,8 +4,10 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "monitor/dailycounts.h"
-#include "station/clock.h"
+#include "monitor/waitingalarms.h"
 #include "shell/version.h"
+#include "station/clock.h"
+#include "store/storedtime.h"
 
 #include <QFileInfo>
 #include <QUrl>
@@ -15,6 +17,7 @@ EngineView::EngineView(const Engine &engine, QObject *parent)
 {
     connect(&engine.queue, &clsQueueItems::Changed, this, &StationView::changed);
     connect(&engine.queue, &clsQueueItems::Removed, this, &StationView::changed);
+    connect(&engine.alarms, &WaitingAlarms::thresholdPassed, this, &StationView::changed);
     connect(&engine.port, &ReceiverPort::received, this, [this] { m_sinceLastMessage.start(); });
 }
 
@@ -35,6 +38,7 @@ QList<WebCall> EngineView::normalCalls() const
 
 QList<WebCall> EngineView::calls(int type) const
 {
+    const QDateTime now = StoredTime::toSecond(m_engine.clock.now());
     QList<WebCall> calls;
     for (qint32 i = 0; i < m_engine.queue.Count(type); ++i) {
         const clsQueueItem &item = m_engine.queue.Items(type, i);
@@ -45,6 +49,7 @@ QList<WebCall> EngineView::calls(int type) const
         call.start = item.CallStart;
         if (!item.isOpen())
             call.end = item.CallEnd;
+        call.state = m_engine.alarms.state(type, item, now);
         calls.append(call);
     }
     return calls;

@@ -8,6 +8,7 @@
 class CallRecorder;
 class Clock;
 class ReceiverPort;
+class WaitingAlarms;
 class clsQueueItems;
 
 // Reads the running engine for the web view. It holds references only and changes nothing.
@@ -23,6 +24,7 @@ public:
         const CallRecorder &recorder;
         QSqlDatabase conn;
         const Clock &clock;
+        const WaitingAlarms &alarms;
     };
 
     explicit EngineView(const Engine &engine, QObject *parent = nullptr);

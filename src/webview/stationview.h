@@ -1,5 +1,7 @@
 #pragma once
 
+#include "monitor/waitingstate.h"
+
 #include <QDateTime>
 #include <QList>
 #include <QObject>
@@ -15,6 +17,7 @@ struct WebCall
     QString code; // "NN" or "NA"
     QDateTime start;
     std::optional<QDateTime> end; // set once the call is finished
+    WaitingState state = WaitingState::Waiting;
 };
 
 // What a monitoring system asks of the station.
@@ -36,7 +39,8 @@ struct WebCounts
     qint64 assist = 0;
 };
 
-// The station as the web view sees it: read-only, and a signal when the calls change.
+// The station as the web view sees it: read-only, and a signal when the calls change or one
+// of them passes a waiting threshold.
 class StationView : public QObject
 {
     Q_OBJECT

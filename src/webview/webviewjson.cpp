@@ -7,6 +7,21 @@
 
 namespace {
 
+QString stateName(WaitingState state)
+{
+    switch (state) {
+    case WaitingState::Waiting:
+        break;
+    case WaitingState::Reminder:
+        return QStringLiteral("reminder");
+    case WaitingState::Escalated:
+        return QStringLiteral("escalated");
+    case WaitingState::Finished:
+        return QStringLiteral("finished");
+    }
+    return QStringLiteral("waiting");
+}
+
 QJsonArray callsJson(const QList<WebCall> &calls)
 {
     QJsonArray array;
@@ -19,6 +34,7 @@ QJsonArray callsJson(const QList<WebCall> &calls)
             {QStringLiteral("startText"), CallFormat::callStart(call.start)},
             {QStringLiteral("end"),
              call.end ? QJsonValue(call.end->toMSecsSinceEpoch()) : QJsonValue()},
+            {QStringLiteral("state"), stateName(call.state)},
         });
     }
     return array;

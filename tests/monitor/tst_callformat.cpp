@@ -1,4 +1,3 @@
-#include "intake/clsqueueitem.h"
 #include "monitor/callformat.h"
 
 #include <QTest>
@@ -48,16 +47,6 @@ private Q_SLOTS:
         QFETCH(QDateTime, start);
         QFETCH(QString, shown);
         QCOMPARE(CallFormat::callStart(start), shown);
-    }
-
-    void lengthRunsForOpenCallsOnly()
-    {
-        clsQueueItem call;
-        call.CallStart = QDateTime(QDate(2013, 1, 7), QTime(14, 52, 5));
-        const QDateTime now = call.CallStart.addSecs(75);
-        QCOMPARE(CallFormat::callLengthSeconds(call, now), 75);
-        call.CallEnd = call.CallStart.addSecs(3725);
-        QCOMPARE(CallFormat::callLengthSeconds(call, now.addSecs(9999)), 3725);
     }
 };
 

@@ -74,6 +74,10 @@ private Q_SLOTS:
         QCOMPARE(f.text(*window, "txtPort"), QStringLiteral("1"));
         QCOMPARE(f.text(*window, "txtPortRodar"), QStringLiteral("0"));
         QCOMPARE(f.text(*window, "txtDisplayWriteDelayMs"), QStringLiteral("20"));
+        QCOMPARE(f.text(*window, "txtNormalReminderAfter"), QStringLiteral("120"));
+        QCOMPARE(f.text(*window, "txtNormalEscalateAfter"), QStringLiteral("300"));
+        QCOMPARE(f.text(*window, "txtAssistReminderAfter"), QStringLiteral("30"));
+        QCOMPARE(f.text(*window, "txtAssistEscalateAfter"), QStringLiteral("120"));
         QVERIFY(child<QCheckBox>(*window, "chkPlayAlertSound")->isChecked());
         QVERIFY(!child<QCheckBox>(*window, "chkPlayNormalSound")->isChecked());
         QVERIFY(child<QRadioButton>(*window, "optWriteDisplay0")->isChecked());
@@ -104,6 +108,9 @@ private Q_SLOTS:
         QTest::newRow("seconds") << "txtAutoRemoveCall"
                                  << "a-5"
                                  << "5";
+        QTest::newRow("waiting threshold") << "txtAssistEscalateAfter"
+                                           << "1m0"
+                                           << "10";
         QTest::newRow("port, two digits") << "txtPort"
                                           << "x123"
                                           << "12";
@@ -183,11 +190,14 @@ private Q_SLOTS:
         auto window = f.open();
         QSignalSpy applied(window.get(), &frmSettings::applied);
         child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("9");
+        child<QLineEdit>(*window, "txtNormalEscalateAfter")->setText("0");
         child<QPushButton>(*window, "cmdSave")->click();
         QCOMPARE(applied.size(), 1);
         QVERIFY(window->isVisible());
         QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(),
                  QStringLiteral("9"));
+        QCOMPARE(f.settings.store()->value("Settings/NormalEscalateAfter").toString(),
+                 QStringLiteral("0"));
 
         child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("4");
         child<QPushButton>(*window, "cmdCancel")->click();

@@ -114,8 +114,13 @@ inline void type(const QString &text)
     }
 }
 
-inline QStringList rowTexts(QTreeWidget *list, int row)
+inline QStringList rowTexts(QAbstractItemView *list, int row)
 {
-    QTreeWidgetItem *item = list->topLevelItem(row);
-    return item ? QStringList{item->text(0), item->text(1), item->text(2)} : QStringList();
+    const QAbstractItemModel *model = list->model();
+    if (!model || row >= model->rowCount())
+        return {};
+    QStringList texts;
+    for (int column = 0; column < model->columnCount(); ++column)
+        texts.append(model->index(row, column).data().toString());
+    return texts;
 }

@@ -3,6 +3,7 @@
 #include "intake/debugconsole.h"
 #include "manualclock.h"
 #include "monitor/newsticker.h"
+#include "monitor/queuelistmodel.h"
 #include "monitor/queuelistview.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
@@ -99,7 +100,7 @@ private Q_SLOTS:
         const int normalTopAlone = normal->y();
 
         QVERIFY(station.receiver.write("NN0002\rNA0012\r"));
-        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        QTRY_COMPARE(assist->model()->rowCount(), 1);
         QVERIFY(!assist->isHidden());
         QVERIFY(!station.child<QLabel>("lblAssist")->isHidden());
         QVERIFY(!station.child<QLabel>("imgAssist")->isHidden());
@@ -123,18 +124,43 @@ private Q_SLOTS:
         auto *normal = station.child<QueueListView>("lvwQueue1");
 
         QVERIFY(station.receiver.write("NA0001\r"));
-        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        QTRY_COMPARE(assist->model()->rowCount(), 1);
         const int normalTopWithAssist = normal->y();
         station.clock.advance(3725);
         QVERIFY(station.receiver.write("NC0001\r"));
-        QTRY_COMPARE(assist->topLevelItem(0)->foreground(0).color(), QColor(0, 255, 0));
+        QTRY_COMPARE(assist->model()->index(0, 0).data(Qt::ForegroundRole).value<QColor>(),
+                     QColor(0, 255, 0));
         QCOMPARE(rowTexts(assist, 0).last(), QStringLiteral("62:05"));
 
         station.clock.advance(1);
         QTRY_VERIFY(assist->isHidden());
-        QCOMPARE(assist->topLevelItemCount(), 0);
+        QCOMPARE(assist->model()->rowCount(), 0);
         QVERIFY(station.child<QLabel>("lblAssist")->isHidden());
         QVERIFY(normal->y() < normalTopWithAssist);
+    }
+
+    // A call past its escalate threshold turns red, is counted in the status bar and sounds
+    // again; a cancel ends it.
+    void escalatedCallIsCountedAndShown()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        auto *late = station.child<QLabel>("lblLateCalls");
+        QVERIFY(late->isHidden());
+
+        QVERIFY(station.receiver.write("NN0001\r"));
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
+        station.sounds.played.clear();
+        station.clock.advance(300);
+        QTRY_VERIFY(!late->isHidden());
+        QCOMPARE(late->text(), QStringLiteral("Calls waiting too long: 1"));
+        QCOMPARE(normal->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
+                 QueueListModel::EscalatedBackground);
+        QVERIFY(station.sounds.played.contains(SoundPlayer::NormalCallSound));
+
+        QVERIFY(station.receiver.write("NC0001\r"));
+        QTRY_VERIFY(late->isHidden());
     }
 
     void statusFallsBackToWaiting()
@@ -178,12 +204,12 @@ private Q_SLOTS:
 
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QTest::qWait(50);
-        QCOMPARE(normal->topLevelItemCount(), 0);
+        QCOMPARE(normal->model()->rowCount(), 0);
 
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(console->isVisible());
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
-        QCOMPARE(normal->topLevelItemCount(), 0);
+        QCOMPARE(normal->model()->rowCount(), 0);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
         QCOMPARE(rowTexts(normal, 0).first(), QStringLiteral("0002"));
         QVERIFY(console->text().contains(QStringLiteral("NN0002")));
@@ -210,7 +236,7 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         QVERIFY(station.receiver.write("NN0001\rNN0002\rNA0003\rNC0001\rNC0003\r"));
         auto *normal = station.child<QueueListView>("lvwQueue1");
-        QTRY_COMPARE(normal->topLevelItemCount(), 2);
+        QTRY_COMPARE(normal->model()->rowCount(), 2);
         auto *ticker = station.child<NewsTicker>("NewsTicker");
         QCOMPARE(ticker->text(), QStringLiteral("Calculating number of calls"));
         station.window().CalcCalls();
@@ -292,7 +318,7 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         QVERIFY(station.receiver.write("NA0012\r"));
         auto *assist = station.child<QueueListView>("lvwQueue0");
-        QTRY_COMPARE(assist->topLevelItemCount(), 1);
+        QTRY_COMPARE(assist->model()->rowCount(), 1);
         QCOMPARE(rowTexts(assist, 0).first(), QStringLiteral("Garden Room"));
     }
 
@@ -309,7 +335,7 @@ private Q_SLOTS:
         QCOMPARE(station.window().findChildren<frmCallPoints *>().size(), 1);
         // The monitor goes on behind it.
         QVERIFY(station.receiver.write("NN0003\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
     }
 
     void settingsApplyTakesEffectAtOnce()
@@ -335,7 +361,7 @@ private Q_SLOTS:
         QCOMPARE(station.child<QTimer>("timClearMessage")->interval(), 5000);
         QVERIFY(station.child<QTimer>("timCallLengths")->isActive());
         QVERIFY(otherReceiver.write("NN0005\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
         QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Opened Corvalo Settings",
                                                "Saved Corvalo Settings"}));
     }

@@ -26,6 +26,10 @@ private Q_SLOTS:
         QCOMPARE(settings.AlertSound, true);
         QCOMPARE(settings.NormalSound, false);
         QCOMPARE(settings.WriteDisplaySleepMS, qint16(20));
+        QCOMPARE(settings.NormalReminderAfter, 120);
+        QCOMPARE(settings.NormalEscalateAfter, 300);
+        QCOMPARE(settings.AssistReminderAfter, 30);
+        QCOMPARE(settings.AssistEscalateAfter, 120);
         QCOMPARE(settings.clearMessageInterval().count(), 2000);
         QCOMPARE(settings.callLengthsInterval().count(), 1000);
         QCOMPARE(settings.cleanQueueInterval().count(), 1000);
@@ -91,6 +95,18 @@ private Q_SLOTS:
         QTest::newRow("normal as text") << "NormalSound"
                                         << "True"
                                         << "NormalSound" << 1;
+        QTest::newRow("reminder off") << "NormalReminderAfter"
+                                      << "0"
+                                      << "NormalReminderAfter" << 0;
+        QTest::newRow("escalation") << "NormalEscalateAfter"
+                                    << "600"
+                                    << "NormalEscalateAfter" << 600;
+        QTest::newRow("assist reminder") << "AssistReminderAfter"
+                                         << "45"
+                                         << "AssistReminderAfter" << 45;
+        QTest::newRow("assist escalation unreadable") << "AssistEscalateAfter"
+                                                      << "soon"
+                                                      << "AssistEscalateAfter" << 120;
     }
 
     void storedValuesAreRead()

@@ -148,7 +148,7 @@ private Q_SLOTS:
 
         type(QStringLiteral("Be"));
         QVERIFY(station.receiver.write("NN0002\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
         QTest::qWait(100);
         type(QStringLiteral("droom East"));
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
@@ -159,12 +159,26 @@ private Q_SLOTS:
         QCOMPARE(QApplication::activeWindow(), callPoints);
     }
 
+    void callLeavesSearchTypingAlone_data()
+    {
+        QTest::addColumn<bool>("escalation");
+        QTest::newRow("a new call") << false;
+        // An escalated call brings the monitor forward, but not the keyboard.
+        QTest::newRow("a call past its escalate threshold") << true;
+    }
+
     void callLeavesSearchTypingAlone()
     {
+        QFETCH(bool, escalation);
         Station station;
         station.addCallPoint(QStringLiteral("0001"), QStringLiteral("Bedroom East"));
         station.addCallPoint(QStringLiteral("0002"), QStringLiteral("Lounge"));
         QVERIFY(station.window().Load());
+        auto *calls = station.child<QueueListView>("lvwQueue1");
+        if (escalation) {
+            QVERIFY(station.receiver.write("NN0003\r"));
+            QTRY_COMPARE(calls->model()->rowCount(), 1);
+        }
         frmCallPoints *callPoints = openCallPoints(station);
         QVERIFY(callPoints);
         auto *box = callPoints->findChild<QLineEdit *>("txtSearch");
@@ -172,13 +186,19 @@ private Q_SLOTS:
         QTRY_COMPARE(QApplication::focusWidget(), box);
 
         type(QStringLiteral("Bed"));
-        QVERIFY(station.receiver.write("NN0003\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        if (escalation) {
+            station.clock.advance(300);
+            QTRY_VERIFY(station.child<QLabel>("lblLateCalls")->isVisible());
+        } else {
+            QVERIFY(station.receiver.write("NN0003\r"));
+            QTRY_COMPARE(calls->model()->rowCount(), 1);
+        }
         QTest::qWait(100);
         type(QStringLiteral("room"));
 
         QCOMPARE(box->text(), QStringLiteral("Bedroom"));
         QCOMPARE(QApplication::focusWidget(), box);
+        QCOMPARE(QApplication::activeWindow(), callPoints);
         QTRY_COMPARE(callPoints->findChild<QTreeWidget *>("lvwItems")->topLevelItemCount(), 1);
     }
 
@@ -208,7 +228,7 @@ private Q_SLOTS:
         QCOMPARE(entries(QStringLiteral("Receiver port lost")), 2);
         QVERIFY(station.dialogs.boxes.isEmpty());
         QVERIFY(adapter->write("NA0002\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->model()->rowCount(), 1);
     }
 
     void databaseOutageNeverCoversCalls()
@@ -219,13 +239,13 @@ private Q_SLOTS:
         DatabaseHolder holder(Database::filePath(station.folder.path()));
 
         QVERIFY(station.receiver.write("NN0005\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
         auto *notice = station.child<QLabel>("lblNotice");
         QTRY_VERIFY(notice && notice->isVisible() &&
                     notice->text().contains(QStringLiteral("cannot be written")));
         QVERIFY(!notice->geometry().intersects(normal->geometry()));
         QVERIFY(station.receiver.write("NN0006\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 2);
+        QTRY_COMPARE(normal->model()->rowCount(), 2);
         QVERIFY(station.dialogs.boxes.isEmpty());
         QCOMPARE(QApplication::activeModalWidget(), nullptr);
 
@@ -241,7 +261,7 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         DatabaseHolder holder(Database::filePath(station.folder.path()));
         QVERIFY(station.receiver.write("NN5004\r"));
-        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->topLevelItemCount(), 1);
+        QTRY_COMPARE(station.child<QueueListView>("lvwQueue1")->model()->rowCount(), 1);
 
         QTimer::singleShot(1000, [&holder] { holder.release(); });
         station.window().close();
@@ -257,13 +277,13 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         auto *normal = station.child<QueueListView>("lvwQueue1");
         QVERIFY(station.receiver.write("NN5003\r"));
-        QTRY_COMPARE(normal->topLevelItemCount(), 1);
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
         const QString journal = Database::filePath(station.folder.path()) + ".held";
         {
             DatabaseHolder holder(Database::filePath(station.folder.path()));
             station.clock.advance(30);
             QVERIFY(station.receiver.write("NN5004\rNC5003\r"));
-            QTRY_COMPARE(normal->topLevelItemCount(), 2);
+            QTRY_COMPARE(normal->model()->rowCount(), 2);
             station.window().close();
             QVERIFY(QFile::exists(journal));
             station.closeWindow();

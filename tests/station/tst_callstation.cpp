@@ -104,7 +104,13 @@ private Q_SLOTS:
 
         f.station.stop(QStringLiteral("Close Corvalo"));
         QVERIFY(!f.station.isRunning());
-        QCOMPARE(audit(f.database), (QStringList{"Close Corvalo", "Started Corvalo"}));
+        // The outage is in the audit log, as an entry's 50 characters hold it.
+        const auto entry = [&device](const char *action) {
+            return (QLatin1String(action) + device).left(50);
+        };
+        QCOMPARE(audit(f.database),
+                 (QStringList{"Close Corvalo", entry("Receiver port back: "),
+                              entry("Receiver port lost: "), "Started Corvalo"}));
     }
 
     void aMissingDatabaseEndsTheStartWithItsStep()

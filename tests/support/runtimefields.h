@@ -17,6 +17,10 @@ inline int runtimeField(const RuntimeSettings &settings, const QString &name)
         {"AlertSound", settings.AlertSound},
         {"NormalSound", settings.NormalSound},
         {"WriteDisplaySleepMS", settings.WriteDisplaySleepMS},
+        {"NormalReminderAfter", settings.NormalReminderAfter},
+        {"NormalEscalateAfter", settings.NormalEscalateAfter},
+        {"AssistReminderAfter", settings.AssistReminderAfter},
+        {"AssistEscalateAfter", settings.AssistEscalateAfter},
     };
     return fields.value(name, -999);
 }

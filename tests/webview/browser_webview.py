@@ -33,6 +33,7 @@ def browser():
 def start_station(host, folder, slave):
     station = subprocess.Popen(
         [host, os.path.join(folder, "Corvalo.mdb"), slave, "--key", KEY,
+         "--remind-after", "2", "--escalate-after", "6",
          "--name", "0012=Room 12 Bed A", "--name", "0003=Day Room", "--name", "0021=Bathroom 2"],
         stdout=subprocess.PIPE, text=True)
     line = station.stdout.readline().split()
@@ -74,6 +75,13 @@ def main():
             os.write(master, b"NN0003\r")
             wait.until(lambda p: p.find_element(
                 By.CSS_SELECTOR, "#normal .call[data-number='0003'] .name").text == "Day Room")
+            # It waits: amber after 2 s, white on red after 6 s.
+            wait.until(lambda p: p.find_elements(
+                By.CSS_SELECTOR, "#normal .call.reminder[data-number='0003']"))
+            escalated = wait.until(lambda p: p.find_element(
+                By.CSS_SELECTOR, "#normal .call.escalated[data-number='0003']"))
+            assert escalated.value_of_css_property("background-color") == "rgba(192, 0, 0, 1)"
+            assert escalated.value_of_css_property("color") == "rgba(255, 255, 255, 1)"
 
             os.write(master, b"NC0012\r")
             finished = wait.until(lambda p: p.find_element(

@@ -1,6 +1,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "manualclock.h"
+#include "monitor/waitingalarms.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
@@ -75,8 +76,9 @@ private:
         ManualClock clock;
         RecordingSoundPlayer sounds;
         clsQueueItems queue{settings, clock, sounds};
+        WaitingAlarms alarms{queue, settings, clock, sounds};
         ReceiverPort port;
-        EngineView view{{queue, port, queue.recorder(), db.connection(), clock}};
+        EngineView view{{queue, port, queue.recorder(), db.connection(), clock, alarms}};
         WebViewServer server{view};
     };
 
@@ -150,7 +152,7 @@ private Q_SLOTS:
         SettingsStore store;
         Station station;
         WebView web({station.queue, station.port, station.queue.recorder(), station.db.connection(),
-                     station.clock});
+                     station.clock, station.alarms});
         QTcpServer probe; // a port nobody uses
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
@@ -264,7 +266,9 @@ private Q_SLOTS:
         QCOMPARE(assist[u"name"].toString(), QStringLiteral("Room 12 <b>Bed</b>"));
         QVERIFY(assist[u"end"].isNull());
         QCOMPARE(assist[u"startText"].toString(), QStringLiteral("14/03/2026  10:00:00 AM"));
+        QCOMPARE(assist[u"state"].toString(), QStringLiteral("reminder"));
         const QJsonObject normal = state[u"normal"].toArray().at(0).toObject();
+        QCOMPARE(normal[u"state"].toString(), QStringLiteral("finished"));
         QCOMPARE(normal[u"end"].toInteger() - normal[u"start"].toInteger(), 30000);
         QCOMPARE(state[u"counts"][u"standard"].toInt(), 1);
         QCOMPARE(state[u"counts"][u"total"].toInt(), 1);
@@ -325,6 +329,15 @@ private Q_SLOTS:
 
         station.send("NN0007\r");
         QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0007\""));
+
+        // A call passing its thresholds changes nothing in the queue, yet the pages hear of it.
+        station.settings.NormalReminderAfter = 10;
+        station.settings.NormalEscalateAfter = 20;
+        for (const QByteArray state : {"\"state\":\"reminder\"", "\"state\":\"escalated\""}) {
+            station.clock.advance(10);
+            station.alarms.check();
+            QTRY_VERIFY((stream += page.readAll()).contains(state));
+        }
 
         page.disconnectFromHost();
         QTRY_COMPARE(station.server.viewerCount(), 0);

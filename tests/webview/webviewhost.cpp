@@ -3,6 +3,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
+#include "monitor/waitingalarms.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
 #include "store/database.h"
@@ -48,6 +49,12 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("remove-after"),
                       QStringLiteral("Seconds a finished call stays."), QStringLiteral("s"),
                       QStringLiteral("60")});
+    parser.addOption({QStringLiteral("remind-after"),
+                      QStringLiteral("Seconds before a normal call is reminded of."),
+                      QStringLiteral("s"), QStringLiteral("120")});
+    parser.addOption({QStringLiteral("escalate-after"),
+                      QStringLiteral("Seconds before a normal call is escalated."),
+                      QStringLiteral("s"), QStringLiteral("300")});
     parser.addOption({QStringLiteral("key"), QStringLiteral("The access key pages must give."),
                       QStringLiteral("key")});
     parser.process(app);
@@ -64,6 +71,8 @@ int main(int argc, char *argv[])
         addCallPoint(conn, entry);
 
     RuntimeSettings settings;
+    settings.NormalReminderAfter = parser.value(QStringLiteral("remind-after")).toInt();
+    settings.NormalEscalateAfter = parser.value(QStringLiteral("escalate-after")).toInt();
     SystemClock clock;
     SilentSounds sounds;
     clsQueueItems queue(settings, clock, sounds);
@@ -80,7 +89,10 @@ int main(int argc, char *argv[])
     QObject::connect(&removal, &QTimer::timeout, &queue, &clsQueueItems::ScanTimeout);
     removal.start(1000);
 
-    EngineView view({queue, port, queue.recorder(), conn, clock});
+    WaitingAlarms alarms(queue, settings, clock, sounds);
+    alarms.start();
+
+    EngineView view({queue, port, queue.recorder(), conn, clock, alarms});
     WebViewServer server(view);
     WebViewSettings web;
     web.enabled = true;

@@ -29,7 +29,7 @@
 
   function row(call) {
     const item = document.createElement('li');
-    item.className = 'call' + (call.end === null ? '' : ' finished');
+    item.className = 'call ' + call.state; // waiting, reminder, escalated or finished
     item.dataset.number = call.number;
     item.dataset.start = call.start;
     if (call.end !== null) item.dataset.end = call.end;

@@ -1,0 +1,151 @@
+#include "queuelistmodel.h"
+
+#include "callformat.h"
+#include "intake/clsqueueitems.h"
+#include "station/clock.h"
+#include "store/storedtime.h"
+
+QueueListModel::QueueListModel(const clsQueueItems &queue, int queueType,
+                               const RuntimeSettings &settings, const Clock &clock, QObject *parent)
+    : QAbstractTableModel(parent), m_queue(queue), m_queueType(queueType), m_settings(settings),
+      m_clock(clock)
+{
+    takeTime();
+    for (qint32 i = 0; i < queue.Count(queueType); ++i)
+        m_rows.push_back(timesOf(i));
+    connect(&queue, &clsQueueItems::CallAdded, this, &QueueListModel::onCallAdded);
+    connect(&queue, &clsQueueItems::CallEnded, this, &QueueListModel::onCallEnded);
+    connect(&queue, &clsQueueItems::CallLeaving, this, &QueueListModel::onCallLeaving);
+    connect(&queue, &clsQueueItems::CallRemoved, this, &QueueListModel::onCallRemoved);
+}
+
+int QueueListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int QueueListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant QueueListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rowCount() || index.row() >= m_queue.Count(m_queueType))
+        return {};
+    const int row = index.row();
+    switch (role) {
+    case Qt::DisplayRole: {
+        const clsQueueItem &call = m_queue.Items(m_queueType, row);
+        switch (index.column()) {
+        case CallPointColumn:
+            return call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
+        case CallStartColumn:
+            return CallFormat::callStart(call.CallStart);
+        case CallLengthColumn: {
+            const RowTimes &times = m_rows[size_t(row)];
+            return CallFormat::FormatCallLength(times.end.value_or(m_now) - times.start);
+        }
+        }
+        return {};
+    }
+    case Qt::ForegroundRole:
+        switch (state(row)) {
+        case WaitingState::Finished:
+            return FinishedText;
+        case WaitingState::Escalated:
+            return EscalatedText;
+        default:
+            return {};
+        }
+    case Qt::BackgroundRole:
+        switch (state(row)) {
+        case WaitingState::Reminder:
+            return ReminderBackground;
+        case WaitingState::Escalated:
+            return EscalatedBackground;
+        default:
+            return {};
+        }
+    }
+    return {};
+}
+
+QVariant QueueListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    switch (section) {
+    case CallPointColumn:
+        return tr("Call Point");
+    case CallStartColumn:
+        return tr("Call Start");
+    case CallLengthColumn:
+        return tr("Call Length");
+    }
+    return {};
+}
+
+WaitingState QueueListModel::state(int row) const
+{
+    const RowTimes &times = m_rows.at(size_t(row));
+    if (times.end)
+        return WaitingState::Finished;
+    return WaitingThresholds::forQueue(m_settings, m_queueType).stateAfter(m_now - times.start);
+}
+
+void QueueListModel::refreshRows(int first, int last)
+{
+    takeTime();
+    first = qMax(first, 0);
+    last = qMin(last, rowCount() - 1);
+    if (first <= last)
+        Q_EMIT dataChanged(index(first, 0), index(last, ColumnCount - 1),
+                           {Qt::DisplayRole, Qt::ForegroundRole, Qt::BackgroundRole});
+}
+
+QueueListModel::RowTimes QueueListModel::timesOf(qint32 index) const
+{
+    const clsQueueItem &call = m_queue.Items(m_queueType, index);
+    RowTimes times{call.CallStart.toSecsSinceEpoch(), std::nullopt};
+    if (!call.isOpen())
+        times.end = call.CallEnd.toSecsSinceEpoch();
+    return times;
+}
+
+void QueueListModel::takeTime()
+{
+    m_now = StoredTime::toSecond(m_clock.now()).toSecsSinceEpoch();
+}
+
+void QueueListModel::onCallAdded(int type, qint32 index)
+{
+    if (type != m_queueType)
+        return;
+    takeTime();
+    beginInsertRows({}, index, index);
+    m_rows.insert(m_rows.begin() + index, timesOf(index));
+    endInsertRows();
+}
+
+void QueueListModel::onCallEnded(int type, qint32 index)
+{
+    if (type != m_queueType)
+        return;
+    m_rows[size_t(index)] = timesOf(index);
+    refreshRows(index, index);
+}
+
+void QueueListModel::onCallLeaving(int type, qint32 index)
+{
+    if (type == m_queueType)
+        beginRemoveRows({}, index, index);
+}
+
+void QueueListModel::onCallRemoved(int type, qint32 index)
+{
+    if (type != m_queueType)
+        return;
+    m_rows.erase(m_rows.begin() + index);
+    endRemoveRows();
+}
