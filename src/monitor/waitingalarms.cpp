@@ -11,6 +11,8 @@ WaitingAlarms::WaitingAlarms(const clsQueueItems &queue, const RuntimeSettings &
 {
     m_timer.setInterval(CheckInterval);
     connect(&m_timer, &QTimer::timeout, this, &WaitingAlarms::check);
+    connect(&queue, &clsQueueItems::CallEnded, this, &WaitingAlarms::forget);
+    connect(&queue, &clsQueueItems::CallLeaving, this, &WaitingAlarms::forget);
 }
 
 void WaitingAlarms::start()
@@ -26,7 +28,7 @@ void WaitingAlarms::check()
     // open, converting each of them against two times would be most of the check's work.
     const qint64 nowSeconds = now.toSecsSinceEpoch();
     const qint64 lastSeconds = m_lastCheck.toSecsSinceEpoch();
-    int late = 0;
+    QSet<QString> late;
     bool passed = false;
     bool newlyEscalated = false;
     for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
@@ -42,7 +44,7 @@ void WaitingAlarms::check()
             const WaitingState state = thresholds.stateAfter(waited);
             const WaitingState earlier = thresholds.stateAfter(before);
             if (state != WaitingState::Waiting)
-                ++late;
+                late.insert(call.CallPoint);
             if (state != earlier) {
                 passed = true;
                 newlyEscalated = newlyEscalated || state == WaitingState::Escalated;
@@ -55,10 +57,10 @@ void WaitingAlarms::check()
                                                              : SoundPlayer::NormalCallSound);
     }
     m_lastCheck = now;
-    if (late != m_lateCount) {
-        m_lateCount = late;
-        Q_EMIT lateCountChanged(late);
-    }
+    const bool countChanged = late.size() != m_late.size();
+    m_late = std::move(late);
+    if (countChanged)
+        Q_EMIT lateCountChanged(lateCount());
     if (passed)
         Q_EMIT thresholdPassed();
     if (newlyEscalated)
@@ -69,4 +71,10 @@ WaitingState WaitingAlarms::state(int queueType, const clsQueueItem &call,
                                   const QDateTime &now) const
 {
     return waitingState(call, WaitingThresholds::forQueue(m_settings, queueType), now);
+}
+
+void WaitingAlarms::forget(int queueType, qint32 index)
+{
+    if (m_late.remove(m_queue.Items(queueType, index).CallPoint))
+        Q_EMIT lateCountChanged(lateCount());
 }

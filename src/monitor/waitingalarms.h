@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <QObject>
+#include <QSet>
 #include <QTimer>
 
 class Clock;
@@ -13,7 +14,8 @@ struct RuntimeSettings;
 
 // Watches the open calls once a second: a call past a threshold sounds its call type's sound
 // every ten seconds until it ends, and a call that passes its escalate threshold is
-// announced. Several calls of one type due in the same second sound once.
+// announced. Several calls of one type due in the same second sound once. A late call that
+// ends or leaves is no longer counted from that moment.
 class WaitingAlarms : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,8 @@ public:
     // Looks at every open call as of the clock's time.
     void check();
 
-    // Open calls past a threshold at the last check.
-    int lateCount() const { return m_lateCount; }
+    // Open calls past a threshold at the last check, less those ended since.
+    int lateCount() const { return int(m_late.size()); }
     // A call of that queue (clsQueueItems::AssistQueue or NormalQueue) as of `now`.
     WaitingState state(int queueType, const clsQueueItem &call, const QDateTime &now) const;
 
@@ -42,11 +44,14 @@ Q_SIGNALS:
     void lateCountChanged(int count);
 
 private:
+    void forget(int queueType, qint32 index);
+
     const clsQueueItems &m_queue;
     const RuntimeSettings &m_settings;
     const Clock &m_clock;
     SoundPlayer &m_sounds;
     QDateTime m_lastCheck;
-    int m_lateCount = 0;
+    // The numbers of the late calls; a number is in one queue at most.
+    QSet<QString> m_late;
     QTimer m_timer{this};
 };

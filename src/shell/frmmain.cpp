@@ -67,7 +67,9 @@ void frmMain::connectStation()
     connect(m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
     connect(m_station, &CallStation::callIn, this, &frmMain::onCallIn);
     connect(m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
-    connect(&m_station->waitingAlarms(), &WaitingAlarms::escalated, this, &frmMain::bringForward);
+    const WaitingAlarms &alarms = m_station->waitingAlarms();
+    connect(&alarms, &WaitingAlarms::thresholdPassed, this, &frmMain::UpdateCallLengths);
+    connect(&alarms, &WaitingAlarms::escalated, this, &frmMain::bringForward);
     connect(m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
         m_ui->m_newsTicker->setText(counts.tickerText());
     });

@@ -107,6 +107,7 @@ private Q_SLOTS:
         const auto escalations = escalated.count();
 
         station.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+        QCOMPARE(station.alarms.lateCount(), 0);
         QCOMPARE(station.run(400, SoundPlayer::NormalCallSound), Seconds());
         QCOMPARE(station.state(clsQueueItems::NormalQueue), WaitingState::Finished);
         QCOMPARE(station.alarms.lateCount(), 0);
@@ -167,6 +168,23 @@ private Q_SLOTS:
         QCOMPARE(station.state(assist), WaitingState::Escalated);
         QCOMPARE(station.state(normal), WaitingState::Reminder);
         QCOMPARE(station.alarms.lateCount(), 2);
+    }
+
+    // An assist call for a late normal call takes its place and starts afresh.
+    void aLateCallThatLeavesIsNoLongerCounted()
+    {
+        Station station;
+        QSignalSpy late(&station.alarms, &WaitingAlarms::lateCountChanged);
+        station.queue.ProcessCallPoint(QStringLiteral("NN0001\rNN0002\r"));
+        station.run(120, SoundPlayer::NormalCallSound);
+        QCOMPARE(station.alarms.lateCount(), 2);
+
+        station.queue.ProcessCallPoint(QStringLiteral("NA0001\r"));
+        QCOMPARE(station.alarms.lateCount(), 1);
+        QCOMPARE(late.last().first().toInt(), 1);
+        station.queue.ProcessCallPoint(QStringLiteral("NC0002\rNC0002\r"));
+        QCOMPARE(station.alarms.lateCount(), 0);
+        QCOMPARE(late.count(), 3);
     }
 
     void oneSoundPerCallTypeAtATime()

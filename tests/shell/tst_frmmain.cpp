@@ -141,9 +141,19 @@ private Q_SLOTS:
 
     // A call past its escalate threshold turns red, is counted in the status bar and sounds
     // again; a cancel ends it.
+    void escalatedCallIsCountedAndShown_data()
+    {
+        QTest::addColumn<QString>("callLengthsEvery");
+        QTest::newRow("lengths every second") << "1";
+        // The colours change as a call passes a threshold, not only with the lengths.
+        QTest::newRow("lengths not running") << "0";
+    }
+
     void escalatedCallIsCountedAndShown()
     {
+        QFETCH(QString, callLengthsEvery);
         Station station;
+        station.settings.store()->setValue("Settings/CalculateCallLength", callLengthsEvery);
         QVERIFY(station.window().Load());
         auto *normal = station.child<QueueListView>("lvwQueue1");
         auto *late = station.child<QLabel>("lblLateCalls");
