@@ -119,7 +119,7 @@ private:
 
     QTimer timCallLengths{this};
     std::unique_ptr<MainLayout> m_ui;
-    // The lists' models, by queue; the lists let go of them when they go first.
+    // The lists' models, by queue; a list lets go of its model when the model goes first.
     std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
     std::unique_ptr<MainMenu> m_menu;
     std::unique_ptr<OutageNotices> m_outages;
