@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it as a site would install
-# it: lintian without errors, the files in place after unpacking into an empty root, the menu
-# entry and the AppStream metadata valid, and the unpacked program answering --version and
-# making its database in a data folder on its first start.
+# it: lintian without errors or warnings, the files and manual pages in place after unpacking
+# into an empty root, the menu entry and the AppStream metadata valid, and the unpacked program
+# answering --version and making its database in a data folder on its first start.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
@@ -18,7 +18,7 @@ trap cleanup EXIT
 deb=$(ls "$work"/out/*.deb)
 echo "Built $(basename "$deb")"
 
-lintian --fail-on error --suppress-tags no-manual-page "$deb"
+lintian --fail-on error,warning "$deb"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
@@ -26,7 +26,9 @@ app=org.corvalo.Corvalo
 for file in usr/bin/corvalo usr/bin/corvalo-report usr/bin/corvalo-receiver-sim \
     usr/share/applications/$app.desktop usr/share/metainfo/$app.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$app.svg usr/share/icons/hicolor/48x48/apps/$app.png \
-    usr/share/doc/corvalo/copyright usr/share/doc/corvalo/changelog.gz; do
+    usr/share/doc/corvalo/copyright usr/share/doc/corvalo/changelog.gz \
+    usr/share/man/man1/corvalo.1.gz usr/share/man/man1/corvalo-report.1.gz \
+    usr/share/man/man1/corvalo-receiver-sim.1.gz; do
     [ -e "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/$app.desktop"
