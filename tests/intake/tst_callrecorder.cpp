@@ -1,5 +1,5 @@
 #include "intake/clsqueueitems.h"
-#include "manualclock.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "testdatabase.h"
@@ -13,7 +13,7 @@ class tst_CallRecorder : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture
+    struct Fixture : QueueFixture
     {
         Fixture() { queue.Init(db.connection(), 60); }
 
@@ -24,11 +24,6 @@ private:
                 "ORDER BY TransID"));
         }
 
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
         CallRecorder &recorder = queue.recorder();
     };
 

@@ -1,5 +1,5 @@
 #include "intake/clsqueueitems.h"
-#include "manualclock.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "testdatabase.h"
@@ -27,19 +27,13 @@ class tst_clsQueueItems : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture
+    struct Fixture : QueueFixture
     {
         explicit Fixture(qint32 timeout = 5)
         {
             settings.NormalSound = true;
             queue.Init(db.connection(), timeout);
         }
-
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
     };
 
 private Q_SLOTS:

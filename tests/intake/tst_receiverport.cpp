@@ -1,7 +1,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "manualclock.h"
 #include "pseudoterminal.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "testdatabase.h"
@@ -19,7 +19,7 @@ class tst_ReceiverPort : public QObject
 
 private:
     // A receiver on a pseudo-terminal, wired to a live queue on a real database.
-    struct Fixture
+    struct Fixture : QueueFixture
     {
         Fixture()
         {
@@ -58,11 +58,6 @@ private:
             return result;
         }
 
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
         ReceiverPort port;
     };
 

@@ -1,6 +1,6 @@
 #include "intake/clsqueueitems.h"
-#include "manualclock.h"
 #include "monitor/queuelistmodel.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "testdatabase.h"
@@ -15,15 +15,10 @@ class tst_QueueListModel : public QObject
     Q_OBJECT
 
 private:
-    struct Lists
+    struct Lists : QueueFixture
     {
         Lists() { queue.Init(db.connection(), 5); }
 
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
         QueueListModel normal{queue, clsQueueItems::NormalQueue, settings, clock};
         QueueListModel assist{queue, clsQueueItems::AssistQueue, settings, clock};
         QAbstractItemModelTester normalTester{&normal};

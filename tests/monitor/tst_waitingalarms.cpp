@@ -1,7 +1,7 @@
 #include "intake/clsqueueitems.h"
-#include "manualclock.h"
 #include "monitor/waitingalarms.h"
 #include "monitor/waitingstate.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "testdatabase.h"
@@ -16,7 +16,7 @@ class tst_WaitingAlarms : public QObject
     Q_OBJECT
 
 private:
-    struct Station
+    struct Station : QueueFixture
     {
         Station() { queue.Init(db.connection(), 5); }
 
@@ -42,11 +42,6 @@ private:
                                 clock.now());
         }
 
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
         WaitingAlarms alarms{queue, settings, clock, sounds};
         int elapsed = 0;
     };

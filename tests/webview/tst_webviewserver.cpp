@@ -1,8 +1,8 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "manualclock.h"
 #include "monitor/waitingalarms.h"
 #include "pseudoterminal.h"
+#include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
 #include "station/settingsstore.h"
@@ -34,7 +34,7 @@ class tst_WebViewServer : public QObject
     Q_OBJECT
 
 private:
-    struct Station
+    struct Station : QueueFixture
     {
         Station()
         {
@@ -71,11 +71,6 @@ private:
         }
 
         PseudoTerminal receiver;
-        TestDatabase db;
-        RuntimeSettings settings;
-        ManualClock clock;
-        RecordingSoundPlayer sounds;
-        clsQueueItems queue{settings, clock, sounds};
         WaitingAlarms alarms{queue, settings, clock, sounds};
         ReceiverPort port;
         EngineView view{{queue, port, queue.recorder(), db.connection(), clock, alarms}};
