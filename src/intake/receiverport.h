@@ -26,6 +26,10 @@ public:
     {
         int number = 0;
         QString description;
+
+        // As a box tells it: "Error n" over "n - description".
+        QString title() const { return QStringLiteral("Error %1").arg(number); }
+        QString text() const { return QStringLiteral("%1 - %2").arg(number).arg(description); }
     };
 
     static constexpr std::chrono::seconds ReopenInterval{3};
