@@ -1,6 +1,7 @@
 // How long the five report statements take on years of calls, and how fast a long report
 // turns into PDF pages. Builds its database in a temporary folder (or reuses --database):
 //   bench_reports [--calls 1000000] [--points 500] [--years 10] [--database PATH]
+#include "benchdatabase.h"
 #include "reports/bandedrenderer.h"
 #include "reports/reportexport.h"
 #include "reports/reportquery.h"
@@ -152,9 +153,7 @@ int main(int argc, char *argv[])
     QString error;
     if (build && !createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
         qFatal("%s", qPrintable(error));
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-    if (!Database::OpenDatabaseConnection(conn, path))
-        qFatal("cannot open %s", qPrintable(path));
+    QSqlDatabase conn = Bench::openDatabase(path);
     if (build)
         fill(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
              parser.value("years").toInt());
