@@ -70,12 +70,9 @@ void explain(QSqlDatabase &conn, ReportKind kind)
 {
     QSqlQuery query(conn);
     query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind));
-    const QString sql = query.lastQuery();
-    for (const char *name :
-         {":from", ":to", ":toWholeSecond", ":startLimit", ":zero", ":callCode", ":callPoint"}) {
-        if (sql.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\b"))))
-            query.bindValue(QLatin1String(name), QString());
-    }
+    ReportParameters parameters;
+    parameters.kind = kind;
+    bindReportParameters(query, parameters);
     query.exec();
     while (query.next())
         std::printf("    plan: %s\n", qPrintable(query.value(3).toString()));
