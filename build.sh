@@ -67,8 +67,7 @@ deb)
     configure build-deb -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=/usr \
         -DCORVALO_BUILD_TESTS=OFF -DCORVALO_BUILD_BENCHMARKS=OFF
     cmake --build build-deb
-    packaging/check-package.sh build-deb
-    (cd build-deb && cpack -G DEB)
+    packaging/check-package.sh build-deb build-deb
     ;;
 *)
     echo "usage: $0 [run [--demo] | test | deb]" >&2

@@ -25,16 +25,8 @@ namespace {
 
 using Bench::Station;
 
-QByteArray message(const char *code, int point)
-{
-    return QByteArray(code) + QByteArray::number(point).rightJustified(4, '0') + '\r';
-}
-
-double percentile(std::vector<double> sorted, double p)
-{
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[std::min(sorted.size() - 1, size_t(p * double(sorted.size())))];
-}
+using Bench::message;
+using Bench::percentile;
 
 // Latency of single messages sent one at a time: calls start and end in turn.
 void latency(Station &station, PseudoTerminal &receiver, int count)

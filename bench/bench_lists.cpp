@@ -4,8 +4,8 @@
 // process spends per message. Then the once-a-second work over every open call: the waiting
 // check, and the refresh of the rows in sight.
 #include "benchdatabase.h"
+#include "benchsupport.h"
 #include "intake/clsqueueitems.h"
-#include "intake/soundplayer.h"
 #include "monitor/queuelistview.h"
 #include "pseudoterminal.h"
 #include "shell/frmmain.h"
@@ -27,11 +27,8 @@ using namespace std::chrono_literals;
 
 namespace {
 
-class SilentSounds final : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
+using Bench::message;
+using Bench::percentile;
 
 // Every box answered at once with its default; a message is printed.
 class SilentDialogs final : public Dialogs
@@ -47,13 +44,11 @@ public:
     {
         return std::nullopt;
     }
-    std::optional<QString> saveFileName(const QString &, const QString &,
-                                        const QString &) override
+    std::optional<QString> saveFileName(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }
-    std::optional<QString> openFileName(const QString &, const QString &,
-                                        const QString &) override
+    std::optional<QString> openFileName(const QString &, const QString &, const QString &) override
     {
         return std::nullopt;
     }
@@ -88,17 +83,6 @@ double cpuMilliseconds()
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-double percentile(std::vector<double> values, double share)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(share * double(values.size())))];
-}
-
-QByteArray message(const char *code, int point)
-{
-    return QByteArray(code) + QByteArray::number(point).rightJustified(4, '0') + '\r';
-}
-
 double millisecondsPer(const QElapsedTimer &timer, int times)
 {
     return double(timer.nsecsElapsed()) / 1e6 / times;
@@ -119,7 +103,7 @@ void run(int open, int calls)
     }
 
     SystemClock clock;
-    SilentSounds sounds;
+    Bench::SilentSounds sounds;
     SilentDialogs dialogs;
     frmMain window({clock, sounds, dialogs, dir.path(), {}, 1ms});
     if (!window.Load())

@@ -1,6 +1,7 @@
 // How long the five report statements take on years of calls, and how fast a long report
 // turns into PDF pages. Builds its database in a temporary folder (or reuses --database):
 //   bench_reports [--calls 1000000] [--points 500] [--years 10] [--database PATH]
+#include "benchdatabase.h"
 #include "reports/bandedrenderer.h"
 #include "reports/reportexport.h"
 #include "reports/reportquery.h"
@@ -69,12 +70,9 @@ void explain(QSqlDatabase &conn, ReportKind kind)
 {
     QSqlQuery query(conn);
     query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind));
-    const QString sql = query.lastQuery();
-    for (const char *name :
-         {":from", ":to", ":toWholeSecond", ":startLimit", ":zero", ":callCode", ":callPoint"}) {
-        if (sql.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\b"))))
-            query.bindValue(QLatin1String(name), QString());
-    }
+    ReportParameters parameters;
+    parameters.kind = kind;
+    bindReportParameters(query, parameters);
     query.exec();
     while (query.next())
         std::printf("    plan: %s\n", qPrintable(query.value(3).toString()));
@@ -152,9 +150,7 @@ int main(int argc, char *argv[])
     QString error;
     if (build && !createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
         qFatal("%s", qPrintable(error));
-    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName));
-    if (!Database::OpenDatabaseConnection(conn, path))
-        qFatal("cannot open %s", qPrintable(path));
+    QSqlDatabase conn = Bench::openDatabase(path);
     if (build)
         fill(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
              parser.value("years").toInt());

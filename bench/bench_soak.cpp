@@ -3,9 +3,9 @@
 // now and then a message cut off and abandoned. Afterwards the database must hold every whole
 // message exactly once, in order, no abandoned one, and no number that was never sent.
 #include "benchdatabase.h"
+#include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "intake/soundplayer.h"
 #include "pseudoterminal.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
@@ -26,11 +26,7 @@
 
 namespace {
 
-class SilentSounds final : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
+using Bench::message;
 
 // Whole messages use numbers below this; abandoned ones use numbers from it on, so one of
 // them in the database is an abandoned message recorded.
@@ -54,11 +50,6 @@ struct Traffic
     int abandoned = 0;
     int pauses = 0;
 };
-
-QByteArray message(const char *code, int number)
-{
-    return QByteArray(code) + QByteArray::number(number).rightJustified(4, '0') + '\r';
-}
 
 Traffic makeTraffic(int pairs, quint32 seed)
 {
@@ -146,7 +137,7 @@ int main(int argc, char *argv[])
 
     RuntimeSettings settings;
     SystemClock clock;
-    SilentSounds sounds;
+    Bench::SilentSounds sounds;
     clsQueueItems queue(settings, clock, sounds);
     queue.Init(conn, 0); // a cancelled call leaves at once, so its number may start again
     ReceiverPort port;

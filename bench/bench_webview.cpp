@@ -4,12 +4,10 @@
 #include "benchstation.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "intake/soundplayer.h"
 #include "pseudoterminal.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
 #include "store/database.h"
-#include "store/installeddatabase.h"
 #include "webview/engineview.h"
 #include "webview/webviewserver.h"
 
@@ -31,6 +29,7 @@ namespace {
 
 using SteadyClock = std::chrono::steady_clock;
 
+using Bench::percentile;
 using Bench::Station;
 
 // Pages listening on their own thread, as browsers on other machines would.
@@ -102,12 +101,6 @@ double ms(SteadyClock::duration d)
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-double percentile(std::vector<double> values, double p)
-{
-    std::sort(values.begin(), values.end());
-    return values[std::min(values.size() - 1, size_t(p * double(values.size())))];
-}
-
 void report(const char *what, const std::vector<double> &values)
 {
     std::printf("%-57s median %.3f ms, p99 %.3f ms, max %.3f ms (%zu messages)\n", what,
@@ -149,8 +142,7 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
         });
     for (int i = 0; i < messages; ++i) {
         const int point = (i / 2) % 1000;
-        const QByteArray message = QByteArray(i % 2 ? "NC" : "NN") +
-                                   QByteArray::number(point).rightJustified(4, '0') + '\r';
+        const QByteArray message = Bench::message(i % 2 ? "NC" : "NN", point);
         haveChanged = false;
         haveDelivery = viewers == nullptr;
         if (viewers) {
@@ -178,10 +170,7 @@ int main(int argc, char *argv[])
     const int messages = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     constexpr int ViewerCount = 100;
     QTemporaryDir dir;
-    const QString path = Database::filePath(dir.path());
-    QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
-        qFatal("%s", qPrintable(error));
+    const QString path = Bench::createDatabase(dir);
 
     PseudoTerminal receiver;
     Station station(path, receiver.slavePath());

@@ -3,9 +3,9 @@
 // The call engine of a station on a pseudo-terminal receiver and a database of 1000 named
 // call points, for the benchmarks.
 #include "benchdatabase.h"
+#include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "intake/soundplayer.h"
 #include "monitor/waitingalarms.h"
 #include "station/clock.h"
 #include "station/runtimesettings.h"
@@ -14,12 +14,6 @@
 #include <QSqlQuery>
 
 namespace Bench {
-
-class SilentSounds final : public SoundPlayer
-{
-public:
-    void play(const QString &) override {}
-};
 
 struct Station
 {

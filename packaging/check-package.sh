@@ -3,9 +3,11 @@
 # it: lintian without errors or warnings, the files and manual pages in place after unpacking
 # into an empty root, the menu entry and the AppStream metadata valid, and the unpacked program
 # answering --version and making its database in a data folder on its first start.
+# Usage: check-package.sh BUILD [KEEP]: with KEEP, the checked package is left in that folder.
 set -euo pipefail
 
 build=$(cd "$1" && pwd)
+keep=${2:-}
 work=$(mktemp -d)
 station=
 cleanup() {
@@ -57,3 +59,4 @@ kill -TERM "$station"
 wait "$station"
 station=
 echo "Package checked: $(basename "$deb")"
+[ -z "$keep" ] || cp "$deb" "$keep/"

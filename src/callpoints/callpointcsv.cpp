@@ -1,6 +1,7 @@
 #include "callpointcsv.h"
 
 #include "callpointnumber.h"
+#include "windows1252.h"
 
 #include <QStringDecoder>
 
@@ -13,38 +14,12 @@ namespace {
 
 constexpr QByteArrayView Utf8Bom("\xEF\xBB\xBF");
 
-// Code points of the Windows-1252 bytes 0x80..0x9F; the five undefined bytes map to the
-// C1 control of the same value so that decoding never fails.
-// clang-format off
-constexpr std::array<char16_t, 32> Windows1252High = {
-    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-};
-// clang-format on
-
-std::optional<char> toWindows1252(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u < 0x80 || (u >= 0xA0 && u <= 0xFF))
-        return char(u);
-    // C1 controls are excluded: bytes 0x80..0x9F mean other characters in this code page.
-    if (u >= 0x80 && u < 0xA0)
-        return std::nullopt;
-    for (std::size_t i = 0; i < Windows1252High.size(); ++i) {
-        if (Windows1252High[i] == u)
-            return char(0x80 + i);
-    }
-    return std::nullopt;
-}
-
 std::optional<QByteArray> encodeWindows1252(const QString &text)
 {
     QByteArray bytes;
     bytes.reserve(text.size());
     for (const QChar c : text) {
-        const auto byte = toWindows1252(c);
+        const auto byte = Windows1252::fromUnicode(c.unicode());
         if (!byte)
             return std::nullopt;
         bytes.append(*byte);
@@ -56,11 +31,8 @@ QString decodeWindows1252(QByteArrayView bytes)
 {
     QString text;
     text.reserve(bytes.size());
-    for (const char b : bytes) {
-        const auto byte = uchar(b);
-        text.append(byte >= 0x80 && byte < 0xA0 ? QChar(Windows1252High[byte - 0x80])
-                                                : QChar(byte));
-    }
+    for (const char byte : bytes)
+        text.append(Windows1252::toUnicode(byte));
     return text;
 }
 
@@ -157,13 +129,15 @@ SplitLine splitFields(const QString &line)
     }
 }
 
-bool readsAsOtherUtf8(const QByteArray &bytes, const QString &text)
+// As a file's bytes read: UTF-8 after a byte-order mark or wherever they are valid UTF-8,
+// otherwise Windows-1252.
+QString decodeText(const QByteArray &bytes)
 {
     if (bytes.startsWith(Utf8Bom))
-        return true;
+        return QString::fromUtf8(bytes.sliced(Utf8Bom.size()));
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString read = utf8(bytes);
-    return !utf8.hasError() && read != text;
+    const QString text = utf8(bytes);
+    return utf8.hasError() ? decodeWindows1252(bytes) : text;
 }
 
 } // namespace
@@ -231,20 +205,16 @@ QByteArray encodeFile(const QStringList &lines)
     QString text;
     for (const QString &line : lines)
         text += line + QStringLiteral("\r\n");
-    // Bytes that also read as UTF-8 would come back as other characters ("É·" is C9 B7, which
-    // is "ɷ" in UTF-8): such a file is written as UTF-8 instead.
-    if (auto bytes = encodeWindows1252(text); bytes && !readsAsOtherUtf8(*bytes, text))
+    // Windows-1252 only when the bytes read back as the same text: some also read as UTF-8,
+    // as other characters ("É·" is C9 B7, which is "ɷ" in UTF-8), and go as UTF-8 instead.
+    if (auto bytes = encodeWindows1252(text); bytes && decodeText(*bytes) == text)
         return *bytes;
     return Utf8Bom.toByteArray() + text.toUtf8();
 }
 
 QStringList decodeFile(const QByteArray &bytes)
 {
-    if (bytes.startsWith(Utf8Bom))
-        return splitLines(QString::fromUtf8(bytes.sliced(Utf8Bom.size())));
-    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    const QString text = utf8(bytes);
-    return splitLines(utf8.hasError() ? decodeWindows1252(bytes) : text);
+    return splitLines(decodeText(bytes));
 }
 
 } // namespace CallPointCsv

@@ -65,7 +65,7 @@ UploadOutcome DisplayUpload::WriteQM(frmCallPoints &window, qint16 numberOfCallP
     const quint8 zones = ZoneDisplay::zoneByte(zoneDialog.zones());
 
     // A dry run without a display port has nothing to open.
-    const bool openPort = settings.CommPortRodar > 0 || !settings.DebugMode;
+    const bool openPort = settings.CommPortRodar > 0;
     const QString device = m_context.store.serialDevice(settings.CommPortRodar);
     const bool opened = !openPort || guarded([&]() -> std::optional<StepError> {
         if (const auto error = panel.commWriteRodar().open(device))
@@ -121,10 +121,9 @@ UploadOutcome DisplayUpload::send(UploadPanel &panel, const QByteArray &opening,
 bool DisplayUpload::portIsShared() const
 {
     const RuntimeSettings &settings = m_context.settings;
-    // Two numbers may lead to one device as well.
-    return settings.Port == settings.CommPortRodar ||
-           m_context.store.serialDevice(settings.Port) ==
-               m_context.store.serialDevice(settings.CommPortRodar);
+    // By device: two numbers may lead to one.
+    return m_context.store.serialDevice(settings.Port) ==
+           m_context.store.serialDevice(settings.CommPortRodar);
 }
 
 bool DisplayUpload::releaseSharedPort()

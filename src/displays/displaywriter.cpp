@@ -106,12 +106,10 @@ void DisplayWriter::onBytesWritten()
 
 void DisplayWriter::onError(QSerialPort::SerialPortError error)
 {
-    const bool fatal = error == QSerialPort::WriteError || error == QSerialPort::ReadError ||
-                       error == QSerialPort::ResourceError;
-    if (fatal && m_running)
+    const bool lost = isPortLost(error);
+    if (lost && m_running)
         fail(m_port.errorString());
-    // A port left open in this state reports the error again and again.
-    if (fatal && m_port.isOpen())
+    if (lost && m_port.isOpen())
         m_port.close();
 }
 

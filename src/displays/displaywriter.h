@@ -1,5 +1,6 @@
 #pragma once
 
+#include "intake/porterror.h"
 #include "uploadoutcome.h"
 
 #include <QByteArray>
@@ -20,11 +21,7 @@ class DisplayWriter : public QObject
 public:
     static constexpr qint32 BaudRate = 9600;
 
-    struct Error
-    {
-        int number = 0;
-        QString description;
-    };
+    using Error = PortError;
 
     explicit DisplayWriter(QObject *parent = nullptr);
 

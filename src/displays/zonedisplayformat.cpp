@@ -1,6 +1,7 @@
 #include "zonedisplayformat.h"
 
 #include "callpoints/clscallpoints.h"
+#include "callpoints/windows1252.h"
 
 namespace ZoneDisplay {
 
@@ -11,43 +12,13 @@ constexpr int TypeShift = 6;
 constexpr char Unknown = '?';
 constexpr char Space = ' ';
 
-// Windows-1252 bytes 0x80 to 0x9F; 0 where the code page leaves the byte undefined.
-constexpr char16_t HighControls[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
-
-char windows1252(char32_t c)
-{
-    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
-        return char(c);
-    for (int i = 0; i < 32; ++i) {
-        if (HighControls[i] != 0 && HighControls[i] == c)
-            return char(0x80 + i);
-    }
-    return Unknown;
-}
-
-// The table of single bits, filled once.
-const std::array<quint32, BitCount> &bitTable()
-{
-    static const std::array<quint32, BitCount> table = [] {
-        std::array<quint32, BitCount> bits{};
-        bits[0] = 1;
-        for (int i = 1; i < BitCount; ++i)
-            bits[size_t(i)] = 2 * bits[size_t(i - 1)];
-        return bits;
-    }();
-    return table;
-}
-
 } // namespace
 
 std::optional<qint32> BitValue(int bit)
 {
     if (bit < 0 || bit >= BitCount)
         return std::nullopt;
-    return qint32(bitTable()[size_t(bit)]);
+    return qint32(quint32(1) << bit);
 }
 
 std::optional<qint32> BinaryStringToLong(QStringView digits)
@@ -69,7 +40,7 @@ QByteArray toWindows1252(const QString &text)
 {
     QByteArray bytes;
     for (const char32_t c : text.normalized(QString::NormalizationForm_C).toUcs4())
-        bytes.append(windows1252(c));
+        bytes.append(Windows1252::fromUnicode(c).value_or(Unknown));
     return bytes;
 }
 

@@ -25,10 +25,6 @@ constexpr std::chrono::milliseconds PreamblePause{100};
 
 using Zones = std::array<bool, CallPointRecord::ZoneCount>;
 
-// Error 5 of the digit conversions: a character other than 0 and 1, or more than 32 digits.
-constexpr int InvalidArgumentError = 5;
-inline const QString InvalidArgumentText = QStringLiteral("Invalid procedure call or argument");
-
 // The 32-bit value with only `bit` set (bit 31 gives 0x80000000); nothing for a bit outside
 // 0 to 31.
 std::optional<qint32> BitValue(int bit);

@@ -1,5 +1,11 @@
 #include "porterror.h"
 
+bool isPortLost(QSerialPort::SerialPortError error)
+{
+    return error == QSerialPort::ReadError || error == QSerialPort::WriteError ||
+           error == QSerialPort::ResourceError;
+}
+
 QString describePortError(QSerialPort::SerialPortError error, const QString &systemText)
 {
     if (error != QSerialPort::PermissionError)

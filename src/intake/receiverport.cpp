@@ -86,11 +86,8 @@ void ReceiverPort::handOn(const ReceiverFramer::Output &framed)
 
 void ReceiverPort::handleError(QSerialPort::SerialPortError error)
 {
-    const bool fatal = error == QSerialPort::ReadError || error == QSerialPort::ResourceError ||
-                       error == QSerialPort::WriteError;
-    if (!fatal || m_state != State::Open)
+    if (!isPortLost(error) || m_state != State::Open)
         return;
-    // A port left open in this state reports the error again and again.
     const Error lost = currentError();
     m_port.close();
     m_framer.reset();

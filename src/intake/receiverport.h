@@ -1,5 +1,6 @@
 #pragma once
 
+#include "porterror.h"
 #include "receiverframer.h"
 #include "serialline.h"
 #include "station/runtimesettings.h"
@@ -22,11 +23,7 @@ class ReceiverPort : public QObject
 public:
     enum class State { Closed, Open, Lost };
 
-    struct Error
-    {
-        int number = 0;
-        QString description;
-    };
+    using Error = PortError;
 
     static constexpr std::chrono::seconds ReopenInterval{3};
     // How long a reopened port must work before the outage counts as over.

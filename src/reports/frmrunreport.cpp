@@ -7,6 +7,7 @@
 #include "reportpreviews.h"
 #include "station/clock.h"
 #include "station/dialogs.h"
+#include "store/database.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -296,8 +297,8 @@ void frmRunReport::Run()
     progress->setWindowTitle(tr("Run Report"));
     progress->setMinimumDuration(ProgressDelayMs);
     connect(&m_running, &QFutureWatcher<ReportResult>::finished, progress, &QObject::deleteLater);
-    m_running.setFuture(
-        QtConcurrent::run(runOnOwnConnection, ReportConnection::filePath(m_conn), m_runParameters));
+    m_running.setFuture(QtConcurrent::run(runOnOwnConnection, Database::connectionFilePath(m_conn),
+                                          m_runParameters));
 }
 
 void frmRunReport::showResult()

@@ -1,5 +1,7 @@
 #include "reportcatalogue.h"
 
+#include "intake/callmessage.h"
+
 namespace ReportCatalogue {
 
 const std::array<ReportEntry, 5> &entries()
@@ -59,9 +61,9 @@ QString callCode(CallTypeFilter filter)
 {
     switch (filter) {
     case CallTypeFilter::Normal:
-        return QStringLiteral("NN");
+        return QLatin1String(CallMessage::NormalCall);
     case CallTypeFilter::Assist:
-        return QStringLiteral("NA");
+        return QLatin1String(CallMessage::AssistCall);
     case CallTypeFilter::All:
         break;
     }

@@ -2,7 +2,6 @@
 
 #include "store/database.h"
 
-#include <QUrl>
 #include <QUuid>
 
 ReportConnection::ReportConnection(const QString &path)
@@ -17,14 +16,4 @@ ReportConnection::~ReportConnection()
     m_conn.close();
     m_conn = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
-}
-
-QString ReportConnection::filePath(const QSqlDatabase &conn)
-{
-    const QString name = conn.databaseName();
-    if (!name.startsWith(QLatin1String("file:")))
-        return name;
-    QUrl url(name);
-    url.setQuery(QString());
-    return url.toLocalFile();
 }

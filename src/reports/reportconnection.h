@@ -16,9 +16,6 @@ public:
     bool isOpen() const { return m_conn.isOpen(); }
     QSqlDatabase &connection() { return m_conn; }
 
-    // The file a connection reads.
-    static QString filePath(const QSqlDatabase &conn);
-
 private:
     QString m_name;
     QSqlDatabase m_conn;

@@ -2,8 +2,6 @@
 
 namespace {
 
-const QString ReportHeader = QStringLiteral("ReportHeader");
-const QString PageHeader = QStringLiteral("PageHeader");
 const QString Details = QStringLiteral("lblReportDetails");
 const QString Heading = QStringLiteral("lblHeading");
 const QString Additional = QStringLiteral("lblAdditionalDetail");
@@ -27,11 +25,10 @@ ReportLayout layoutFor(ReportKind kind)
     return {};
 }
 
-bool ReportDocument::setCaption(const QString &sectionName, const QString &controlName,
+bool ReportDocument::setCaption(ReportSection::Kind section, const QString &controlName,
                                 const QString &text)
 {
-    ReportSection *section = layout.section(sectionName);
-    ReportControl *control = section ? section->control(controlName) : nullptr;
+    ReportControl *control = layout.section(section).control(controlName);
     if (control)
         control->text = text;
     return control != nullptr;
@@ -45,28 +42,30 @@ ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTa
     const QString callType = CallTypes::caption(parameters.callType);
     switch (parameters.kind) {
     case ReportKind::AppActivity:
-        document.setCaption(ReportHeader, Details, dates);
+        document.setCaption(ReportSection::ReportHeader, Details, dates);
         break;
     case ReportKind::CallPointList:
-        document.setCaption(ReportHeader, Details,
+        document.setCaption(ReportSection::ReportHeader, Details,
                             QStringLiteral("Below is a list of all known Alert Call Point Units "
                                            "and their Display Name."));
         break;
     case ReportKind::CallPointStatistics:
-        document.setCaption(ReportHeader, Details, dates);
-        document.setCaption(ReportHeader, Additional, Showing + callType);
+        document.setCaption(ReportSection::ReportHeader, Details, dates);
+        document.setCaption(ReportSection::ReportHeader, Additional, Showing + callType);
         break;
     case ReportKind::CallPointActivity:
-        document.setCaption(ReportHeader, Details, dates);
-        document.setCaption(ReportHeader, Heading, QStringLiteral("Selected Call Point Activity"));
-        document.setCaption(PageHeader, Additional,
+        document.setCaption(ReportSection::ReportHeader, Details, dates);
+        document.setCaption(ReportSection::ReportHeader, Heading,
+                            QStringLiteral("Selected Call Point Activity"));
+        document.setCaption(ReportSection::PageHeader, Additional,
                             Showing + callPointText + QStringLiteral(" and displaying ") +
                                 callType);
         break;
     case ReportKind::AllCallPointsActivity:
-        document.setCaption(ReportHeader, Details, dates);
-        document.setCaption(ReportHeader, Heading, QStringLiteral("All Call Points Activity"));
-        document.setCaption(PageHeader, Additional, Showing + callType);
+        document.setCaption(ReportSection::ReportHeader, Details, dates);
+        document.setCaption(ReportSection::ReportHeader, Heading,
+                            QStringLiteral("All Call Points Activity"));
+        document.setCaption(ReportSection::PageHeader, Additional, Showing + callType);
         break;
     }
     return document;

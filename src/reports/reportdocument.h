@@ -12,8 +12,8 @@ struct ReportDocument
     ReportTable table;
     QDateTime printedAt; // for "%d" and "%t"
 
-    // Sets a control's caption by section and control name; false when there is none.
-    bool setCaption(const QString &sectionName, const QString &controlName, const QString &text);
+    // Sets a control's caption by its section and name; false when there is none.
+    bool setCaption(ReportSection::Kind section, const QString &controlName, const QString &text);
 
     // The layout for a report, with the run-time captions of its key. callPointText is what
     // the call point list shows for the chosen call point.

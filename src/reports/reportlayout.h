@@ -43,7 +43,6 @@ struct ReportSection
     std::vector<ReportControl> controls;
 
     ReportControl *control(const QString &controlName);
-    const ReportControl *control(const QString &controlName) const;
 };
 
 struct ReportLayout
@@ -57,9 +56,6 @@ struct ReportLayout
 
     ReportSection &section(ReportSection::Kind kind) { return sections[size_t(kind)]; }
     const ReportSection &section(ReportSection::Kind kind) const { return sections[size_t(kind)]; }
-    // By the section's name ("ReportHeader", "PageHeader", ..., or the detail's own name).
-    ReportSection *section(const QString &sectionName);
-    const ReportSection *section(const QString &sectionName) const;
 };
 
 namespace ReportLayouts {

@@ -77,21 +77,6 @@ ReportControl *ReportSection::control(const QString &controlName)
     return named<ReportControl>(controls, controlName);
 }
 
-const ReportControl *ReportSection::control(const QString &controlName) const
-{
-    return named<const ReportControl>(controls, controlName);
-}
-
-ReportSection *ReportLayout::section(const QString &sectionName)
-{
-    return named<ReportSection>(sections, sectionName);
-}
-
-const ReportSection *ReportLayout::section(const QString &sectionName) const
-{
-    return named<const ReportSection>(sections, sectionName);
-}
-
 namespace ReportLayouts {
 
 ReportLayout callActivity()

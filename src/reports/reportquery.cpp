@@ -86,9 +86,7 @@ QString reportStatement(ReportKind kind)
     return {};
 }
 
-namespace {
-
-void bindParameters(QSqlQuery &query, const ReportParameters &parameters)
+void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters)
 {
     const ReportPeriod &period = parameters.period;
     const std::pair<const char *, QString> values[] = {
@@ -108,6 +106,8 @@ void bindParameters(QSqlQuery &query, const ReportParameters &parameters)
             query.bindValue(placeholder, value.isNull() ? QStringLiteral("") : value);
     }
 }
+
+namespace {
 
 // Stored text "yyyy-MM-dd HH:mm:ss" read by position: a long report reads many thousands.
 QVariant storedDateTime(const QVariant &value)
@@ -157,7 +157,7 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         result.error = query.lastError().text();
         return result;
     }
-    bindParameters(query, parameters);
+    bindReportParameters(query, parameters);
     if (!query.exec()) {
         result.error = query.lastError().text();
         return result;

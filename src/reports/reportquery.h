@@ -4,6 +4,7 @@
 #include "reportperiod.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QStringList>
 #include <QVariantList>
 
@@ -38,6 +39,9 @@ struct ReportResult
 
 // The statement of a report, with its named placeholders.
 QString reportStatement(ReportKind kind);
+
+// Binds the report's values to the placeholders its prepared statement uses.
+void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);
 
 // Runs the report's statement with every value bound.
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);

@@ -18,6 +18,7 @@
 #include "reports/reportcatalogue.h"
 #include "station/clock.h"
 #include "station/dialogs.h"
+#include "station/timerinterval.h"
 #include "webview/webview.h"
 
 #include <QAction>
@@ -194,8 +195,7 @@ bool frmMain::TestAndOpenPort()
 
 void frmMain::showPortError(const ReceiverPort::Error &error)
 {
-    m_env.dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Error %1").arg(error.number),
-                          QStringLiteral("%1 - %2").arg(error.number).arg(error.description));
+    m_env.dialogs.message(Dialogs::Icon::Stop, error.title(), error.text());
 }
 
 // The window's own timers; the station sets its own by the same settings.
@@ -203,12 +203,7 @@ void frmMain::applyViewTimers()
 {
     m_status->setFallbackInterval(runtimeSettings().clearMessageInterval());
     m_status->start();
-    // A zero interval stops the timer rather than firing without pause.
-    timCallLengths.setInterval(runtimeSettings().callLengthsInterval());
-    if (timCallLengths.interval() > 0)
-        timCallLengths.start();
-    else
-        timCallLengths.stop();
+    startOrStop(timCallLengths, runtimeSettings().callLengthsInterval());
 }
 
 void frmMain::restoreGeometry(const WindowGeometry &stored)

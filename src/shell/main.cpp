@@ -19,8 +19,7 @@ void nameApplication()
 {
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
-    QCoreApplication::setApplicationVersion(
-        QStringLiteral("%1.%2.%3").arg(Version::Major).arg(Version::Minor).arg(Version::Revision));
+    QCoreApplication::setApplicationVersion(Version::text());
 }
 
 QStringList argumentList(int argc, char *argv[])

@@ -3,6 +3,7 @@
 #include "intake/closingwrites.h"
 #include "intake/clsqueueitems.h"
 #include "station/clock.h"
+#include "station/timerinterval.h"
 #include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
@@ -186,8 +187,7 @@ QList<CallStation::Problem> CallStation::start()
     replayHeldWrites();
     startQueue();
     if (const auto error = openPort())
-        problems.append({Step::Port, false, QStringLiteral("Error %1").arg(error->number),
-                         QStringLiteral("%1 - %2").arg(error->number).arg(error->description)});
+        problems.append({Step::Port, false, error->title(), error->text()});
     recordStart();
     return problems;
 }
@@ -215,14 +215,6 @@ void CallStation::countCalls()
 
 void CallStation::applyTimerIntervals()
 {
-    const auto startOrStop = [](QTimer &timer, std::chrono::milliseconds interval) {
-        // A zero interval stops the timer rather than firing without pause.
-        timer.setInterval(interval);
-        if (interval.count() > 0)
-            timer.start();
-        else
-            timer.stop();
-    };
     startOrStop(timTimeout, RuntimeSettings::PollInterval);
     startOrStop(timCleanQueue, m_settings.cleanQueueInterval());
 }

@@ -4,16 +4,10 @@
 #include "station/dialogs.h"
 #include "store/audit.h"
 
-namespace {
-
-constexpr qsizetype AuditLength = 50;
-
-} // namespace
-
 QString UnusableSettingsReport::auditText(const UnusableSetting &value)
 {
     const QString form = QStringLiteral("%1='%2' unusable, using %3");
-    const qsizetype room = AuditLength - form.arg(value.key, QString(), value.used).size();
+    const qsizetype room = AuditActionLength - form.arg(value.key, QString(), value.used).size();
     QString stored = value.stored;
     if (stored.size() > room)
         stored = stored.left(qMax<qsizetype>(0, room - 1)) + QChar(0x2026);

@@ -58,6 +58,14 @@ QString filePath(const QString &folder)
     return QDir(folder).filePath(QLatin1String(FileName));
 }
 
+QString connectionFilePath(const QSqlDatabase &conn)
+{
+    // The connection names the file by the address existingFileUri made of it.
+    const QString name = conn.databaseName();
+    const QUrl address(name);
+    return address.isLocalFile() ? address.toLocalFile() : name;
+}
+
 bool OpenDatabaseConnection(QSqlDatabase &conn, const QString &path)
 {
     conn.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=100"));

@@ -12,6 +12,9 @@ inline constexpr auto DriverName = "QSQLITE";
 // Corvalo.mdb in the given folder.
 QString filePath(const QString &folder);
 
+// The file a connection opened by OpenDatabaseConnection reads.
+QString connectionFilePath(const QSqlDatabase &conn);
+
 // Opens an existing database file (never creates one) with the settings that make each
 // committed call durable. Returns false when the file is missing or is no database.
 bool OpenDatabaseConnection(QSqlDatabase &conn, const QString &path);

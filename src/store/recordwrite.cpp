@@ -1,5 +1,6 @@
 #include "recordwrite.h"
 
+#include "audit.h"
 #include "storedtime.h"
 
 #include <QSqlError>
@@ -16,7 +17,6 @@ RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
 
 bool writeRecord(QSqlDatabase &conn, const RecordWrite &write, qint32 *newTransId, QString *error)
 {
-    static constexpr qsizetype MaxActionLength = 50;
     QSqlQuery query(conn);
     switch (write.kind) {
     case RecordWrite::Kind::CallStart:
@@ -37,7 +37,7 @@ bool writeRecord(QSqlDatabase &conn, const RecordWrite &write, qint32 *newTransI
     case RecordWrite::Kind::Audit:
         query.prepare(
             QStringLiteral("INSERT INTO AppActivity ([Action], [TimeDateStamp]) VALUES (?, ?)"));
-        query.addBindValue(write.action.left(MaxActionLength));
+        query.addBindValue(write.action.left(AuditActionLength));
         query.addBindValue(StoredTime::toText(StoredTime::toSecond(write.when)));
         break;
     }

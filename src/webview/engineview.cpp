@@ -7,10 +7,10 @@
 #include "monitor/waitingalarms.h"
 #include "shell/version.h"
 #include "station/clock.h"
+#include "store/database.h"
 #include "store/storedtime.h"
 
 #include <QFileInfo>
-#include <QUrl>
 
 EngineView::EngineView(const Engine &engine, QObject *parent)
     : StationView(parent), m_engine(engine)
@@ -81,12 +81,9 @@ WebHealth EngineView::health() const
     health.receiverDevice = m_engine.port.line().device;
     if (m_sinceLastMessage.isValid())
         health.lastMessageAgeSeconds = m_sinceLastMessage.elapsed() / 1000;
-    // The connection names the file by a URI.
-    const QUrl name(m_engine.conn.databaseName());
-    const QFileInfo file(name.isLocalFile() ? name.toLocalFile() : m_engine.conn.databaseName());
+    const QFileInfo file(Database::connectionFilePath(m_engine.conn));
     health.heldWrites = m_engine.recorder.pendingWrites();
     health.databaseWritable = m_engine.conn.isOpen() && file.isWritable() && health.heldWrites == 0;
-    health.version =
-        QStringLiteral("%1.%2.%3").arg(Version::Major).arg(Version::Minor).arg(Version::Revision);
+    health.version = Version::text();
     return health;
 }

@@ -14,7 +14,6 @@
 #include <QAction>
 #include <QProgressBar>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTest>
 
 #include <memory>
@@ -47,15 +46,10 @@ struct Station
     QStringList recordedCalls()
     {
         QStringList calls;
-        {
-            QSqlDatabase conn = QSqlDatabase::addDatabase("QSQLITE", "check");
-            conn.setDatabaseName(Database::filePath(folder.path()));
-            conn.open();
-            QSqlQuery query("SELECT CallPoint || CallCode FROM CallTransactions", conn);
-            while (query.next())
-                calls.append(query.value(0).toString());
-        }
-        QSqlDatabase::removeDatabase("check");
+        for (const QVariantList &row : TestDatabase::rowsIn(
+                 Database::filePath(folder.path()),
+                 QStringLiteral("SELECT CallPoint || CallCode FROM CallTransactions")))
+            calls.append(row.first().toString());
         return calls;
     }
 
@@ -68,21 +62,6 @@ struct Station
     ScriptedDialogs dialogs;
     std::unique_ptr<frmMain> window;
 };
-
-// Calls `act` once, as soon as `ready` holds, while the event loop runs.
-void once(std::function<bool()> ready, std::function<void()> act)
-{
-    auto *watch = new QTimer;
-    watch->setInterval(2);
-    QObject::connect(watch, &QTimer::timeout, [watch, ready, act] {
-        if (!ready())
-            return;
-        watch->stop();
-        watch->deleteLater();
-        act();
-    });
-    watch->start();
-}
 
 } // namespace
 

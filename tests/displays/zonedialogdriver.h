@@ -9,20 +9,33 @@
 
 #include <functional>
 
-// Acts on the zone dialog as soon as it is shown modally, as a user would.
-inline void whenZoneDialogShows(std::function<void(frmZoneSelection &)> act)
+// Calls `act` once, as soon as `ready` holds, while the event loop runs.
+inline void once(std::function<bool()> ready, std::function<void()> act)
 {
     auto *watch = new QTimer;
-    watch->setInterval(5);
-    QObject::connect(watch, &QTimer::timeout, [watch, act] {
-        auto *dialog = qobject_cast<frmZoneSelection *>(QApplication::activeModalWidget());
-        if (!dialog || !dialog->isVisible())
+    watch->setInterval(2);
+    QObject::connect(watch, &QTimer::timeout, [watch, ready, act] {
+        if (!ready())
             return;
         watch->stop();
         watch->deleteLater();
-        act(*dialog);
+        act();
     });
     watch->start();
+}
+
+// Acts on the zone dialog as soon as it is shown modally, as a user would.
+inline void whenZoneDialogShows(std::function<void(frmZoneSelection &)> act)
+{
+    const auto shown = [] {
+        return qobject_cast<frmZoneSelection *>(QApplication::activeModalWidget());
+    };
+    once(
+        [shown] {
+            const frmZoneSelection *dialog = shown();
+            return dialog && dialog->isVisible();
+        },
+        [shown, act] { act(*shown()); });
 }
 
 inline QCheckBox *zoneBox(frmZoneSelection &dialog, int zone)

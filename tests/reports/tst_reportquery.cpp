@@ -3,7 +3,6 @@
 #include "store/database.h"
 #include "store/storedtime.h"
 
-#include <QRegularExpression>
 
 #include <QTest>
 
@@ -282,12 +281,9 @@ void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
     Database::UpdateDatabaseSchema(fixture.db.connection());
 
     QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind)));
-    const QString sql = query.lastQuery();
-    for (const char *name :
-         {":from", ":to", ":toWholeSecond", ":startLimit", ":zero", ":callCode", ":callPoint"}) {
-        if (sql.contains(QRegularExpression(QLatin1String(name) + QStringLiteral("\\b"))))
-            query.bindValue(QLatin1String(name), QStringLiteral(""));
-    }
+    ReportParameters parameters;
+    parameters.kind = kind;
+    bindReportParameters(query, parameters);
     QVERIFY(query.exec());
     QStringList plan;
     while (query.next())

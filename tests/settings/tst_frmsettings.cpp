@@ -1,11 +1,6 @@
-#include "manualclock.h"
-#include "scripteddialogs.h"
 #include "settings/clssettings.h"
-#include "settings/frmsettings.h"
-#include "station/settingsstore.h"
+#include "settingswindowfixture.h"
 #include "store/backup.h"
-#include "testdatabase.h"
-#include "testsettings.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -20,16 +15,8 @@
 
 namespace {
 
-struct Fixture
+struct Fixture : SettingsWindowFixture
 {
-    std::unique_ptr<frmSettings> open()
-    {
-        auto window =
-            std::make_unique<frmSettings>(store, db.connection(), clock, dialogs, program.path());
-        window->show();
-        return window;
-    }
-
     QString text(frmSettings &window, const char *name)
     {
         return window.findChild<QLineEdit *>(QLatin1String(name))->text();
@@ -42,19 +29,7 @@ struct Fixture
             actions.append(row.first().toString());
         return actions;
     }
-
-    TestSettings settings;
-    TestDatabase db;
-    QTemporaryDir program;
-    ManualClock clock;
-    ScriptedDialogs dialogs;
-    SettingsStore store;
 };
-
-template <typename T> T *child(QWidget &window, const QString &name)
-{
-    return window.findChild<T *>(name);
-}
 
 } // namespace
 

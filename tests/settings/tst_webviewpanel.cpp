@@ -1,9 +1,4 @@
-#include "manualclock.h"
-#include "scripteddialogs.h"
-#include "settings/frmsettings.h"
-#include "station/settingsstore.h"
-#include "testdatabase.h"
-#include "testsettings.h"
+#include "settingswindowfixture.h"
 #include "webview/webviewsettings.h"
 
 #include <QCheckBox>
@@ -19,28 +14,7 @@ class tst_WebViewPanel : public QObject
     Q_OBJECT
 
 private:
-    struct Fixture
-    {
-        std::unique_ptr<frmSettings> open()
-        {
-            auto window = std::make_unique<frmSettings>(store, db.connection(), clock, dialogs,
-                                                        program.path());
-            window->show();
-            return window;
-        }
-
-        TestSettings settings;
-        TestDatabase db;
-        QTemporaryDir program;
-        ManualClock clock;
-        ScriptedDialogs dialogs;
-        SettingsStore store;
-    };
-
-    template <typename T> static T *child(QWidget &window, const char *name)
-    {
-        return window.findChild<T *>(QLatin1String(name));
-    }
+    using Fixture = SettingsWindowFixture;
 
 private Q_SLOTS:
     void offOnLoopbackByDefault()

@@ -43,21 +43,7 @@ struct Station
 
     QList<QVariantList> rows(const QString &sql)
     {
-        QSqlDatabase conn =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("check"));
-        conn.setDatabaseName(Database::filePath(folder.path()));
-        conn.open();
-        QList<QVariantList> result;
-        {
-            QSqlQuery query(conn);
-            query.exec(sql);
-            while (query.next())
-                result.append({query.value(0)});
-        }
-        conn.close();
-        conn = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("check"));
-        return result;
+        return TestDatabase::rowsIn(Database::filePath(folder.path()), sql);
     }
 
     void addCallPoint(const QString &number, const QString &name)

@@ -8,7 +8,6 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
-#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -55,27 +54,7 @@ public:
         QVERIFY(station.waitForStarted());
     }
 
-    QList<QVariantList> rows(const QString &sql)
-    {
-        QList<QVariantList> result;
-        {
-            QSqlDatabase conn =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("peek"));
-            conn.setDatabaseName(database());
-            if (conn.open()) {
-                QSqlQuery query(conn);
-                query.exec(sql);
-                while (query.next()) {
-                    QVariantList row;
-                    for (int i = 0; i < 4 && query.value(i).isValid(); ++i)
-                        row.append(query.value(i));
-                    result.append(row);
-                }
-            }
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("peek"));
-        return result;
-    }
+    QList<QVariantList> rows(const QString &sql) { return TestDatabase::rowsIn(database(), sql); }
 
     QStringList audit()
     {

@@ -9,6 +9,7 @@
 #include "station/clock.h"
 #include "store/database.h"
 #include "store/datafolder.h"
+#include "store/storedtime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -36,7 +37,7 @@ int fail(ExitCode code, const QString &message)
 // "2026-12-01 00:00:00", or a date alone for the start or the end of that day.
 std::optional<QDateTime> parseDateTime(const QString &text, bool endOfDay)
 {
-    QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    QDateTime value = StoredTime::fromText(text);
     if (!value.isValid()) {
         const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
         if (day.isValid())

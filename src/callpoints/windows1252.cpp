@@ -1,0 +1,40 @@
+#include "windows1252.h"
+
+#include <array>
+
+namespace Windows1252 {
+
+namespace {
+
+// Code points of the bytes 0x80..0x9F; the undefined bytes map to the C1 control of their value.
+// clang-format off
+constexpr std::array<char16_t, 32> High = {
+    0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
+    0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+};
+// clang-format on
+
+} // namespace
+
+std::optional<char> fromUnicode(char32_t c)
+{
+    if (c < 0x80 || (c >= 0xA0 && c <= 0xFF))
+        return char(c);
+    if (c < 0xA0)
+        return std::nullopt;
+    for (std::size_t i = 0; i < High.size(); ++i) {
+        if (High[i] == c)
+            return char(0x80 + i);
+    }
+    return std::nullopt;
+}
+
+QChar toUnicode(char byte)
+{
+    const auto value = uchar(byte);
+    return value >= 0x80 && value < 0xA0 ? QChar(High[value - 0x80]) : QChar(value);
+}
+
+} // namespace Windows1252
