@@ -6,6 +6,20 @@ bool isPortLost(QSerialPort::SerialPortError error)
            error == QSerialPort::ResourceError;
 }
 
+QString describeLostPort(QSerialPort::SerialPortError error)
+{
+    switch (error) {
+    case QSerialPort::WriteError:
+        return QStringLiteral("the port stopped taking data: the adapter was unplugged or the "
+                              "device stopped working");
+    case QSerialPort::ResourceError:
+        return QStringLiteral("the device went away: the adapter was unplugged");
+    default:
+        return QStringLiteral("the port stopped delivering data: the adapter was unplugged or "
+                              "the device stopped working");
+    }
+}
+
 QString describePortError(QSerialPort::SerialPortError error, const QString &systemText)
 {
     if (error != QSerialPort::PermissionError)

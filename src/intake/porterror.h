@@ -18,6 +18,10 @@ struct PortError
 // error again and again.
 bool isPortLost(QSerialPort::SerialPortError error);
 
+// What happened to a port that was open, in our own words: the system's error text at that
+// moment is often left over from an earlier call.
+QString describeLostPort(QSerialPort::SerialPortError error);
+
 // What the user reads when a serial port fails: the system's text, and for a refused port what
 // to do about it.
 QString describePortError(QSerialPort::SerialPortError error, const QString &systemText);

@@ -16,12 +16,20 @@ ReceiverPort::ReceiverPort(QObject *parent) : QObject(parent)
 std::optional<ReceiverPort::Error> ReceiverPort::TestAndOpenPort(const SerialLine &line)
 {
     const bool outage = m_outage;
-    close();
+    const QString before = m_line.device;
+    m_reopenTimer.stop();
+    m_settleTimer.stop();
+    closeDevice();
     m_line = line;
     auto error = openDevice();
-    // Opened by hand during an outage: it is over.
-    if (outage && !error)
-        Q_EMIT connectionRestored();
+    if (!error) {
+        // Opened by hand during an outage: it is over.
+        if (std::exchange(m_outage, false))
+            Q_EMIT connectionRestored();
+        return error;
+    }
+    // However it failed, the station keeps trying; another device is another outage.
+    lose(*error, outage && before != line.device);
     return error;
 }
 
@@ -30,10 +38,7 @@ void ReceiverPort::close()
     m_reopenTimer.stop();
     m_settleTimer.stop();
     m_outage = false;
-    if (m_port.isOpen())
-        m_port.close();
-    m_framer.reset();
-    m_state = State::Closed;
+    closeDevice();
 }
 
 void ReceiverPort::PollPort()
@@ -88,14 +93,25 @@ void ReceiverPort::handleError(QSerialPort::SerialPortError error)
 {
     if (!isPortLost(error) || m_state != State::Open)
         return;
-    const Error lost = currentError();
-    m_port.close();
+    closeDevice();
+    lose({int(error), describeLostPort(error)}, false);
+}
+
+void ReceiverPort::closeDevice()
+{
+    if (m_port.isOpen())
+        m_port.close();
     m_framer.reset();
+    m_state = State::Closed;
+}
+
+void ReceiverPort::lose(const Error &error, bool anotherDevice)
+{
     m_state = State::Lost;
     m_settleTimer.stop();
     m_reopenTimer.start();
-    if (!std::exchange(m_outage, true))
-        Q_EMIT connectionLost(lost);
+    if (!std::exchange(m_outage, true) || anotherDevice)
+        Q_EMIT connectionLost(error);
 }
 
 void ReceiverPort::tryReopen()

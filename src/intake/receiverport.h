@@ -13,9 +13,10 @@
 #include <optional>
 
 // The serial port the call-point receiver is wired to. Text is read as it arrives and handed
-// on in whole messages. A port that fails while open (adapter unplugged) is closed and reopened
-// by itself when the device comes back. An outage is reported once when it starts and once
-// when it ends: a port that fails again soon after reopening is still the same outage.
+// on in whole messages. A port that fails while open (adapter unplugged), or that cannot be
+// opened, is tried again until the device is there; only close() gives it up. An outage is
+// reported once when it starts and once when it ends: a port that fails again soon after
+// reopening is still the same outage.
 class ReceiverPort : public QObject
 {
     Q_OBJECT
@@ -31,7 +32,8 @@ public:
 
     explicit ReceiverPort(QObject *parent = nullptr);
 
-    // (Re)opens the port on `line`; the error when it cannot be opened.
+    // (Re)opens the port on `line`; the error when it cannot be opened, after which it is
+    // tried again by itself.
     std::optional<Error> TestAndOpenPort(const SerialLine &line);
     // Closes the port on purpose: it stays closed until opened again.
     void close();
@@ -59,6 +61,9 @@ private:
     std::optional<Error> openDevice();
     void readAvailable();
     void handleError(QSerialPort::SerialPortError error);
+    void closeDevice();
+    // The port is out of use until a reopen works; an outage starts unless one is on already.
+    void lose(const Error &error, bool anotherDevice);
     void tryReopen();
     void settle();
     Error currentError() const;

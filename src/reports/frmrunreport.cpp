@@ -1,5 +1,6 @@
 #include "frmrunreport.h"
 
+#include "controls/screenplacement.h"
 #include "controls/twips.h"
 #include "controls/windowfont.h"
 #include "reportconnection.h"
@@ -81,6 +82,7 @@ frmRunReport *frmRunReport::open(QWidget *mainWindow, ReportKind kind, const QSq
         window = new frmRunReport(conn, clock, dialogs, ReportPreviews::of(dialogs, mainWindow),
                                   mainWindow);
         window->setAttribute(Qt::WA_DeleteOnClose);
+        ScreenPlacement::placeBesideOwner(window);
     }
     window->showEntry(ReportCatalogue::entry(kind));
     window->show();

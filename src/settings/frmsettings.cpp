@@ -24,8 +24,6 @@
 #include <QTabWidget>
 #include <QVBoxLayout>
 
-#include <cmath>
-
 namespace {
 
 QLabel *heading(const QString &text, QWidget *parent)
@@ -258,10 +256,8 @@ void frmSettings::load()
         showStored(txtWaiting[i], shown(field.key, defaults.*field.field));
     }
     showStored(txtPort, shown(SettingsKey::Port, defaults.Port));
-    chkPlayAlertSound->setChecked(
-        std::abs(m_store.number(SettingsKey::AlertSound, defaults.AlertSound)) == 1);
-    chkPlayNormalSound->setChecked(m_store.number(SettingsKey::NormalSound, defaults.NormalSound) ==
-                                   1);
+    chkPlayAlertSound->setChecked(m_store.flag(SettingsKey::AlertSound, defaults.AlertSound));
+    chkPlayNormalSound->setChecked(m_store.flag(SettingsKey::NormalSound, defaults.NormalSound));
     showStored(txtBackupLocation, m_store.text(SettingsKey::BackupLocation));
     showStored(txtPortRodar, shown(SettingsKey::CommPortRodar, defaults.CommPortRodar));
     const int option = m_store.number(SettingsKey::ExternalDisplayOption, 0);

@@ -1,5 +1,7 @@
 #include "commandline.h"
 
+#include "exitcode.h"
+
 #include <QCoreApplication>
 #include <QTextStream>
 
@@ -68,7 +70,7 @@ int CommandLine::answer() const
     if (!m_error.isEmpty()) {
         QTextStream(stderr) << QCoreApplication::applicationName().toLower() << ": " << m_error
                             << "\n(see --help)\n";
-        return 2;
+        return int(ExitCode::Usage);
     }
     QTextStream out(stdout);
     if (m_parser.isSet(m_help))

@@ -2,6 +2,7 @@
 
 #include "controls/screenplacement.h"
 #include "controls/twips.h"
+#include "exitcode.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
 #include "intake/testkeys.h"
@@ -95,10 +96,16 @@ void frmMain::connectMenu()
 {
     connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
     connect(m_menu->mnuFileExit, &QAction::triggered, this, [this] {
-        // At once, without the closing steps; but calls the database has not taken yet are
-        // kept all the same.
+        // Ctrl+X is one slip away from Ctrl+C: nothing stops the station unasked.
+        if (!m_env.dialogs.question(QString(),
+                                    tr("Stop monitoring calls? Calls will not be recorded until "
+                                       "Corvalo is started again."),
+                                    Dialogs::Icon::Exclamation))
+            return;
+        // Without the closing steps of the window, but the log says the station stopped, and
+        // calls the database has not taken yet are kept all the same.
         if (m_loaded)
-            m_station->stop(QString());
+            m_station->stop(QStringLiteral("Exit Corvalo"));
         Q_EMIT exitRequested();
     });
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
@@ -120,6 +127,9 @@ void frmMain::connectMenu()
 bool frmMain::say(const QList<CallStation::Problem> &problems)
 {
     for (const CallStation::Problem &problem : problems) {
+        // Said before the box, which may stand with nobody to answer it.
+        if (problem.ends)
+            refuseStart(problem.title, problem.text);
         if (!problem.text.isEmpty())
             m_env.dialogs.message(problem.ends || problem.step == CallStation::Step::Installation
                                       ? Dialogs::Icon::Stop
@@ -131,13 +141,23 @@ bool frmMain::say(const QList<CallStation::Problem> &problems)
     return false;
 }
 
+void frmMain::refuseStart(const QString &title, const QString &text)
+{
+    if (!text.isEmpty())
+        tellStandardError(title, text);
+    m_exitCode = ExitCode::StartFailed;
+}
+
 bool frmMain::Load()
 {
     const CallStation::LockState lock = m_station->takeLock();
-    if (lock == CallStation::LockState::HeldByAnother)
+    if (lock == CallStation::LockState::HeldByAnother) {
+        // No box: the station already running is the one in front of the user.
+        refuseStart(QString(), m_station->lockHeldText());
         return false;
+    }
     m_ui->lblTitle->setText(title());
-    if (say(m_station->installationProblems(lock)))
+    if (say(m_station->installationProblems(lock)) || m_terminationRequested)
         return false;
 
     {
@@ -172,6 +192,11 @@ bool frmMain::Load()
     m_station->recordStart();
     m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
                            m_env.dialogs, m_env.clock);
+    if (m_terminationRequested) {
+        // The start is in the log already: its close goes there too.
+        m_station->stop(CloseAction);
+        return false;
+    }
     m_loaded = true;
     showOpeningWindow();
     return true;
@@ -253,7 +278,7 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     if (m_loaded) {
         m_closing = true;
-        m_station->stop(QStringLiteral("Close Corvalo"));
+        m_station->stop(CloseAction);
         m_station->store().writeWindowGeometry(currentGeometry());
     }
     event->accept();
@@ -327,6 +352,12 @@ void frmMain::bringForward()
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
+    // The station's own windows (call points, settings, reports) stay above it, so nobody
+    // types into a window the monitor covers; with or without a window manager to see to it.
+    for (QWidget *own : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+        if (own->isWindow() && own->isVisible())
+            own->raise();
+    }
     QApplication::alert(this);
 }
 

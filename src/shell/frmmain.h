@@ -1,5 +1,6 @@
 #pragma once
 
+#include "exitcode.h"
 #include "frmsplashscreen.h"
 #include "intake/receiverport.h"
 #include "station/callstation.h"
@@ -48,8 +49,9 @@ public:
     explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
     ~frmMain() override;
 
-    // The start-up sequence; false when the process is to end.
+    // The start-up sequence; false when the process is to end, with exitCode().
     bool Load();
+    ExitCode exitCode() const { return m_exitCode; }
     // A logout or a service stop: during start-up the start-up ends without running the
     // station; after it the window closes with its closing steps.
     void requestTermination();
@@ -84,6 +86,8 @@ private:
     void connectStation();
     void connectMenu();
     bool say(const QList<CallStation::Problem> &problems);
+    // Start-up cannot go on: said on standard error too, and the process ends with a failure.
+    void refuseStart(const QString &title, const QString &text);
     void applyViewTimers();
     void restoreGeometry(const WindowGeometry &stored);
     WindowGeometry currentGeometry() const;
@@ -109,8 +113,11 @@ private:
     void showPortError(const ReceiverPort::Error &error);
     void startWebView();
 
+    static inline const QString CloseAction = QStringLiteral("Close Corvalo");
+
     Environment m_env;
     CallStation *m_station = nullptr;
+    ExitCode m_exitCode = ExitCode::Stopped;
     UnusableSettingsReport m_unusableSettings;
     WindowGeometry m_geometry;
     bool m_loaded = false;

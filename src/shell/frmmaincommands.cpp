@@ -3,6 +3,7 @@
 #include "frmmain.h"
 
 #include "callpoints/frmcallpoints.h"
+#include "controls/screenplacement.h"
 #include "displays/displayupload.h"
 #include "frmwhatsnew.h"
 #include "reports/frmrunreport.h"
@@ -44,6 +45,7 @@ frmCallPoints &frmMain::callPointsWindow()
     if (!m_callPointsWindow) {
         m_callPointsWindow = new frmCallPoints(m_station->connection(), m_env.dialogs, this);
         m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        ScreenPlacement::placeBesideOwner(m_callPointsWindow);
     }
     return *m_callPointsWindow;
 }
@@ -66,17 +68,19 @@ void frmMain::showSettings()
     frmSettings settings(m_station->store(), m_station->connection(), m_env.clock, m_env.dialogs,
                          m_env.programFolder, this);
     connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
+    ScreenPlacement::placeBesideOwner(&settings);
     settings.exec();
 }
 
 void frmMain::applySettings()
 {
     m_station->readSettings();
-    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
-                           m_env.dialogs, m_env.clock);
     applyViewTimers();
     TestAndOpenPort();
     startWebView();
+    // After the web view, whose keys are read with the rest.
+    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
+                           m_env.dialogs, m_env.clock);
 }
 
 void frmMain::startWebView()

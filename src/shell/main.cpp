@@ -1,6 +1,8 @@
 #include "commandline.h"
 #include "controls/qtdialogs.h"
 #include "demo/demo.h"
+#include "desktopidentity.h"
+#include "exitcode.h"
 #include "frmmain.h"
 #include "intake/soundplayer.h"
 #include "shell/version.h"
@@ -11,6 +13,7 @@
 
 #include <QApplication>
 
+#include <cstdlib>
 #include <memory>
 
 namespace {
@@ -20,6 +23,20 @@ void nameApplication()
     QCoreApplication::setOrganizationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationName(QStringLiteral("Corvalo"));
     QCoreApplication::setApplicationVersion(Version::text());
+}
+
+QtMessageHandler qtMessages = nullptr;
+
+// Without a display, Qt ends the process from inside the application's constructor with a core
+// dump; a service manager or a script gets a reason and an exit code of our own instead.
+void endWithoutDesktop(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type != QtFatalMsg)
+        return qtMessages(type, context, message);
+    tellStandardError(QString(), QStringLiteral("Corvalo needs a desktop to show its window, and "
+                                                "none can be reached (%1).")
+                                     .arg(message.section(u'\n', 0, 0)));
+    std::_Exit(int(ExitCode::NoDesktop));
 }
 
 QStringList argumentList(int argc, char *argv[])
@@ -43,34 +60,38 @@ int main(int argc, char *argv[])
         return command.answer();
     }
 
+    qtMessages = qInstallMessageHandler(endWithoutDesktop);
     QApplication app(argc, argv);
+    qInstallMessageHandler(qtMessages);
     // Taken over first, so that a stop early in start-up is the station's to handle.
     TerminationSignals termination;
     nameApplication();
+    DesktopIdentity::apply();
     SystemClock clock;
     SystemSoundPlayer sounds;
     QtDialogs dialogs;
 
+    const auto refuse = [&dialogs](const QString &title, const QString &text) {
+        tellStandardError(title, text);
+        dialogs.message(Dialogs::Icon::Stop, title, text);
+        return int(ExitCode::StartFailed);
+    };
     std::unique_ptr<Demo> demo;
     QString dataFolder;
     QString error;
     if (command.demo()) {
         demo = std::make_unique<Demo>();
         dataFolder = Demo::defaultFolder();
-        if (!demo->prepare(dataFolder, &error)) {
-            dialogs.message(Dialogs::Icon::Stop, QStringLiteral("Corvalo Demo"),
-                            QStringLiteral("The demo cannot start: %1").arg(error));
-            return 1;
-        }
+        if (!demo->prepare(dataFolder, &error))
+            return refuse(QStringLiteral("Corvalo Demo"),
+                          QStringLiteral("The demo cannot start: %1").arg(error));
     } else {
         const DataFolder folder =
             DataFolder::choose(command.database(), SettingsStore().text(SettingsKey::DataFolder),
                                QCoreApplication::applicationDirPath());
-        if (!folder.prepare(&error)) {
-            dialogs.message(Dialogs::Icon::Stop, QString(),
-                            QStringLiteral("The data folder cannot be used: %1").arg(error));
-            return 1;
-        }
+        if (!folder.prepare(&error))
+            return refuse(QString(),
+                          QStringLiteral("The data folder cannot be used: %1").arg(error));
         dataFolder = folder.path;
     }
 
@@ -78,17 +99,18 @@ int main(int argc, char *argv[])
                     frmSplashscreen::DisposeDelay, demo != nullptr});
     dialogs.setParent(&window);
 
-    QObject::connect(&window, &frmMain::exitRequested, &app, [] { QCoreApplication::exit(0); });
+    QObject::connect(&window, &frmMain::exitRequested, &app,
+                     [] { QCoreApplication::exit(int(ExitCode::Stopped)); });
     // A logout or a service stop: during start-up the station never starts; after it the
     // window closes as the user would, with its closing steps.
     QObject::connect(&termination, &TerminationSignals::terminationRequested, &window, [&window] {
         window.requestTermination();
         // Also ends the splash and any box or window left open.
-        QCoreApplication::exit(0);
+        QCoreApplication::exit(int(ExitCode::Stopped));
     });
 
     if (!window.Load())
-        return 0;
+        return int(window.exitCode());
     if (demo)
         demo->startTraffic();
     return app.exec();

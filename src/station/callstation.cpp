@@ -119,6 +119,13 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
     return problems;
 }
 
+QString CallStation::lockHeldText() const
+{
+    return tr("Another Corvalo station is running on the database %1 (it holds the lock file "
+              "%2); this one ends.")
+        .arg(QDir::toNativeSeparators(databasePath()), QDir::toNativeSeparators(m_lock.path()));
+}
+
 void CallStation::readSettings()
 {
     m_store.read(m_settings);
@@ -194,6 +201,8 @@ QList<CallStation::Problem> CallStation::start()
 
 void CallStation::stop(const QString &closingAction)
 {
+    // No call comes in after the closing entry.
+    m_port.close();
     ClosingWrites closing(recorder(), m_conn, databasePath());
     connect(&closing, &ClosingWrites::waiting, this, &CallStation::closingWait);
     const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());

@@ -56,6 +56,8 @@ public:
     LockState takeLock();
     // The database driver, the program folder and, when `lock` failed, the lock file.
     QList<Problem> installationProblems(LockState lock) const;
+    // Why a station ends whose database another station holds.
+    QString lockHeldText() const;
     // Takes the operating settings from the store (again, after the settings window saved
     // them) and sets the timers by them.
     void readSettings();
@@ -72,8 +74,8 @@ public:
     // All start steps in a row, for a station without a window: the problems met, the last
     // one ending the start when its `ends` is set.
     QList<Problem> start();
-    // Waits a little for calls the database has not taken yet, then keeps the rest for the
-    // next start; `closingAction` (none when empty) is the closing audit entry.
+    // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
+    // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
     void stop(const QString &closingAction);
 
     // Recounts today's calls; the counts come with countsChanged.

@@ -148,8 +148,14 @@ QString SettingsStore::storedKey(const QString &key) const
 void SettingsStore::noteUnusable(const QString &key, const QString &used) const
 {
     const QVariant value = stored(key);
-    if (value.isValid())
-        m_unusable.append({key.section(u'/', -1), value.toString(), used});
+    if (!value.isValid())
+        return;
+    // The operating keys go by their own names, as the settings window shows them; keys of
+    // other sections keep their section, so "Web/Enabled" is not taken for another "Enabled".
+    const QString shown = key.startsWith(QLatin1String("Settings/")) ? key.section(u'/', -1) : key;
+    const UnusableSetting unusable{shown, value.toString(), used};
+    if (!m_unusable.contains(unusable))
+        m_unusable.append(unusable);
 }
 
 qint32 SettingsStore::readInt32(const QString &key, qint32 fallback) const

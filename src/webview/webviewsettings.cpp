@@ -10,7 +10,7 @@
 WebViewSettings WebViewSettings::read(const SettingsStore &store)
 {
     WebViewSettings settings;
-    settings.enabled = store.number(WebKey::Enabled, 0) != 0;
+    settings.enabled = store.flag(WebKey::Enabled, settings.enabled);
     settings.address = store.text(WebKey::Address, settings.address).trimmed();
     const qint32 port = store.number(WebKey::Port, DefaultPort);
     settings.port = port > 0 && port <= 65535 ? quint16(port) : DefaultPort;

@@ -2,6 +2,7 @@
 // calls from a pseudo-terminal and closing in order on SIGTERM.
 #include "databaseholder.h"
 #include "pseudoterminal.h"
+#include "shell/exitcode.h"
 #include "store/database.h"
 #include "testdatabase.h"
 
@@ -49,7 +50,8 @@ public:
     void start(QProcess &station, const QString &user = QStringLiteral("a"))
     {
         station.setProcessEnvironment(environment(user));
-        station.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        // What it says on standard error stays readable for the test.
+        station.setProcessChannelMode(QProcess::ForwardedOutputChannel);
         station.start(program(), {});
         QVERIFY(station.waitForStarted());
     }
@@ -101,7 +103,9 @@ private Q_SLOTS:
             QProcess second;
             site.start(second, user);
             QVERIFY(second.waitForFinished(10000));
-            QCOMPARE(second.exitCode(), 0);
+            QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+            QCOMPARE(second.exitCode(), int(ExitCode::StartFailed));
+            QVERIFY(second.readAllStandardError().contains("Another Corvalo station is running"));
         }
         QCOMPARE(site.audit(), QStringList{"Started Corvalo"});
         QVERIFY(site.receiver.write("NA0012\rNN0003\r"));
@@ -127,6 +131,68 @@ private Q_SLOTS:
         QTest::qWait(1000); // the splash is up
         terminate(station);
         QCOMPARE(site.audit(), QStringList());
+    }
+
+    // A service manager or a script sees a failed start: a code other than 0 and the reason on
+    // standard error, also where a box said it, and where there is no desktop at all.
+    void failedStartsSaySoAndEndWithAFailure_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("exitCode");
+        QTest::addColumn<QByteArray>("said");
+
+        QTest::newRow("no database")
+            << "database" << int(ExitCode::StartFailed) << QByteArray("Cannot find DB");
+        QTest::newRow("unusable database")
+            << "damaged" << int(ExitCode::StartFailed) << QByteArray("Unusable Database");
+        QTest::newRow("no desktop")
+            << "display" << int(ExitCode::NoDesktop) << QByteArray("needs a desktop");
+    }
+
+    void failedStartsSaySoAndEndWithAFailure()
+    {
+        QFETCH(QString, failure);
+        QFETCH(int, exitCode);
+        QFETCH(QByteArray, said);
+        Site site;
+        if (failure == QLatin1String("database")) {
+            QVERIFY(QFile::remove(site.database()));
+        } else if (failure == QLatin1String("damaged")) {
+            QFile file(site.database());
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a database\n");
+        }
+        QProcess station;
+        QProcessEnvironment env = site.environment(QStringLiteral("a"));
+        if (failure == QLatin1String("display")) {
+            for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+                env.remove(QLatin1String(name));
+        }
+        station.setProcessEnvironment(env);
+        station.start(site.program(), {});
+        QByteArray errors;
+        QTRY_VERIFY_WITH_TIMEOUT((errors += station.readAllStandardError()).contains(said), 20000);
+        // A box that nobody answers stands until the station is told to end.
+        if (station.state() != QProcess::NotRunning)
+            ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), exitCode);
+    }
+
+    // The box about an unusable stored value stands with nobody to answer it; a stop request
+    // still ends the program, with its close in the log.
+    void terminationDuringAStartUpBoxEndsTheProgram()
+    {
+        Site site;
+        QSettings(site.config() + QStringLiteral("/Corvalo/Corvalo.conf"), QSettings::IniFormat)
+            .setValue("Settings/AutoRemoveCall", "abc");
+        QProcess station;
+        site.start(station);
+        const QStringList started{"Started Corvalo", "AutoRemoveCall='abc' unusable, using 1"};
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit(), started, 20000);
+        terminate(station);
+        QCOMPARE(site.audit(), started + QStringList{"Close Corvalo"});
     }
 
     void lockOfAKilledStationIsTakenOver()

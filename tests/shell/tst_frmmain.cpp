@@ -1,4 +1,5 @@
 #include "callpoints/frmcallpoints.h"
+#include "controls/screenplacement.h"
 #include "intake/clsqueueitems.h"
 #include "intake/debugconsole.h"
 #include "manualclock.h"
@@ -7,6 +8,7 @@
 #include "monitor/queuelistview.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
+#include "shell/desktopidentity.h"
 #include "shell/frmmain.h"
 #include "store/database.h"
 #include "testdatabase.h"
@@ -23,6 +25,7 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeWidget>
+#include <QWindow>
 
 #include <memory>
 #include <optional>
@@ -62,7 +65,8 @@ private Q_SLOTS:
         QCOMPARE(station.dialogs.boxes.last().text, QStringLiteral("Could not open Port 9"));
         QCOMPARE(station.dialogs.boxes.last().icon, Dialogs::Icon::Exclamation);
         QVERIFY(station.window().isVisible());
-        QCOMPARE(station.audit(), QStringList{"Started Corvalo"});
+        QCOMPARE(station.audit(),
+                 (QStringList{"Receiver port lost: /dev/corvalo-no-such-port", "Started Corvalo"}));
         QTRY_COMPARE(station.window().statusText(), QStringLiteral("Status: Port Closed"));
     }
 
@@ -270,11 +274,25 @@ private Q_SLOTS:
         station.settings.store()->setValue("Serial/COM1", station.receiver.slavePath());
         QVERIFY(station.window().Load());
         QSignalSpy exit(&station.window(), &frmMain::exitRequested);
-        station.child<QAction>("mnuFileExit")->trigger();
+        auto *fileExit = station.child<QAction>("mnuFileExit");
+        QCOMPARE(fileExit->shortcut(), QKeySequence(QStringLiteral("Ctrl+X")));
+
+        // Asked first, and No (the default) keeps the station taking calls.
+        fileExit->trigger();
+        QCOMPARE(exit.size(), 0);
+        QCOMPARE(station.dialogs.texts(),
+                 QStringList{"Stop monitoring calls? Calls will not be recorded until Corvalo is "
+                             "started again."});
+        QVERIFY(station.receiver.write("NN0008\r"));
+        QTRY_COMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                     (QList<QVariantList>{{"0008"}}));
+
+        station.dialogs.answers = {QStringLiteral("Yes")};
+        fileExit->trigger();
         QCOMPARE(exit.size(), 1);
         station.closeWindow();
-        QCOMPARE(station.audit(),
-                 (QStringList{"Started Corvalo", "Close Corvalo", "Started Corvalo"}));
+        QCOMPARE(station.audit(), (QStringList{"Started Corvalo", "Close Corvalo",
+                                               "Started Corvalo", "Exit Corvalo"}));
         QVERIFY(!station.settings.store()->contains("Window/Width"));
     }
 
@@ -417,6 +435,66 @@ private Q_SLOTS:
         QVERIFY(station.dialogs.boxes.last().text.startsWith(
             "An error occured while attempting to create backup\n76 - "));
         QCOMPARE(station.dialogs.boxes.last().icon, Dialogs::Icon::Exclamation);
+    }
+
+    void ownWindowOpensBesideTheMonitor_data()
+    {
+        QTest::addColumn<QRect>("owner");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<std::optional<QPoint>>("expected");
+
+        const QRect area(0, 0, 1920, 1080);
+        QTest::newRow("room on the right") << QRect(0, 100, 800, 600) << QSize(700, 500)
+                                           << std::optional<QPoint>(QPoint(800, 100));
+        QTest::newRow("room on the left only")
+            << QRect(1000, 0, 900, 600) << QSize(700, 500) << std::optional<QPoint>(QPoint(300, 0));
+        QTest::newRow("kept on screen at the foot") << QRect(0, 900, 800, 180) << QSize(700, 500)
+                                                    << std::optional<QPoint>(QPoint(800, 580));
+        QTest::newRow("no room either side")
+            << QRect(300, 0, 1300, 1080) << QSize(700, 500) << std::optional<QPoint>();
+    }
+
+    void ownWindowOpensBesideTheMonitor()
+    {
+        QFETCH(QRect, owner);
+        QFETCH(QSize, size);
+        QFETCH(std::optional<QPoint>, expected);
+        QCOMPARE(ScreenPlacement::besideOwner(QRect(0, 0, 1920, 1080), owner, size), expected);
+    }
+
+    // A call raises the monitor; the station's own windows belong to it, so they stay above it
+    // and whoever types in them keeps seeing what they type.
+    void ownWindowsBelongToTheMonitor()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        QVERIFY(QTest::qWaitForWindowExposed(&station.window()));
+        station.child<QAction>("mnuSetupCallPoints")->trigger();
+        station.child<QAction>("mnuReportApplicationActivity")->trigger();
+        for (const char *name : {"frmCallPoints", "frmRunReport"}) {
+            auto *own = station.window().findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(own && own->isVisible(), name);
+            QCOMPARE(own->windowHandle()->transientParent(), station.window().windowHandle());
+        }
+
+        QWindow *settingsParent = nullptr;
+        QTimer::singleShot(0, [&settingsParent] {
+            if (QWidget *settings = QApplication::activeModalWidget()) {
+                settingsParent = settings->windowHandle()->transientParent();
+                settings->close();
+            }
+        });
+        station.child<QAction>("mnuSetupSettings")->trigger();
+        QCOMPARE(settingsParent, station.window().windowHandle());
+    }
+
+    // A dock or task bar ties the window to the menu entry and shows the program's icon, also
+    // when the program runs from its build folder with no icon in the theme.
+    void desktopKnowsTheProgram()
+    {
+        DesktopIdentity::apply();
+        QCOMPARE(QGuiApplication::desktopFileName(), QStringLiteral("org.corvalo.Corvalo"));
+        QVERIFY(!QApplication::windowIcon().pixmap(48, 48).isNull());
     }
 
     void debugModeFromTheCommandLine()

@@ -37,14 +37,42 @@ class tst_StationSafety : public QObject
 private Q_SLOTS:
     void initTestCase() { qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path())); }
 
+    // A logout or a service stop while any box of the start-up stands ends the program
+    // cleanly: the station never runs on, and a start already in the log gets its close.
+    void terminationDuringAStartUpBoxEndsStartUp_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<int>("box"); // the box that stands when the request comes
+        QTest::addColumn<QStringList>("audit");
+
+        const QString port = QStringLiteral("/dev/corvalo-no-such-port");
+        const QStringList lost{QStringLiteral("Receiver port lost: ") + port};
+        QTest::newRow("the port's own box") << "Serial/COM1" << port << 1 << lost;
+        QTest::newRow("Port Error") << "Serial/COM1" << port << 2 << lost;
+        QTest::newRow("an unusable setting")
+            << "Settings/AutoRemoveCall"
+            << "abc" << 1
+            << QStringList{"Started Corvalo", "AutoRemoveCall='abc' unusable, using 1",
+                           "Close Corvalo"};
+    }
+
     void terminationDuringAStartUpBoxEndsStartUp()
     {
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        QFETCH(int, box);
+        QFETCH(QStringList, audit);
         Station station;
-        station.settings.store()->setValue("Serial/COM1", "/dev/corvalo-no-such-port");
-        station.dialogs.whileMessageOpen = [&station] { station.window().requestTermination(); };
+        station.settings.store()->setValue(key, value);
+        station.dialogs.whileMessageOpen = [&station, box] {
+            if (station.dialogs.boxes.size() == box)
+                station.window().requestTermination();
+        };
         QVERIFY(!station.window().Load());
-        QCOMPARE(station.dialogs.boxes.size(), 1); // the port's own box, and no more
-        QCOMPARE(station.audit(), QStringList());
+        QCOMPARE(station.window().exitCode(), ExitCode::Stopped);
+        QCOMPARE(station.dialogs.boxes.size(), box); // no box after the request
+        QCOMPARE(station.audit(), audit);
         QVERIFY(!station.window().isVisible());
         QVERIFY(!station.window().receiverPort().isOpen());
     }
@@ -229,6 +257,57 @@ private Q_SLOTS:
         QVERIFY(station.dialogs.boxes.isEmpty());
         QVERIFY(adapter->write("NA0002\r"));
         QTRY_COMPARE(station.child<QueueListView>("lvwQueue0")->model()->rowCount(), 1);
+    }
+
+    // A port that cannot be opened, at start-up or when the settings are applied during an
+    // outage, is tried again until the adapter is back, and the band stays true meanwhile.
+    void failedOpenKeepsTrying_data()
+    {
+        QTest::addColumn<bool>("pluggedAtStart");
+        QTest::newRow("applied during an outage") << true;
+        QTest::newRow("missing at start-up") << false;
+    }
+
+    void failedOpenKeepsTrying()
+    {
+        QFETCH(bool, pluggedAtStart);
+        Station station;
+        const QString device = station.folder.filePath(QStringLiteral("receiver"));
+        std::optional<PseudoTerminal> adapter;
+        if (pluggedAtStart) {
+            adapter.emplace();
+            QVERIFY(QFile::link(adapter->slavePath(), device));
+        }
+        station.settings.store()->setValue("Serial/COM1", device);
+        QVERIFY(station.window().Load());
+        const auto notice = [&station] {
+            auto *label = station.child<QLabel>("lblNotice");
+            return label && label->isVisible() ? label->text() : QString();
+        };
+
+        if (pluggedAtStart) {
+            adapter.reset();
+            QTRY_VERIFY(notice().contains(QStringLiteral("keeps trying")));
+            // Said in words of what happened to the port, not a stale system error.
+            QVERIFY2(!notice().contains(QStringLiteral("No such file")), qPrintable(notice()));
+            QVERIFY(station.dialogs.boxes.isEmpty());
+            station.window().applySettings();
+        }
+        QCOMPARE(station.dialogs.titles().first(),
+                 QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)));
+        QVERIFY(notice().contains(device));
+        QVERIFY(notice().contains(QStringLiteral("keeps trying")));
+
+        adapter.emplace();
+        QFile::remove(device);
+        QVERIFY(QFile::link(adapter->slavePath(), device));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            station.audit().filter(QStringLiteral("Receiver port back")).size(), 1, 15000);
+        QVERIFY(notice().contains(QStringLiteral("back")));
+        QCOMPARE(station.audit().filter(QStringLiteral("Receiver port lost")).size(), 1);
+        QVERIFY(adapter->write("NN0007\r"));
+        QTRY_COMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                     (QList<QVariantList>{{"0007"}}));
     }
 
     void databaseOutageNeverCoversCalls()

@@ -6,6 +6,7 @@
 #include "station/unusablesettingsreport.h"
 #include "testdatabase.h"
 #include "testsettings.h"
+#include "webview/webviewsettings.h"
 
 #include <QTest>
 
@@ -91,6 +92,45 @@ private Q_SLOTS:
         QVERIFY(settings.cleanQueueInterval().count() <= INT_MAX);
         QVERIFY(settings.clearMessageInterval().count() <= INT_MAX);
         QVERIFY(settings.callLengthsInterval().count() <= INT_MAX);
+    }
+
+    // A file edited by hand says yes and no as QSettings writes them as well as the settings
+    // window's 1 and 0, for every yes/no key; anything else is unusable and said.
+    void yesNoValues_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<bool>("expected");
+        QTest::addColumn<bool>("unusable");
+
+        QTest::newRow("true") << "true" << true << false;
+        QTest::newRow("True, padded") << " True " << true << false;
+        QTest::newRow("false") << "false" << false << false;
+        QTest::newRow("1") << "1" << true << false;
+        QTest::newRow("0") << "0" << false << false;
+        QTest::newRow("words") << "on" << false << true;
+        QTest::newRow("empty") << "" << false << true;
+    }
+
+    void yesNoValues()
+    {
+        QFETCH(QString, stored);
+        QFETCH(bool, expected);
+        QFETCH(bool, unusable);
+        // Fallbacks the stored value must override: the web view is off and the alert sound
+        // on unless the store says otherwise.
+        m_settings.store()->setValue(WebKey::Enabled, stored);
+        m_settings.store()->setValue(SettingsKey::AlertSound, stored);
+        SettingsStore store;
+        RuntimeSettings settings;
+        store.read(settings);
+        QCOMPARE(WebViewSettings::read(store).enabled, expected);
+        QCOMPARE(settings.AlertSound, unusable ? RuntimeSettings().AlertSound : expected);
+
+        const QList<UnusableSetting> expectedNotes =
+            unusable
+                ? QList<UnusableSetting>{{"AlertSound", stored, "1"}, {"Web/Enabled", stored, "0"}}
+                : QList<UnusableSetting>();
+        QCOMPARE(store.unusableValues(), expectedNotes);
     }
 
     void keysIgnoreCase()
