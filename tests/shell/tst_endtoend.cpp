@@ -173,9 +173,10 @@ private Q_SLOTS:
         QByteArray errors;
         QTRY_VERIFY_WITH_TIMEOUT((errors += station.readAllStandardError()).contains(said), 20000);
         // A box that nobody answers stands until the station is told to end.
-        if (station.state() != QProcess::NotRunning)
+        if (station.state() != QProcess::NotRunning) {
             ::kill(pid_t(station.processId()), SIGTERM);
-        QVERIFY(station.waitForFinished(20000));
+            QTRY_COMPARE_WITH_TIMEOUT(station.state(), QProcess::NotRunning, 20000);
+        }
         QCOMPARE(station.exitStatus(), QProcess::NormalExit);
         QCOMPARE(station.exitCode(), exitCode);
     }
