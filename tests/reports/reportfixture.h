@@ -6,6 +6,8 @@
 #include <QSqlQuery>
 #include <QStringList>
 
+#include <ctime>
+
 // Calls, call points and audit entries stored straight into a fresh database.
 struct ReportFixture
 {
@@ -70,3 +72,24 @@ inline QString pdfText(const QString &path)
         qFatal("pdftotext failed");
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// Local time follows another time zone while it lives ("America/Santiago").
+class LocalZone
+{
+public:
+    explicit LocalZone(const char *zone) : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        qputenv("TZ", m_saved);
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    QByteArray m_saved;
+};

@@ -14,11 +14,15 @@ struct Outcome
     QString err;
 };
 
-Outcome runTool(const QStringList &arguments)
+// Run as a nightly job would be: no display, no runtime folder of a session.
+Outcome runTool(const QStringList &arguments, const QString &zone = {})
 {
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool needs no display of its own
+    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
+    if (!zone.isEmpty())
+        environment.insert(QStringLiteral("TZ"), zone);
     process.setProcessEnvironment(environment);
     process.start(QStringLiteral(CORVALO_REPORT_PROGRAM), arguments);
     if (!process.waitForFinished(60000))
@@ -38,6 +42,7 @@ private Q_SLOTS:
     void initTestCase();
     void writesPdfAndCsvForARange();
     void takesAQuickPick();
+    void takesATimeTheClocksSkip();
     void reportsErrors_data();
     void reportsErrors();
     void explainsItself();
@@ -98,6 +103,25 @@ void tst_CorvaloReport::takesAQuickPick()
     QCOMPARE(lines.size(), 3); // the header, the recent call, and the end of the last line
     QVERIFY(lines[1].startsWith(QStringLiteral("0012,Bed 12,NA,")));
     QVERIFY(lines[1].endsWith(QStringLiteral(",65,1,5,1:05")));
+}
+
+// America/Santiago skips 00:00 to 00:59:59 on 6 September 2026: a range from midnight is
+// taken as written, as the stored times compare.
+void tst_CorvaloReport::takesATimeTheClocksSkip()
+{
+    ReportFixture fixture;
+    fixture.addCalls({"0001|Room 1|NN|2026-09-05 23:50:00|2026-09-06 01:00:00",
+                      "0001|Room 1|NN|2026-09-06 01:10:00|2026-09-06 01:11:40"});
+    const QString pdf = m_out.filePath(QStringLiteral("skipped.pdf"));
+    const Outcome outcome = runTool({"statistics", "--from", "2026-09-06 00:00:00", "--to",
+                                     "2026-09-06", "--database", fixture.db.path(), "--pdf", pdf},
+                                    QStringLiteral("America/Santiago"));
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Reporting Dates: 06/Sep/2026 00:00:00 to")),
+             qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("06/Sep/2026 23:59:59 (Inclusive)")));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+1\\s+1:40"))));
 }
 
 void tst_CorvaloReport::reportsErrors_data()

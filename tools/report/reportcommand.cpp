@@ -9,7 +9,6 @@
 #include "station/clock.h"
 #include "store/database.h"
 #include "store/datafolder.h"
-#include "store/storedtime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,16 +33,22 @@ int fail(ExitCode code, const QString &message)
     return code;
 }
 
-// "2026-12-01 00:00:00", or a date alone for the start or the end of that day.
+// "2026-12-01 00:00:00", or a date alone for the start or the end of that day. Read as the
+// wall clock's text, as calls are stored: a time the clocks skip when they go forward is a
+// time like any other and compares with the stored times as written.
 std::optional<QDateTime> parseDateTime(const QString &text, bool endOfDay)
 {
-    QDateTime value = StoredTime::fromText(text);
-    if (!value.isValid()) {
-        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            value = QDateTime(day, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
+    constexpr int DateLength = 10;
+    const QDate day = QDate::fromString(text.left(DateLength), QStringLiteral("yyyy-MM-dd"));
+    QTime time = endOfDay ? QTime(23, 59, 59) : QTime(0, 0);
+    if (text.size() > DateLength) {
+        if (text[DateLength] != QLatin1Char(' '))
+            return std::nullopt;
+        time = QTime::fromString(text.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
     }
-    return value.isValid() ? std::optional(value) : std::nullopt;
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
 }
 
 QString reportNames()
@@ -57,7 +62,9 @@ QString reportNames()
 struct Options
 {
     QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("Start of the range, \"yyyy-MM-dd HH:mm:ss\"."),
+                            QStringLiteral("Start of the range, \"yyyy-MM-dd HH:mm:ss\", as the "
+                                           "wall clock reads (a time the clocks skip is taken "
+                                           "as written)."),
                             QStringLiteral("date-time")};
     QCommandLineOption to{QStringLiteral("to"),
                           QStringLiteral("End of the range (inclusive), \"yyyy-MM-dd HH:mm:ss\"."),
