@@ -3,6 +3,7 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QSet>
 
 namespace {
 
@@ -34,6 +35,21 @@ QString formatted(const QVariant &value, const QString &format)
 QString number(double value)
 {
     return value == double(qint64(value)) ? QString::number(qint64(value)) : QString::number(value);
+}
+
+// Values told apart as the statistics group call point names: regardless of ASCII case only.
+qsizetype distinctCount(const ReportTable &table, const QString &column)
+{
+    QSet<QString> values;
+    for (int row = 0; row < table.rows.size(); ++row) {
+        QString value = table.value(row, column).toString();
+        for (QChar &character : value) {
+            if (character.unicode() < 128)
+                character = character.toLower();
+        }
+        values.insert(value);
+    }
+    return values.size();
 }
 
 } // namespace
@@ -136,6 +152,8 @@ QString BandedRenderer::text(const ReportControl &control, int row, int page) co
         return formatted(table.value(row, control.text), control.format);
     case ReportControl::Kind::Count:
         return QString::number(table.rows.size());
+    case ReportControl::Kind::DistinctCount:
+        return QString::number(distinctCount(table, control.text));
     case ReportControl::Kind::Sum: {
         double sum = 0;
         for (int index = 0; index < table.rows.size(); ++index)

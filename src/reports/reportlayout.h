@@ -17,11 +17,12 @@ struct ReportFont
 struct ReportControl
 {
     enum class Kind {
-        Label, // a fixed caption; "%p", "%P", "%d" and "%t" are filled in when drawn
-        Field, // the value of a column in the current row
-        Count, // the number of rows
-        Sum,   // the sum of a column over all rows
-        Rule   // a filled rectangle drawn as a line
+        Label,         // a fixed caption; "%p", "%P", "%d" and "%t" are filled in when drawn
+        Field,         // the value of a column in the current row
+        Count,         // the number of rows
+        DistinctCount, // the number of different values of a column, regardless of ASCII case
+        Sum,           // the sum of a column over all rows
+        Rule           // a filled rectangle drawn as a line
     };
 
     QString name;

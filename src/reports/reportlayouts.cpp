@@ -145,7 +145,7 @@ ReportLayout callStatistics()
           function("fncCount", Kind::Sum, {2985, 615, 1140, 240}, "CountOfTransID"),
           rule("Shape3", {1935, 540, 1995, 15}),
           label("Label9", {900, 915, 2040, 240}, QStringLiteral("Total Call Points"), Bold, Right),
-          function("Function1", Kind::Count, {2985, 915, 1140, 240}, "CountOfTransID")});
+          function("Function1", Kind::DistinctCount, {2985, 915, 1140, 240}, "CallPoint")});
     return report;
 }
 

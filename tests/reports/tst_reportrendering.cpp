@@ -66,7 +66,8 @@ void tst_ReportRendering::statisticsPdfCarriesCaptionsPagesAndTotals()
     fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
                       "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
                       "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
-                      "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07"});
+                      "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07",
+                      "0002|bed 2|NN|2026-12-06 09:00:00|2026-12-06 09:00:30"});
     const ReportDocument report =
         document(fixture, {ReportKind::CallPointStatistics, December, CallTypeFilter::All, {}});
     const QString path = m_dir.filePath(QStringLiteral("statistics.pdf"));
@@ -80,7 +81,9 @@ void tst_ReportRendering::statisticsPdfCarriesCaptionsPagesAndTotals()
     QVERIFY(text.contains(QStringLiteral("The generated report is showing All Calls")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+3\\s+5:31\\s+1:50"))));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Bed 2\\s+NA\\s+1\\s+3:07\\s+3:07"))));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+4"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("bed 2\\s+NN\\s+1\\s+0:30\\s+0:30"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+5"))));
+    // Call points, not rows: Bed 2 has a row for each call type, named as the rows group it.
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Call Points\\s+2"))));
     QVERIFY(text.contains(QStringLiteral("1 of 1")));
 }
