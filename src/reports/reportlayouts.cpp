@@ -38,6 +38,8 @@ ReportControl rule(const char *name, QRect twips)
 const QString Product = QStringLiteral("Corvalo");
 const QString PageNumber = QStringLiteral("%p of %P");
 const QString ReportingDates = QStringLiteral("Reporting Dates:");
+// The date and time a report was printed, on one line: 1695 twips held too little for them.
+constexpr int PrintedWidth = 3000;
 
 ReportLayout layout(const char *name, const char *caption, const char *dataMember, int width)
 {
@@ -79,6 +81,8 @@ ReportControl *ReportSection::control(const QString &controlName)
 
 namespace ReportLayouts {
 
+// The call point column is as wide as the statistics' (990 twips broke common names inside a
+// word); the width comes from the call type column beside it, which holds two letters.
 ReportLayout callActivity()
 {
     ReportLayout report =
@@ -90,20 +94,20 @@ ReportLayout callActivity()
           label("Label5", {567, 567, 7575, 255}, Product, Regular, Centred)});
     fill(report, ReportSection::PageHeader, 1170,
          {label("lblAdditionalDetail", {585, 105, 7560, 330}, {}),
-          label("Label6", {450, 705, 915, 240}, QStringLiteral("Call Point"), TahomaBold),
-          label("Label1", {1455, 705, 1125, 240}, QStringLiteral("Assist Type"), Bold),
+          label("Label6", {450, 705, 1200, 240}, QStringLiteral("Call Point"), TahomaBold),
+          label("Label1", {1680, 705, 1000, 240}, QStringLiteral("Assist Type"), Bold),
           label("Label2", {2715, 705, 1920, 240}, QStringLiteral("Call Start"), Bold),
           label("Label3", {4860, 705, 1905, 240}, QStringLiteral("Call End"), Bold),
           label("Label4", {7020, 705, 1470, 240}, QStringLiteral("Response Time"), Bold),
           rule("Shape1", {450, 1005, 8000, 15})});
     fill(report, ReportSection::Detail, 270,
-         {field("txtCallPoint", {450, 0, 990, 240}, "CallPoint", Tahoma),
-          field("txtCallCode", {1470, 0, 1125, 240}, "CallCode"),
+         {field("txtCallPoint", {450, 0, 1200, 240}, "CallPoint", Tahoma),
+          field("txtCallCode", {1680, 0, 1000, 240}, "CallCode"),
           field("txtCallStart", {2715, 0, 2070, 240}, "CallStart"),
           field("txtCallEnd", {4860, 0, 2055, 240}, "CallEnd"),
           field("txtTotalTimeLength", {7020, 0, 1440, 240}, "TotalTimeLength")});
     fill(report, ReportSection::PageFooter, 855,
-         {label("Label7", {60, 435, 1695, 255}, QStringLiteral("%d %t")),
+         {label("Label7", {60, 435, PrintedWidth, 255}, QStringLiteral("%d %t")),
           label("lblPageNumber", {7245, 465, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {555, 390, 7800, 15})});
     fill(report, ReportSection::ReportFooter, 1722,
@@ -137,7 +141,7 @@ ReportLayout callStatistics()
           field("txtTotalTimeLength", {4500, 0, 1845, 240}, "TotalTimeLength"),
           field("txtAverageCall", {6525, 0, 2085, 240}, "AverageCall")});
     fill(report, ReportSection::PageFooter, 735,
-         {label("Label7", {120, 390, 1695, 255}, QStringLiteral("%d %t")),
+         {label("Label7", {120, 390, PrintedWidth, 255}, QStringLiteral("%d %t")),
           label("lblPageNumber", {6735, 420, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {615, 345, 6795, 15})});
     fill(report, ReportSection::ReportFooter, 1392,
@@ -167,7 +171,7 @@ ReportLayout applicationActivity()
                 QStringLiteral("ddd, dd-MMM-yyyy HH:mm:ss")),
           field("txtAction", {3969, 0, 2841, 240}, "Action")});
     fill(report, ReportSection::PageFooter, 540,
-         {label("Label3", {90, 195, 1695, 255}, QStringLiteral("%d - %t")),
+         {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
           label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1092,
@@ -193,7 +197,7 @@ ReportLayout callPoints()
          {field("txtValue", {1134, 0, 1440, 240}, "Value"),
           field("txtDisplayValue", {3402, 0, 3401, 240}, "DisplayValue")});
     fill(report, ReportSection::PageFooter, 588,
-         {label("Label3", {90, 195, 1695, 255}, QStringLiteral("%d - %t")),
+         {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
           label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1392,

@@ -52,6 +52,8 @@ private Q_SLOTS:
     void activityRunsOverPagesWithTheirNumbers();
     void captionsOfEachReport_data();
     void captionsOfEachReport();
+    void namesReadWholeAndNothingOverprints_data();
+    void namesReadWholeAndNothingOverprints();
     void pageCountIsKnownBeforePainting();
     void paintsOntoAnImage();
     void csvHoldsTheRows();
@@ -154,6 +156,85 @@ void tst_ReportRendering::captionsOfEachReport()
     const QString text = pdfText(path).simplified();
     for (const QString &expected : texts)
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
+}
+
+void tst_ReportRendering::namesReadWholeAndNothingOverprints_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("nameField"); // the detail band's control that shows the names
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics << "txtCallPoint";
+    QTest::newRow("activity") << ReportKind::AllCallPointsActivity << "txtCallPoint";
+    QTest::newRow("list") << ReportKind::CallPointList << "txtDisplayValue";
+    QTest::newRow("audit") << ReportKind::AppActivity << "txtAction";
+}
+
+// Names longer than their box wrap onto more lines and their row grows to hold them: each
+// reads whole in its column, no word is drawn over another, and the footer's date and time
+// stay on one line.
+void tst_ReportRendering::namesReadWholeAndNothingOverprints()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, nameField);
+
+    const QStringList names = {"Bathroom East", "Bathroom West",
+                               "Physiotherapy Department Treatment Room North Wing and Garden "
+                               "Corridor Entrance",
+                               "Room 1 Bed A", "Room 1 Bed B"};
+    ReportFixture fixture;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString number = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString start = QStringLiteral("2026-12-02 1%1:00:00").arg(i);
+        fixture.addCalls({QStringLiteral("%1|%2|NN|%3|%4")
+                              .arg(number, names[i], start, start.left(14) + "01:40")});
+        fixture.addCallPoints({number + QLatin1Char('|') + names[i]});
+        fixture.addAudit({start + QLatin1Char('|') + names[i]});
+    }
+    const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
+    const QString path = m_dir.filePath(QStringLiteral("names.pdf"));
+    QString error;
+    QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
+
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(!words.isEmpty());
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QRectF common = words[i].box.intersected(words[j].box);
+            QVERIFY2(words[i].page != words[j].page || common.height() < 0.5 ||
+                         common.width() < 0.5,
+                     qPrintable(words[i].text + QStringLiteral(" is drawn over ") + words[j].text));
+        }
+    }
+
+    // The names' column read line by line, as a person reads it.
+    const ReportLayout layout = layoutFor(kind);
+    const QRect box = layoutFor(kind)
+                          .section(ReportSection::Detail)
+                          .control(nameField)
+                          ->twips.translated(layout.margin, 0);
+    QList<PdfWord> column;
+    for (const PdfWord &word : words) {
+        if (word.box.left() >= box.left() / 20.0 - 0.5 &&
+            word.box.right() <= box.right() / 20.0 + 0.5)
+            column.append(word);
+    }
+    std::sort(column.begin(), column.end(), [](const PdfWord &a, const PdfWord &b) {
+        return std::tuple(a.page, qRound(a.box.top()), a.box.left()) <
+               std::tuple(b.page, qRound(b.box.top()), b.box.left());
+    });
+    QStringList read;
+    for (const PdfWord &word : column)
+        read.append(word.text);
+    QVERIFY2(read.join(QLatin1Char(' ')).contains(names.join(QLatin1Char(' '))),
+             qPrintable(read.join(QLatin1Char(' '))));
+
+    const QLocale locale;
+    const QRegularExpression footer(
+        QRegularExpression::escape(locale.toString(PrintedAt.date(), QLocale::ShortFormat)) +
+        QStringLiteral(" (- )?") +
+        QRegularExpression::escape(locale.toString(PrintedAt.time(), QLocale::ShortFormat)));
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(footer), qPrintable(text));
 }
 
 void tst_ReportRendering::pageCountIsKnownBeforePainting()
