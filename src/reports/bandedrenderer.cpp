@@ -60,6 +60,17 @@ qsizetype distinctCount(const ReportTable &table, const QString &column)
 BandedRenderer::BandedRenderer(const ReportDocument &document, const QSizeF &pageSize)
     : m_document(document), m_pageSize(pageSize)
 {
+    for (size_t kind = 0; kind < m_sections.size(); ++kind) {
+        std::vector<Measured> &controls = m_sections[kind];
+        for (const ReportControl &control : m_document.layout.sections[kind].controls) {
+            controls.push_back({&control, std::nullopt});
+            if (control.kind != ReportControl::Kind::Rule)
+                controls.back().wrapper.emplace(fontOf(control.font));
+        }
+        std::stable_sort(controls.begin(), controls.end(), [](const auto &a, const auto &b) {
+            return a.control->twips.top() < b.control->twips.top();
+        });
+    }
     paginate();
 }
 
@@ -98,28 +109,24 @@ void BandedRenderer::paginate()
 
 BandedRenderer::Band BandedRenderer::layOut(ReportSection::Kind kind, int row, int page) const
 {
-    const ReportSection &section = m_document.layout.section(kind);
-    std::vector<const ReportControl *> controls;
-    for (const ReportControl &control : section.controls)
-        controls.push_back(&control);
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](const auto *a, const auto *b) { return a->twips.top() < b->twips.top(); });
-
-    Band band{section.height, {}};
+    const std::vector<Measured> &controls = m_sections[size_t(kind)];
+    Band band{m_document.layout.section(kind).height, {}};
+    band.controls.reserve(controls.size());
     std::vector<int> growths; // how far each control's bottom moved down
+    growths.reserve(controls.size());
     int grown = 0;
-    for (const ReportControl *control : controls) {
-        PlacedControl placed{control, 0, {}};
+    for (const Measured &measured : controls) {
+        const QRect &box = measured.control->twips;
+        PlacedControl placed{measured.control, 0, {}};
         for (size_t above = 0; above < band.controls.size(); ++above) {
-            const QRect &box = band.controls[above].control->twips;
-            if (box.top() + box.height() <= control->twips.top())
+            const QRect &aboveBox = band.controls[above].control->twips;
+            if (aboveBox.top() + aboveBox.height() <= box.top())
                 placed.shift = std::max(placed.shift, growths[above]);
         }
         int growth = placed.shift;
-        if (control->kind != ReportControl::Kind::Rule) {
-            placed.text = TextLines::wrap(text(*control, row, page), fontOf(control->font),
-                                          control->twips.width());
-            growth += std::max(0, int(std::ceil(placed.text.height())) - control->twips.height());
+        if (measured.wrapper) {
+            placed.text = measured.wrapper->wrap(text(*measured.control, row, page), box.width());
+            growth += std::max(0, int(std::ceil(placed.text.height())) - box.height());
         }
         growths.push_back(growth);
         grown = std::max(grown, growth);

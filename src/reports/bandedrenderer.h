@@ -5,6 +5,8 @@
 
 #include <QSizeF>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -43,6 +45,13 @@ private:
         bool reportFooter = false;
     };
 
+    // A control of a section, with what measures its text (none for a rule).
+    struct Measured
+    {
+        const ReportControl *control = nullptr;
+        std::optional<TextWrapper> wrapper;
+    };
+
     // A control as one band draws it: moved down by the growth of those above it.
     struct PlacedControl
     {
@@ -64,6 +73,8 @@ private:
 
     const ReportDocument &m_document;
     QSizeF m_pageSize;
+    // Each section's controls from the top down, as their growth moves the ones below.
+    std::array<std::vector<Measured>, ReportSection::Count> m_sections;
     int m_pageFooterHeight = 0; // twips
     std::vector<Page> m_pages;
 };

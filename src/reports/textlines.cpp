@@ -1,6 +1,5 @@
 #include "textlines.h"
 
-#include <QFontMetricsF>
 #include <QImage>
 #include <QTextLayout>
 
@@ -28,18 +27,42 @@ QString withoutTrailingSpaces(QString line)
 
 } // namespace
 
-TextLines TextLines::wrap(const QString &text, const QFont &font, double width)
+TextWrapper::TextWrapper(const QFont &font) : m_font(font), m_metrics(font, twipsDevice())
 {
-    const QFontMetricsF metrics(font, twipsDevice());
-    TextLines result{{}, metrics.lineSpacing()};
+    m_advances.fill(-1);
+}
+
+// Most texts fit their box well: the advances of their characters added up tell so without
+// shaping the text, which a report of many rows would otherwise do for every field. Kerning
+// and shaping change a text's width by far less than the margin left.
+bool TextWrapper::surelyFits(const QString &text, double width) const
+{
+    constexpr double Margin = 0.9;
+    double sum = 0;
+    for (const QChar character : text) {
+        if (character.unicode() >= m_advances.size())
+            return false;
+        double &advance = m_advances[character.unicode()];
+        if (advance < 0)
+            advance = m_metrics.horizontalAdvance(character);
+        sum += advance;
+        if (sum > width * Margin)
+            return false;
+    }
+    return true;
+}
+
+TextLines TextWrapper::wrap(const QString &text, double width) const
+{
+    TextLines result{{}, m_metrics.lineSpacing()};
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     for (const QString &paragraph : text.split(QLatin1Char('\n'))) {
-        if (metrics.horizontalAdvance(paragraph) <= width) {
+        if (surelyFits(paragraph, width) || m_metrics.horizontalAdvance(paragraph) <= width) {
             result.lines.append(paragraph);
             continue;
         }
-        QTextLayout layout(paragraph, font, twipsDevice());
+        QTextLayout layout(paragraph, m_font, twipsDevice());
         layout.setTextOption(option);
         layout.beginLayout();
         for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
