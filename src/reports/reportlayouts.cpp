@@ -63,6 +63,18 @@ void fill(ReportLayout &report, ReportSection::Kind kind, int height,
     report.section(kind).controls = std::move(controls);
 }
 
+// A column of the rows as the report's CSV holds it, headed as the page header heads it;
+// `suffix` tells a second form of a column apart.
+ReportColumn under(ReportLayout &report, const char *label, const char *column,
+                   const QString &suffix = {})
+{
+    const ReportControl *heading =
+        report.section(ReportSection::PageHeader).control(QLatin1String(label));
+    return {heading->text + suffix, QLatin1String(column)};
+}
+
+const QString InSeconds = QStringLiteral(" (seconds)");
+
 template <typename Item, typename Items> Item *named(Items &items, const QString &name)
 {
     for (Item &candidate : items) {
@@ -114,6 +126,10 @@ ReportLayout callActivity()
          {label("Label8", {1635, 630, 1035, 240}, QStringLiteral("Total Calls"), Bold, Right),
           function("fncCount", Kind::Count, {2715, 630, 1140, 240}, "CallPointCode"),
           rule("Shape3", {1665, 555, 1995, 15})});
+    report.columns = {
+        under(report, "Label6", "CallPoint"),       under(report, "Label1", "CallCode"),
+        under(report, "Label2", "CallStart"),       under(report, "Label3", "CallEnd"),
+        under(report, "Label4", "TotalTimeLength"), under(report, "Label4", "Seconds", InSeconds)};
     return report;
 }
 
@@ -150,6 +166,13 @@ ReportLayout callStatistics()
           rule("Shape3", {1935, 540, 1995, 15}),
           label("Label9", {900, 915, 2040, 240}, QStringLiteral("Total Call Points"), Bold, Right),
           function("Function1", Kind::DistinctCount, {2985, 915, 1140, 240}, "CallPoint")});
+    report.columns = {under(report, "Label1", "CallPoint"),
+                      under(report, "Label6", "CallCode"),
+                      under(report, "Label4", "CountOfTransID"),
+                      under(report, "Label2", "TotalTimeLength"),
+                      under(report, "Label2", "Seconds", InSeconds),
+                      under(report, "Label3", "AverageCall"),
+                      under(report, "Label3", "AverageCallWholeSeconds", InSeconds)};
     return report;
 }
 
@@ -178,6 +201,7 @@ ReportLayout applicationActivity()
          {label("Label5", {1095, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3975, 585, 1140, 240}, "Action"),
           rule("Shape3", {2925, 510, 1995, 15})});
+    report.columns = {under(report, "Label2", "TimeDateStamp"), under(report, "Label1", "Action")};
     return report;
 }
 
@@ -204,6 +228,7 @@ ReportLayout callPoints()
          {label("Label5", {528, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3408, 585, 1140, 240}, "ID"),
           rule("Shape3", {2358, 510, 1995, 15})});
+    report.columns = {under(report, "Label1", "Value"), under(report, "Label2", "DisplayValue")};
     return report;
 }
 

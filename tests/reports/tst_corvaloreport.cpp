@@ -82,12 +82,11 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    QCOMPARE(lines.value(0), QStringLiteral("CallPoint,CallCode,Seconds,Minutes,TrueSeconds,"
-                                            "TotalTimeLength,CountOfTransID,AverageCallSeconds,"
-                                            "AverageCallMinutes,AverageTrueSeconds,AverageCall"));
-    QVERIFY(lines.value(1).startsWith(QStringLiteral("Bed 12,NA,187,3,7,3:07,1,")));
-    QVERIFY(lines.value(2).startsWith(QStringLiteral("Room 1,NN,331,5,31,5:31,3,")));
-    QVERIFY(lines.value(2).endsWith(QStringLiteral(",1:50")));
+    QCOMPARE(lines,
+             QStringList({"Call Point,Assist Type,Number of Calls,Total Response Time,"
+                          "Total Response Time (seconds),Average Response Time,Average "
+                          "Response Time (seconds)",
+                          "Bed 12,NA,1,3:07,187,3:07,187", "Room 1,NN,3,5:31,331,1:50,110", ""}));
 }
 
 void tst_CorvaloReport::takesAQuickPick()
@@ -101,8 +100,8 @@ void tst_CorvaloReport::takesAQuickPick()
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.size(), 3); // the header, the recent call, and the end of the last line
-    QVERIFY(lines[1].startsWith(QStringLiteral("0012,Bed 12,NA,")));
-    QVERIFY(lines[1].endsWith(QStringLiteral(",65,1,5,1:05")));
+    QVERIFY(lines[1].startsWith(QStringLiteral("Bed 12,NA,")));
+    QVERIFY(lines[1].endsWith(QStringLiteral(",1:05,65")));
 }
 
 // America/Santiago skips 00:00 to 00:59:59 on 6 September 2026: a range from midnight is

@@ -117,6 +117,11 @@ void tst_ReportQuery::rows_data()
                        "0008|annex|NN|2026-12-02 12:00:00|2026-12-02 12:00:20"}
         << none << none << K::CallPointStatistics << december << endOfDecember << F::All << ""
         << QStringList{"annex|NN|1|0:20|0:20", "Room 1|NN|2|0:30|0:15"};
+    QTest::newRow("statistics: an average that rounds to a whole minute")
+        << QStringList{"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:59",
+                       "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:02:00"}
+        << none << none << K::CallPointStatistics << december << endOfDecember << F::All << ""
+        << QStringList{"Room 1|NN|2|3:59|2:00"};
     QTest::newRow("statistics: the end compared to the whole second")
         << QStringList{"0001|Room 1|NN|2026-12-31 23:59:00|2026-12-31 23:59:59.600"} << none << none
         << K::CallPointStatistics << december << endOfDecember << F::All << ""
@@ -203,12 +208,19 @@ void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem_data()
     QTest::addColumn<ReportKind>("kind");
     QTest::addColumn<QStringList>("columns");
 
-    QTest::newRow("statistics")
-        << ReportKind::CallPointStatistics
-        << QStringList{
-               "CallPoint",          "CallCode",           "Seconds",        "Minutes",
-               "TrueSeconds",        "TotalTimeLength",    "CountOfTransID", "AverageCallSeconds",
-               "AverageCallMinutes", "AverageTrueSeconds", "AverageCall"};
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics
+                                << QStringList{"CallPoint",
+                                               "CallCode",
+                                               "Seconds",
+                                               "Minutes",
+                                               "TrueSeconds",
+                                               "TotalTimeLength",
+                                               "CountOfTransID",
+                                               "AverageCallSeconds",
+                                               "AverageCallMinutes",
+                                               "AverageTrueSeconds",
+                                               "AverageCallWholeSeconds",
+                                               "AverageCall"};
     const QStringList activity = {"CallPointCode", "CallPoint",   "CallCode",
                                   "CallStart",     "CallEnd",     "Seconds",
                                   "Minutes",       "TrueSeconds", "TotalTimeLength"};

@@ -56,7 +56,10 @@ private Q_SLOTS:
     void namesReadWholeAndNothingOverprints();
     void pageCountIsKnownBeforePainting();
     void paintsOntoAnImage();
-    void csvHoldsTheRows();
+    void csvHoldsWhatTheReportShows_data();
+    void csvHoldsWhatTheReportShows();
+    void csvNeutralisesFormulas();
+    void csvEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -272,27 +275,89 @@ void tst_ReportRendering::paintsOntoAnImage()
     QCOMPARE(page.pixelColor(10, 10), QColor(Qt::white));
 }
 
-void tst_ReportRendering::csvHoldsTheRows()
+void tst_ReportRendering::csvHoldsWhatTheReportShows_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("statistics")
+        << ReportKind::CallPointStatistics
+        << QStringList{"Call Point,Assist Type,Number of Calls,Total Response Time,Total Response "
+                       "Time (seconds),Average Response Time,Average Response Time (seconds)",
+                       "Room 1,NN,3,5:31,331,1:50,110"};
+    QTest::newRow("activity")
+        << ReportKind::AllCallPointsActivity
+        << QStringList{"Call Point,Assist Type,Call Start,Call End,Response Time,Response Time "
+                       "(seconds)",
+                       "Room 1,NN,2026-12-02 10:00:00,2026-12-02 10:01:40,1:40,100",
+                       "Room 1,NN,2026-12-03 10:00:00,2026-12-03 10:01:50,1:50,110",
+                       "Room 1,NN,2026-12-04 10:00:00,2026-12-04 10:02:01,2:01,121"};
+    QTest::newRow("list") << ReportKind::CallPointList
+                          << QStringList{"Call Point ID,Display Call Point As", "0001,Room 1"};
+    QTest::newRow("audit") << ReportKind::AppActivity
+                           << QStringList{"Activity Date/Time,System Activity",
+                                          "2026-12-02 09:00:00,Started Corvalo"};
+}
+
+// The report's own columns under its own headings, a duration also in whole seconds, so a
+// spreadsheet never reads 1:50 as a time of day.
+void tst_ReportRendering::csvHoldsWhatTheReportShows()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QStringList, lines);
+
+    ReportFixture fixture;
+    fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
+                      "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
+                      "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01"});
+    fixture.addCallPoints({"0001|Room 1"});
+    fixture.addAudit({"2026-12-02 09:00:00|Started Corvalo"});
+    const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
+    QCOMPARE(QString::fromLatin1(ReportExport::csv(report)), lines.join("\r\n") + "\r\n");
+}
+
+// A text a spreadsheet would run as a formula is written as text; numbers stay numbers.
+void tst_ReportRendering::csvNeutralisesFormulas()
+{
+    ReportFixture fixture;
+    fixture.addCallPoints({"0001|=HYPERLINK(\"http://example.org\")", "0002|+1", "0003|-1",
+                           "0004|@SUM(A1)", "0005|\tTab", "0006|\rReturn", "0007|Room = 7"});
+    const QByteArray list = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
+    QCOMPARE(
+        QString::fromLatin1(list).split("\r\n"),
+        QStringList({"Call Point ID,Display Call Point As",
+                     "0001,\"'=HYPERLINK(\"\"http://example.org\"\")\"", "0002,'+1", "0003,'-1",
+                     "0004,'@SUM(A1)", "0005,'\tTab", "0006,\"'\rReturn\"", "0007,Room = 7", ""}));
+
+    // The clocks went back during the call: its length on the wall clock is negative.
+    fixture.addCalls({"0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 01:40:00"});
+    const QByteArray activity =
+        ReportExport::csv(document(fixture, {ReportKind::AllCallPointsActivity,
+                                             {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
+                                             CallTypeFilter::All,
+                                             {}}));
+    QVERIFY2(
+        activity.contains("Room 1,NN,2026-10-25 01:50:00,2026-10-25 01:40:00,'-10:00,-600\r\n"),
+        activity.constData());
+}
+
+// Windows-1252 when every character fits, otherwise UTF-8 with a byte-order mark.
+void tst_ReportRendering::csvEncoding()
 {
     ReportFixture fixture;
     fixture.addCallPoints({"0012|Room 12, east", "0013|Zoë's \"room\""});
-    const ReportDocument report =
-        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
-    const QByteArray bytes = ReportExport::csv(report.table);
-    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF")); // every character fits Windows-1252
-    const QString text = QString::fromLatin1(bytes);
-    QCOMPARE(text.split(QStringLiteral("\r\n")).first(),
-             QStringLiteral("ID,Value,DisplayValue,CallPointType,Zone1,Zone2,Zone3,Zone4,Zone5,"
-                            "Zone6"));
-    QVERIFY(text.contains(QStringLiteral("1,0012,\"Room 12, east\",1,0,0,0,0,0,0\r\n")));
-    QVERIFY(bytes.contains("2,0013,\"Zo\xEB's \"\"room\"\"\",1"));
+    const QByteArray bytes = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.contains("0012,\"Room 12, east\"\r\n"));
+    QVERIFY(bytes.contains("0013,\"Zo\xEB's \"\"room\"\"\"\r\n"));
 
     fixture.addCallPoints({"0014|Палата"});
-    const ReportDocument wider =
-        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
-    const QByteArray utf8 = ReportExport::csv(wider.table);
+    const QByteArray utf8 = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
     QVERIFY(utf8.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("3,0014,Палата,1")));
+    QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("0014,Палата\r\n")));
 }
 
 QTEST_MAIN(tst_ReportRendering)

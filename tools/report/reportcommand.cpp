@@ -208,7 +208,7 @@ int run(const QStringList &arguments)
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.pdf), error));
     if (parser.isSet(options.csv) &&
-        !ReportExport::writeCsv(document.table, parser.value(options.csv), &error))
+        !ReportExport::writeCsv(document, parser.value(options.csv), &error))
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.csv), error));
     return Success;
