@@ -1,4 +1,5 @@
 #include "reportfixture.h"
+#include "shell/version.h"
 #include "store/storedtime.h"
 
 #include <QProcess>
@@ -41,8 +42,10 @@ class tst_CorvaloReport : public QObject
 private Q_SLOTS:
     void initTestCase();
     void writesPdfAndCsvForARange();
+    void takesAQuickPick_data();
     void takesAQuickPick();
     void takesATimeTheClocksSkip();
+    void takesANewQuickPickFromAnOlderDatabase();
     void reportsErrors_data();
     void reportsErrors();
     void explainsItself();
@@ -73,6 +76,7 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
         runTool({"statistics", "--from", "2026-12-01 00:00:00", "--to", "2026-12-11 23:59:59",
                  "--database", m_fixture.db.path(), "--pdf", pdf, "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err)); // nothing for cron to mail
 
     const QString text = pdfText(pdf);
     QVERIFY(text.contains(QStringLiteral("Reporting Dates: 01/Dec/2026 00:00:00 to")));
@@ -89,11 +93,21 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
                           "Bed 12,NA,1,3:07,187,3:07,187", "Room 1,NN,3,5:31,331,1:50,110", ""}));
 }
 
+void tst_CorvaloReport::takesAQuickPick_data()
+{
+    QTest::addColumn<QString>("period");
+
+    QTest::newRow("as written") << "Last 7 Days";
+    QTest::newRow("in another case") << "last 7 DAYS";
+}
+
 void tst_CorvaloReport::takesAQuickPick()
 {
+    QFETCH(QString, period);
+
     const QString csv = m_out.filePath(QStringLiteral("activity.csv"));
     const Outcome outcome =
-        runTool({"activity", "--call-point", "12", "--period", "Last 7 Days", "--calls", "assist",
+        runTool({"activity", "--call-point", "12", "--period", period, "--calls", "assist",
                  "--database", m_fixture.db.path(), "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     QFile file(csv);
@@ -123,6 +137,20 @@ void tst_CorvaloReport::takesATimeTheClocksSkip()
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+1\\s+1:40"))));
 }
 
+// "Last Week" came after the first databases; a job may run before the station has started
+// on its database since.
+void tst_CorvaloReport::takesANewQuickPickFromAnOlderDatabase()
+{
+    ReportFixture fixture;
+    QSqlQuery query(fixture.db.connection());
+    QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
+    const QString csv = m_out.filePath(QStringLiteral("week.csv"));
+    const Outcome outcome =
+        runTool({"audit", "--period", "Last Week", "--database", fixture.db.path(), "--csv", csv});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QVERIFY(QFile::exists(csv));
+}
+
 void tst_CorvaloReport::reportsErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -138,8 +166,12 @@ void tst_CorvaloReport::reportsErrors_data()
         << 1 << "not a date and time: \"2026-13-01 00:00:00\"";
     QTest::newRow("no range") << QStringList{"audit", "--pdf", out} << 1
                               << "give --from and --to, or --period";
-    QTest::newRow("unknown period") << QStringList{"audit", "--period", "Fortnight", "--pdf", out}
-                                    << 1 << "no quick pick is called \"Fortnight\"";
+    QTest::newRow("unknown period")
+        << QStringList{"audit", "--period", "Fortnight", "--pdf", out} << 1
+        << "no quick pick is called \"Fortnight\"; quick picks: "
+           "Today, Yesterday and Today, Last 7 Days, Last 30 Days, "
+           "This Month, Last 8 Hours, Last 24 Hours, Yesterday, Last "
+           "Week, Last Month";
     QTest::newRow("no output") << QStringList{"list"} << 1 << "give --pdf FILE and/or --csv FILE";
     QTest::newRow("activity without a call point")
         << QStringList{"activity", "--period", "Today", "--pdf", out} << 1
@@ -177,6 +209,10 @@ void tst_CorvaloReport::explainsItself()
     QVERIFY(
         outcome.out.contains(QStringLiteral("statistics, activity, all-activity, list, audit")));
     QVERIFY(outcome.out.contains(QStringLiteral("--period")));
+
+    const Outcome version = runTool({"--version"});
+    QCOMPARE(version.exitCode, 0);
+    QCOMPARE(version.out, QStringLiteral("corvalo-report %1\n").arg(Version::text()));
 }
 
 QTEST_GUILESS_MAIN(tst_CorvaloReport)

@@ -70,7 +70,8 @@ struct Options
                           QStringLiteral("End of the range (inclusive), \"yyyy-MM-dd HH:mm:ss\"."),
                           QStringLiteral("date-time")};
     QCommandLineOption period{QStringLiteral("period"),
-                              QStringLiteral("A quick pick by its description, \"Last 7 Days\"."),
+                              QStringLiteral("A quick pick by its description in any case, "
+                                             "\"Last Week\"."),
                               QStringLiteral("description")};
     QCommandLineOption calls{QStringLiteral("calls"),
                              QStringLiteral("all, normal or assist (default all)."),
@@ -93,6 +94,8 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
                                    QSqlDatabase &conn, QString *error)
 {
     if (parser.isSet(options.period)) {
+        // As the station's upgrade does at its start, for a database it has not opened since.
+        Database::AddMissingQuickPicks(conn);
         const SystemClock clock;
         clsQuickPicks picks;
         picks.Init(conn, clock);
@@ -100,10 +103,16 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
             *error = QStringLiteral("cannot read the quick picks: ") + picks.lastError();
             return std::nullopt;
         }
-        const qint32 index = picks.IndexOf(parser.value(options.period));
+        const QString description = parser.value(options.period);
+        qint32 index = picks.IndexOf(description);
+        if (index < 0)
+            index = picks.IndexOf(description, Qt::CaseInsensitive);
         if (index < 0) {
-            *error =
-                QStringLiteral("no quick pick is called \"%1\"").arg(parser.value(options.period));
+            QStringList descriptions;
+            for (qint32 pick = 0; pick < picks.Count(); ++pick)
+                descriptions.append(picks.Items(pick).Description());
+            *error = QStringLiteral("no quick pick is called \"%1\"; quick picks: %2")
+                         .arg(description, descriptions.join(QStringLiteral(", ")));
             return std::nullopt;
         }
         clsQuickPick &pick = picks.Items(index);
@@ -147,6 +156,7 @@ int run(const QStringList &arguments)
         QStringLiteral(".\nExit codes: 0 done, 1 wrong arguments, 2 no usable database, 3 the "
                        "report or its file failed."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("report"), reportNames());
     const Options options;
     parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
@@ -155,6 +165,11 @@ int run(const QStringList &arguments)
         return fail(UsageError, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();
+        return Success;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << Qt::endl;
         return Success;
     }
 
