@@ -60,7 +60,8 @@ void tst_CorvaloReport::initTestCase()
     m_fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
                         "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
                         "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
-                        "0012|Bed 12|NA|2026-12-05 09:00:00|2026-12-05 09:03:07"});
+                        "0012|Bed 12|NA|2026-12-05 09:00:00|2026-12-05 09:03:07",
+                        "0013|@Lounge|NN|2026-12-06 09:00:00|2026-12-06 09:00:30"});
     m_fixture.addCallPoints({"0012|Bed 12"});
     const QDateTime recent = QDateTime::currentDateTime().addDays(-1);
     m_fixture.addCalls(
@@ -86,11 +87,11 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
     QFile file(csv);
     QVERIFY(file.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
-    QCOMPARE(lines,
-             QStringList({"Call Point,Assist Type,Number of Calls,Total Response Time,"
-                          "Total Response Time (seconds),Average Response Time,Average "
-                          "Response Time (seconds)",
-                          "Bed 12,NA,1,3:07,187,3:07,187", "Room 1,NN,3,5:31,331,1:50,110", ""}));
+    QCOMPARE(lines, QStringList({"Call Point,Assist Type,Number of Calls,Total Response Time,"
+                                 "Total Response Time (seconds),Average Response Time,Average "
+                                 "Response Time (seconds)",
+                                 "'@Lounge,NN,1,0:30,30,0:30,30", "Bed 12,NA,1,3:07,187,3:07,187",
+                                 "Room 1,NN,3,5:31,331,1:50,110", ""}));
 }
 
 void tst_CorvaloReport::takesAQuickPick_data()
