@@ -120,7 +120,10 @@ public:
     }
     ~LocalZone()
     {
-        qputenv("TZ", m_saved);
+        if (m_saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
         tzset();
     }
     LocalZone(const LocalZone &) = delete;
