@@ -46,8 +46,9 @@ case "$mode" in
 run)
     install_missing
     configure build -DCMAKE_BUILD_TYPE=RelWithDebInfo
-    # Only what running needs: the program, its database and the receiver simulator.
-    cmake --build build --target corvalo installed-database corvalo-receiver-sim
+    # Only what running needs: the program, its database, the receiver simulator and the
+    # command-line reports.
+    cmake --build build --target corvalo installed-database corvalo-receiver-sim corvalo-report
     shift || true
     exec build/src/corvalo "$@"
     ;;

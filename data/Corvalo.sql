@@ -47,7 +47,10 @@ CREATE TABLE QuickPicks (
     QuickPickEnabled     BOOLEAN NOT NULL DEFAULT 1,
     QuickPickBuiltIn     BOOLEAN NOT NULL DEFAULT 1
 );
--- Code 0: this month; 1: Value days back to today; 2: the last Value hours.
+-- Code 0: this month; 1: Value days back to today; 2: the last Value hours; 3: the one day
+-- Value days back; 4: the week (Monday to Sunday) Value weeks back; 5: the month Value months
+-- back. Picks added after the first release (8 to 10) reach older databases through the
+-- station's schema upgrade, which adds each one a database lacks by description.
 INSERT INTO QuickPicks VALUES (1, 0, 1, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Today', 1, 1);
 INSERT INTO QuickPicks VALUES (2, 1, 1, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Yesterday and Today', 1, 1);
 INSERT INTO QuickPicks VALUES (3, 6, 1, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Last 7 Days', 1, 1);
@@ -55,6 +58,9 @@ INSERT INTO QuickPicks VALUES (4, 29, 1, '1899-12-30 00:00:00', '1899-12-30 23:5
 INSERT INTO QuickPicks VALUES (5, 0, 0, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'This Month', 1, 1);
 INSERT INTO QuickPicks VALUES (6, 8, 2, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Last 8 Hours', 1, 1);
 INSERT INTO QuickPicks VALUES (7, 24, 2, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Last 24 Hours', 1, 1);
+INSERT INTO QuickPicks VALUES (8, 1, 3, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Yesterday', 1, 1);
+INSERT INTO QuickPicks VALUES (9, 1, 4, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Last Week', 1, 1);
+INSERT INTO QuickPicks VALUES (10, 1, 5, '1899-12-30 00:00:00', '1899-12-30 23:59:59', 'Last Month', 1, 1);
 
 CREATE TABLE Settings (
     DatabaseVersion INTEGER,

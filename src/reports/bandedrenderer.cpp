@@ -3,6 +3,10 @@
 #include <QLocale>
 #include <QPagedPaintDevice>
 #include <QPainter>
+#include <QSet>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -36,26 +40,54 @@ QString number(double value)
     return value == double(qint64(value)) ? QString::number(qint64(value)) : QString::number(value);
 }
 
+// Values told apart as the statistics group call point names: regardless of ASCII case only.
+qsizetype distinctCount(const ReportTable &table, const QString &column)
+{
+    QSet<QString> values;
+    for (int row = 0; row < table.rows.size(); ++row) {
+        QString value = table.value(row, column).toString();
+        for (QChar &character : value) {
+            if (character.unicode() < 128)
+                character = character.toLower();
+        }
+        values.insert(value);
+    }
+    return values.size();
+}
+
 } // namespace
 
 BandedRenderer::BandedRenderer(const ReportDocument &document, const QSizeF &pageSize)
     : m_document(document), m_pageSize(pageSize)
 {
+    for (size_t kind = 0; kind < m_sections.size(); ++kind) {
+        std::vector<Measured> &controls = m_sections[kind];
+        for (const ReportControl &control : m_document.layout.sections[kind].controls) {
+            controls.push_back({&control, std::nullopt});
+            if (control.kind != ReportControl::Kind::Rule)
+                controls.back().wrapper.emplace(fontOf(control.font));
+        }
+        std::stable_sort(controls.begin(), controls.end(), [](const auto &a, const auto &b) {
+            return a.control->twips.top() < b.control->twips.top();
+        });
+    }
     paginate();
 }
 
 void BandedRenderer::paginate()
 {
     const ReportLayout &layout = m_document.layout;
-    const int pageHeader = layout.section(ReportSection::PageHeader).height;
-    const int detail = layout.section(ReportSection::Detail).height;
-    const int reportFooter = layout.section(ReportSection::ReportFooter).height;
+    const auto height = [this](ReportSection::Kind kind, int row) {
+        return layOut(kind, row, 0).height;
+    };
+    m_pageFooterHeight = height(ReportSection::PageFooter, -1);
+    const int pageHeader = height(ReportSection::PageHeader, -1);
+    const int reportFooter = height(ReportSection::ReportFooter, -1);
     // Room between the top margin and the page footer.
-    const int room = int(m_pageSize.height()) - 2 * layout.margin -
-                     layout.section(ReportSection::PageFooter).height;
+    const int room = int(m_pageSize.height()) - 2 * layout.margin - m_pageFooterHeight;
 
     Page page{0, 0, true, false};
-    int used = layout.section(ReportSection::ReportHeader).height + pageHeader;
+    int used = height(ReportSection::ReportHeader, -1) + pageHeader;
     const auto nextPage = [&](int firstRow) {
         m_pages.push_back(page);
         page = Page{firstRow, 0, false, false};
@@ -63,6 +95,7 @@ void BandedRenderer::paginate()
     };
     const int rows = int(m_document.table.rows.size());
     for (int row = 0; row < rows; ++row) {
+        const int detail = height(ReportSection::Detail, row);
         if (used + detail > room && page.rowCount > 0)
             nextPage(row);
         used += detail;
@@ -72,6 +105,35 @@ void BandedRenderer::paginate()
         nextPage(rows);
     page.reportFooter = true;
     m_pages.push_back(page);
+}
+
+BandedRenderer::Band BandedRenderer::layOut(ReportSection::Kind kind, int row, int page) const
+{
+    const std::vector<Measured> &controls = m_sections[size_t(kind)];
+    Band band{m_document.layout.section(kind).height, {}};
+    band.controls.reserve(controls.size());
+    std::vector<int> growths; // how far each control's bottom moved down
+    growths.reserve(controls.size());
+    int grown = 0;
+    for (const Measured &measured : controls) {
+        const QRect &box = measured.control->twips;
+        PlacedControl placed{measured.control, 0, {}};
+        for (size_t above = 0; above < band.controls.size(); ++above) {
+            const QRect &aboveBox = band.controls[above].control->twips;
+            if (aboveBox.top() + aboveBox.height() <= box.top())
+                placed.shift = std::max(placed.shift, growths[above]);
+        }
+        int growth = placed.shift;
+        if (measured.wrapper) {
+            placed.text = measured.wrapper->wrap(text(*measured.control, row, page), box.width());
+            growth += std::max(0, int(std::ceil(placed.text.height())) - box.height());
+        }
+        growths.push_back(growth);
+        grown = std::max(grown, growth);
+        band.controls.push_back(std::move(placed));
+    }
+    band.height += grown;
+    return band;
 }
 
 void BandedRenderer::paintPage(QPainter &painter, int page, double dotsPerInch) const
@@ -90,8 +152,7 @@ void BandedRenderer::paintPage(QPainter &painter, int page, double dotsPerInch) 
         top = paintSection(painter, ReportSection::Detail, top, row, page, scale);
     if (current.reportFooter)
         paintSection(painter, ReportSection::ReportFooter, top, -1, page, scale);
-    const int footerTop =
-        int(m_pageSize.height()) - layout.margin - layout.section(ReportSection::PageFooter).height;
+    const int footerTop = int(m_pageSize.height()) - layout.margin - m_pageFooterHeight;
     paintSection(painter, ReportSection::PageFooter, footerTop, -1, page, scale);
     painter.restore();
 }
@@ -99,22 +160,29 @@ void BandedRenderer::paintPage(QPainter &painter, int page, double dotsPerInch) 
 int BandedRenderer::paintSection(QPainter &painter, ReportSection::Kind kind, int top, int row,
                                  int page, double scale) const
 {
-    const ReportSection &section = m_document.layout.section(kind);
+    const Band band = layOut(kind, row, page);
     const int left = m_document.layout.margin;
-    for (const ReportControl &control : section.controls) {
-        const QRectF area((left + control.twips.left()) * scale,
-                          (top + control.twips.top()) * scale, control.twips.width() * scale,
-                          control.twips.height() * scale);
+    for (const PlacedControl &placed : band.controls) {
+        const ReportControl &control = *placed.control;
+        const double x = (left + control.twips.left()) * scale;
+        const double y = top + control.twips.top() + placed.shift;
+        const double width = control.twips.width() * scale;
         if (control.kind == ReportControl::Kind::Rule) {
-            painter.fillRect(area, Qt::black);
+            painter.fillRect(QRectF(x, y * scale, width, control.twips.height() * scale),
+                             Qt::black);
             continue;
         }
         painter.setFont(fontOf(control.font));
         painter.setPen(Qt::black);
-        painter.drawText(area, int(control.alignment | Qt::AlignTop | Qt::TextWordWrap),
-                         text(control, row, page));
+        const double lineHeight = placed.text.lineHeight;
+        for (qsizetype line = 0; line < placed.text.lines.size(); ++line) {
+            const QRectF area(x, (y + double(line) * lineHeight) * scale, width,
+                              lineHeight * scale);
+            painter.drawText(area, int(control.alignment | Qt::AlignTop | Qt::TextDontClip),
+                             placed.text.lines[line]);
+        }
     }
-    return top + section.height;
+    return top + band.height;
 }
 
 QString BandedRenderer::text(const ReportControl &control, int row, int page) const
@@ -136,6 +204,8 @@ QString BandedRenderer::text(const ReportControl &control, int row, int page) co
         return formatted(table.value(row, control.text), control.format);
     case ReportControl::Kind::Count:
         return QString::number(table.rows.size());
+    case ReportControl::Kind::DistinctCount:
+        return QString::number(distinctCount(table, control.text));
     case ReportControl::Kind::Sum: {
         double sum = 0;
         for (int index = 0; index < table.rows.size(); ++index)

@@ -1,9 +1,12 @@
 #pragma once
 
 #include "reportdocument.h"
+#include "textlines.h"
 
 #include <QSizeF>
 
+#include <array>
+#include <optional>
 #include <vector>
 
 class QPaintDevice;
@@ -11,6 +14,8 @@ class QPainter;
 
 // Draws a report's sections page by page: the report header on the first page, the page
 // header and footer on every page, one detail band a row, the report footer after the last.
+// A text wider than its box wraps onto more lines; its band grows to hold them and what lies
+// below it in the band moves down, so nothing is cut off or drawn over another text.
 // The pages are laid out when it is made, so the page count is known before any is painted.
 class BandedRenderer
 {
@@ -40,12 +45,36 @@ private:
         bool reportFooter = false;
     };
 
+    // A control of a section, with what measures its text (none for a rule).
+    struct Measured
+    {
+        const ReportControl *control = nullptr;
+        std::optional<TextWrapper> wrapper;
+    };
+
+    // A control as one band draws it: moved down by the growth of those above it.
+    struct PlacedControl
+    {
+        const ReportControl *control = nullptr;
+        int shift = 0; // twips
+        TextLines text;
+    };
+    struct Band
+    {
+        int height = 0; // twips
+        std::vector<PlacedControl> controls;
+    };
+
     void paginate();
+    Band layOut(ReportSection::Kind kind, int row, int page) const;
     int paintSection(QPainter &painter, ReportSection::Kind kind, int top, int row, int page,
                      double scale) const;
     QString text(const ReportControl &control, int row, int page) const;
 
     const ReportDocument &m_document;
     QSizeF m_pageSize;
+    // Each section's controls from the top down, as their growth moves the ones below.
+    std::array<std::vector<Measured>, ReportSection::Count> m_sections;
+    int m_pageFooterHeight = 0; // twips
     std::vector<Page> m_pages;
 };

@@ -109,38 +109,49 @@ bool clsQuickPick::BuiltIn() const
     return read(&QuickPickRow::builtIn);
 }
 
-QDateTime clsQuickPick::GenerateDateTimeFrom() const
+std::optional<std::pair<QDate, QDate>> clsQuickPick::days(const QDate &today) const
 {
-    if (!current())
-        return StoredTime::zero();
-    const QDateTime now = StoredTime::toSecond(m_picks.m_clock->now());
-    const QDate today = now.date();
     switch (Code()) {
     case ThisMonth:
-        return QDateTime(QDate(today.year(), today.month(), 1), TimeFrom());
+        return std::pair(QDate(today.year(), today.month(), 1), today);
     case DaysBack:
-        return QDateTime(today.addDays(-Value()), TimeFrom());
+        return std::pair(today.addDays(-Value()), today);
     case HoursBack:
-        return ReportPeriod::addWallClockHours(now, -Value());
-    default:
-        return StoredTime::zero();
+        return std::pair(today, today); // the start counts back from the present moment
+    case DayBack:
+        return std::pair(today.addDays(-Value()), today.addDays(-Value()));
+    case WeekBack: {
+        const QDate monday = today.addDays(1 - today.dayOfWeek() - 7 * qint64(Value()));
+        return std::pair(monday, monday.addDays(6));
     }
+    case MonthBack: {
+        const QDate first = QDate(today.year(), today.month(), 1).addMonths(-Value());
+        return std::pair(first, first.addDays(first.daysInMonth() - 1));
+    }
+    default:
+        return std::nullopt;
+    }
+}
+
+QDateTime clsQuickPick::GenerateDateTimeFrom() const
+{
+    const QDateTime now = StoredTime::toSecond(m_picks.m_clock->now());
+    const auto range = current() ? days(now.date()) : std::nullopt;
+    if (!range)
+        return StoredTime::zero();
+    if (Code() == HoursBack)
+        return ReportPeriod::addWallClockHours(now, -Value());
+    return QDateTime(range->first, TimeFrom());
 }
 
 QDateTime clsQuickPick::GenerateDateTimeTo()
 {
-    if (!current())
+    const auto range = current() ? days(m_picks.m_clock->now().date()) : std::nullopt;
+    if (!range)
         return StoredTime::zero();
-    switch (Code()) {
-    case ThisMonth:
-    case DaysBack:
-    case HoursBack:
-        if (TimeTo() == Noon)
-            setTimeTo(LastSecond);
-        return QDateTime(m_picks.m_clock->now().date(), TimeTo());
-    default:
-        return StoredTime::zero();
-    }
+    if (TimeTo() == Noon)
+        setTimeTo(LastSecond);
+    return QDateTime(range->second, TimeTo());
 }
 
 // ---- the collection
@@ -193,10 +204,10 @@ clsQuickPick &clsQuickPicks::Items(qint32 index)
     return m_item;
 }
 
-qint32 clsQuickPicks::IndexOf(const QString &description)
+qint32 clsQuickPicks::IndexOf(const QString &description, Qt::CaseSensitivity sensitivity)
 {
     for (qint32 index = 0; index < Count(); ++index) {
-        if (Items(index).Description() == description)
+        if (Items(index).Description().compare(description, sensitivity) == 0)
             return index;
     }
     return -1;

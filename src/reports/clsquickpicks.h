@@ -4,6 +4,8 @@
 #include <QSqlDatabase>
 #include <QString>
 
+#include <optional>
+#include <utility>
 #include <vector>
 
 class Clock;
@@ -26,8 +28,17 @@ struct QuickPickRow
 class clsQuickPick
 {
 public:
-    // Codes of the ranges a row describes.
-    enum Code { ThisMonth = 0, DaysBack = 1, HoursBack = 2 };
+    // Codes of the ranges a row describes, by what `Value` counts: this month; Value days
+    // back to today; the last Value hours; the one day Value days back; the week (Monday to
+    // Sunday) Value weeks back; the month Value months back.
+    enum Code {
+        ThisMonth = 0,
+        DaysBack = 1,
+        HoursBack = 2,
+        DayBack = 3,
+        WeekBack = 4,
+        MonthBack = 5
+    };
 
     // Without a current row the getters read 0, empty or false and the writers do nothing.
     qint32 ID() const;
@@ -47,7 +58,7 @@ public:
     bool BuiltIn() const;
 
     // The ends of the current row's range relative to the clock's present moment; the zero
-    // date/time for a code outside 0 to 2. An end at noon becomes 23:59:59 in the loaded row.
+    // date/time for a code outside 0 to 5. An end at noon becomes 23:59:59 in the loaded row.
     QDateTime GenerateDateTimeFrom() const;
     QDateTime GenerateDateTimeTo();
 
@@ -55,6 +66,8 @@ private:
     friend class clsQuickPicks;
     explicit clsQuickPick(clsQuickPicks &picks) : m_picks(picks) {}
 
+    // The first and the last day of the current row's range, counted from today.
+    std::optional<std::pair<QDate, QDate>> days(const QDate &today) const;
     const QuickPickRow *current() const;
     QuickPickRow *current();
     template <typename T> T read(T QuickPickRow::*field) const;
@@ -82,8 +95,8 @@ public:
     // Moves to that row; an index out of range leaves the current row alone.
     clsQuickPick &Items(qint32 index);
     clsQuickPick &SelectedItem() { return m_item; }
-    // The first row with exactly that description, or -1.
-    qint32 IndexOf(const QString &description);
+    // The first row with that description (exactly, unless told otherwise), or -1.
+    qint32 IndexOf(const QString &description, Qt::CaseSensitivity sensitivity = Qt::CaseSensitive);
 
 private:
     friend class clsQuickPick;

@@ -2,6 +2,7 @@
 
 #include "bandedrenderer.h"
 #include "callpoints/callpointcsv.h"
+#include "reportdocument.h"
 #include "store/storedtime.h"
 
 #include <QFile>
@@ -12,25 +13,28 @@ namespace {
 
 constexpr int TwipsPerInch = 1440;
 
-// Quoted only where a comma, a quote or a line break would split the field.
+// A text a spreadsheet would run as a formula.
+bool looksLikeFormula(const QString &text)
+{
+    static const QString starts = QStringLiteral("=+-@\t\r");
+    return !text.isEmpty() && starts.contains(text.front());
+}
+
+// Dates as stored; a text that would run as a formula is marked as text by a leading
+// apostrophe (numbers are left as they are); quoted only where a comma, a quote or a line
+// break would split the field.
 QString csvField(const QVariant &value)
 {
     QString text = value.typeId() == QMetaType::QDateTime ? StoredTime::toText(value.toDateTime())
                                                           : value.toString();
+    if (value.typeId() == QMetaType::QString && looksLikeFormula(text))
+        text.prepend(QLatin1Char('\''));
     if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
         text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
         text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         text = QLatin1Char('"') + text + QLatin1Char('"');
     }
     return text;
-}
-
-QString csvLine(const QVariantList &values)
-{
-    QStringList fields;
-    for (const QVariant &value : values)
-        fields.append(csvField(value));
-    return fields.join(QLatin1Char(','));
 }
 
 } // namespace
@@ -60,18 +64,26 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
     return true;
 }
 
-QByteArray csv(const ReportTable &table)
+QByteArray csv(const ReportDocument &document)
 {
-    QStringList lines{table.columns.join(QLatin1Char(','))};
-    for (const QVariantList &row : table.rows)
-        lines.append(csvLine(row));
+    const ReportTable &table = document.table;
+    QStringList headings;
+    for (const ReportColumn &column : document.layout.columns)
+        headings.append(csvField(column.heading));
+    QStringList lines{headings.join(QLatin1Char(','))};
+    for (int row = 0; row < table.rows.size(); ++row) {
+        QStringList fields;
+        for (const ReportColumn &column : document.layout.columns)
+            fields.append(csvField(table.value(row, column.column)));
+        lines.append(fields.join(QLatin1Char(',')));
+    }
     return CallPointCsv::encodeFile(lines);
 }
 
-bool writeCsv(const ReportTable &table, const QString &path, QString *error)
+bool writeCsv(const ReportDocument &document, const QString &path, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv(table)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(csv(document)) < 0 || !file.commit()) {
         *error = file.errorString();
         return false;
     }

@@ -17,11 +17,12 @@ struct ReportFont
 struct ReportControl
 {
     enum class Kind {
-        Label, // a fixed caption; "%p", "%P", "%d" and "%t" are filled in when drawn
-        Field, // the value of a column in the current row
-        Count, // the number of rows
-        Sum,   // the sum of a column over all rows
-        Rule   // a filled rectangle drawn as a line
+        Label,         // a fixed caption; "%p", "%P", "%d" and "%t" are filled in when drawn
+        Field,         // the value of a column in the current row
+        Count,         // the number of rows
+        DistinctCount, // the number of different values of a column, regardless of ASCII case
+        Sum,           // the sum of a column over all rows
+        Rule           // a filled rectangle drawn as a line
     };
 
     QString name;
@@ -45,6 +46,14 @@ struct ReportSection
     ReportControl *control(const QString &controlName);
 };
 
+// A column of a report's rows as it leaves in a CSV file: a heading of the report and the
+// column of the rows under it.
+struct ReportColumn
+{
+    QString heading;
+    QString column;
+};
+
 struct ReportLayout
 {
     QString name;          // rptCallActivity
@@ -53,6 +62,8 @@ struct ReportLayout
     int width = 0;         // twips
     int margin = 1440;     // twips on every side
     std::array<ReportSection, ReportSection::Count> sections;
+    // What the detail band shows, in its order, with each duration also in whole seconds.
+    std::vector<ReportColumn> columns;
 
     ReportSection &section(ReportSection::Kind kind) { return sections[size_t(kind)]; }
     const ReportSection &section(ReportSection::Kind kind) const { return sections[size_t(kind)]; }

@@ -38,6 +38,8 @@ ReportControl rule(const char *name, QRect twips)
 const QString Product = QStringLiteral("Corvalo");
 const QString PageNumber = QStringLiteral("%p of %P");
 const QString ReportingDates = QStringLiteral("Reporting Dates:");
+// The date and time a report was printed, on one line: 1695 twips held too little for them.
+constexpr int PrintedWidth = 3000;
 
 ReportLayout layout(const char *name, const char *caption, const char *dataMember, int width)
 {
@@ -61,6 +63,18 @@ void fill(ReportLayout &report, ReportSection::Kind kind, int height,
     report.section(kind).controls = std::move(controls);
 }
 
+// A column of the rows as the report's CSV holds it, headed as the page header heads it;
+// `suffix` tells a second form of a column apart.
+ReportColumn under(ReportLayout &report, const char *label, const char *column,
+                   const QString &suffix = {})
+{
+    const ReportControl *heading =
+        report.section(ReportSection::PageHeader).control(QLatin1String(label));
+    return {heading->text + suffix, QLatin1String(column)};
+}
+
+const QString InSeconds = QStringLiteral(" (seconds)");
+
 template <typename Item, typename Items> Item *named(Items &items, const QString &name)
 {
     for (Item &candidate : items) {
@@ -79,6 +93,8 @@ ReportControl *ReportSection::control(const QString &controlName)
 
 namespace ReportLayouts {
 
+// The call point column is as wide as the statistics' (990 twips broke common names inside a
+// word); the width comes from the call type column beside it, which holds two letters.
 ReportLayout callActivity()
 {
     ReportLayout report =
@@ -90,26 +106,30 @@ ReportLayout callActivity()
           label("Label5", {567, 567, 7575, 255}, Product, Regular, Centred)});
     fill(report, ReportSection::PageHeader, 1170,
          {label("lblAdditionalDetail", {585, 105, 7560, 330}, {}),
-          label("Label6", {450, 705, 915, 240}, QStringLiteral("Call Point"), TahomaBold),
-          label("Label1", {1455, 705, 1125, 240}, QStringLiteral("Assist Type"), Bold),
+          label("Label6", {450, 705, 1200, 240}, QStringLiteral("Call Point"), TahomaBold),
+          label("Label1", {1680, 705, 1000, 240}, QStringLiteral("Assist Type"), Bold),
           label("Label2", {2715, 705, 1920, 240}, QStringLiteral("Call Start"), Bold),
           label("Label3", {4860, 705, 1905, 240}, QStringLiteral("Call End"), Bold),
           label("Label4", {7020, 705, 1470, 240}, QStringLiteral("Response Time"), Bold),
           rule("Shape1", {450, 1005, 8000, 15})});
     fill(report, ReportSection::Detail, 270,
-         {field("txtCallPoint", {450, 0, 990, 240}, "CallPoint", Tahoma),
-          field("txtCallCode", {1470, 0, 1125, 240}, "CallCode"),
+         {field("txtCallPoint", {450, 0, 1200, 240}, "CallPoint", Tahoma),
+          field("txtCallCode", {1680, 0, 1000, 240}, "CallCode"),
           field("txtCallStart", {2715, 0, 2070, 240}, "CallStart"),
           field("txtCallEnd", {4860, 0, 2055, 240}, "CallEnd"),
           field("txtTotalTimeLength", {7020, 0, 1440, 240}, "TotalTimeLength")});
     fill(report, ReportSection::PageFooter, 855,
-         {label("Label7", {60, 435, 1695, 255}, QStringLiteral("%d %t")),
+         {label("Label7", {60, 435, PrintedWidth, 255}, QStringLiteral("%d %t")),
           label("lblPageNumber", {7245, 465, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {555, 390, 7800, 15})});
     fill(report, ReportSection::ReportFooter, 1722,
          {label("Label8", {1635, 630, 1035, 240}, QStringLiteral("Total Calls"), Bold, Right),
           function("fncCount", Kind::Count, {2715, 630, 1140, 240}, "CallPointCode"),
           rule("Shape3", {1665, 555, 1995, 15})});
+    report.columns = {
+        under(report, "Label6", "CallPoint"),       under(report, "Label1", "CallCode"),
+        under(report, "Label2", "CallStart"),       under(report, "Label3", "CallEnd"),
+        under(report, "Label4", "TotalTimeLength"), under(report, "Label4", "Seconds", InSeconds)};
     return report;
 }
 
@@ -137,7 +157,7 @@ ReportLayout callStatistics()
           field("txtTotalTimeLength", {4500, 0, 1845, 240}, "TotalTimeLength"),
           field("txtAverageCall", {6525, 0, 2085, 240}, "AverageCall")});
     fill(report, ReportSection::PageFooter, 735,
-         {label("Label7", {120, 390, 1695, 255}, QStringLiteral("%d %t")),
+         {label("Label7", {120, 390, PrintedWidth, 255}, QStringLiteral("%d %t")),
           label("lblPageNumber", {6735, 420, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {615, 345, 6795, 15})});
     fill(report, ReportSection::ReportFooter, 1392,
@@ -145,7 +165,14 @@ ReportLayout callStatistics()
           function("fncCount", Kind::Sum, {2985, 615, 1140, 240}, "CountOfTransID"),
           rule("Shape3", {1935, 540, 1995, 15}),
           label("Label9", {900, 915, 2040, 240}, QStringLiteral("Total Call Points"), Bold, Right),
-          function("Function1", Kind::Count, {2985, 915, 1140, 240}, "CountOfTransID")});
+          function("Function1", Kind::DistinctCount, {2985, 915, 1140, 240}, "CallPoint")});
+    report.columns = {under(report, "Label1", "CallPoint"),
+                      under(report, "Label6", "CallCode"),
+                      under(report, "Label4", "CountOfTransID"),
+                      under(report, "Label2", "TotalTimeLength"),
+                      under(report, "Label2", "Seconds", InSeconds),
+                      under(report, "Label3", "AverageCall"),
+                      under(report, "Label3", "AverageCallWholeSeconds", InSeconds)};
     return report;
 }
 
@@ -167,13 +194,14 @@ ReportLayout applicationActivity()
                 QStringLiteral("ddd, dd-MMM-yyyy HH:mm:ss")),
           field("txtAction", {3969, 0, 2841, 240}, "Action")});
     fill(report, ReportSection::PageFooter, 540,
-         {label("Label3", {90, 195, 1695, 255}, QStringLiteral("%d - %t")),
+         {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
           label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1092,
          {label("Label5", {1095, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3975, 585, 1140, 240}, "Action"),
           rule("Shape3", {2925, 510, 1995, 15})});
+    report.columns = {under(report, "Label2", "TimeDateStamp"), under(report, "Label1", "Action")};
     return report;
 }
 
@@ -193,13 +221,14 @@ ReportLayout callPoints()
          {field("txtValue", {1134, 0, 1440, 240}, "Value"),
           field("txtDisplayValue", {3402, 0, 3401, 240}, "DisplayValue")});
     fill(report, ReportSection::PageFooter, 588,
-         {label("Label3", {90, 195, 1695, 255}, QStringLiteral("%d - %t")),
+         {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
           label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
           rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1392,
          {label("Label5", {528, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3408, 585, 1140, 240}, "ID"),
           rule("Shape3", {2358, 510, 1995, 15})});
+    report.columns = {under(report, "Label1", "Value"), under(report, "Label2", "DisplayValue")};
     return report;
 }
 

@@ -4,24 +4,37 @@
 
 #include <QLocale>
 
+namespace {
+
+// The reading of the wall clock, free of any time zone: arithmetic on it never meets a clock
+// change, and a time the clocks repeat or skip keeps the reading it was given.
+QDateTime wallClock(const QDateTime &value)
+{
+    return QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+} // namespace
+
 QString ReportPeriod::fromText() const
 {
-    return StoredTime::toText(from);
+    return StoredTime::toText(wallClock(from));
 }
 
 QString ReportPeriod::toText() const
 {
-    return StoredTime::toText(to);
+    return StoredTime::toText(wallClock(to));
 }
 
 QString ReportPeriod::toWholeSecondLimit() const
 {
-    return StoredTime::toText(StoredTime::toSecond(to).addSecs(1));
+    const QTime end = to.time();
+    const QDateTime wholeSecond(to.date(), QTime(end.hour(), end.minute(), end.second()), Qt::UTC);
+    return StoredTime::toText(wholeSecond.addSecs(1));
 }
 
 QString ReportPeriod::startLimit() const
 {
-    return StoredTime::toText(to.addDays(1));
+    return StoredTime::toText(wallClock(to).addDays(1));
 }
 
 QString ReportPeriod::reportingDates() const
@@ -43,7 +56,6 @@ QString ReportPeriod::timeText(const QTime &time)
 
 QDateTime ReportPeriod::addWallClockHours(const QDateTime &value, int hours)
 {
-    const QDateTime wall(value.date(), value.time(), Qt::UTC);
-    const QDateTime moved = wall.addSecs(qint64(hours) * 3600);
+    const QDateTime moved = wallClock(value).addSecs(qint64(hours) * 3600);
     return QDateTime(moved.date(), moved.time());
 }

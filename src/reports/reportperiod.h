@@ -4,7 +4,9 @@
 #include <QString>
 
 // The date/time range of a report, and every way the reports write or compare its ends.
-// Date-times are wall-clock local times, as the station records them.
+// Date-times are wall-clock local times, as the station records them: only their date and
+// time of day count, never their offset, so the ends compare with the stored text as written
+// on the nights the clocks go back or forward.
 struct ReportPeriod
 {
     QDateTime from;

@@ -94,7 +94,7 @@ void ReportPreviews::exportCsv(const QString &layoutName)
 {
     exportTo(layoutName, tr("Export CSV"), tr("CSV files (*.csv)"),
              [](const ReportDocument &document, const QString &path, QString *error) {
-                 return ReportExport::writeCsv(document.table, path, error);
+                 return ReportExport::writeCsv(document, path, error);
              });
 }
 

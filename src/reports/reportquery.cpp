@@ -36,18 +36,21 @@ QString activityStatement(bool oneCallPoint)
 
 // Calls per display name and call code, compared to the whole second; names are grouped and
 // ordered without regard to case, as the station's first database engine did. The average is
-// not rounded before it is split; its seconds are shown rounded.
+// not rounded before it is split; it is shown rounded to the whole second (119.5 s as 2:00,
+// never 1:60).
 const QString StatisticsStatement =
     QStringLiteral(
         "SELECT CallPoint, CallCode, Seconds, Minutes, TrueSeconds,"
         "  Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength,"
         "  CountOfTransID, AverageCallSeconds, AverageCallMinutes, AverageTrueSeconds,"
-        "  AverageCallMinutes || ':' || printf('%02d', CAST(round(AverageTrueSeconds) AS INTEGER))"
+        "  AverageCallWholeSeconds,"
+        "  (AverageCallWholeSeconds / 60) || ':' || printf('%02d', AverageCallWholeSeconds % 60)"
         "    AS AverageCall FROM ("
         " SELECT *, Seconds - Minutes * 60 AS TrueSeconds,"
         "  AverageCallSeconds - AverageCallMinutes * 60 AS AverageTrueSeconds FROM ("
         "  SELECT *, Seconds / 60 AS Minutes,"
-        "   CAST(AverageCallSeconds / 60 AS INTEGER) AS AverageCallMinutes FROM ("
+        "   CAST(AverageCallSeconds / 60 AS INTEGER) AS AverageCallMinutes,"
+        "   CAST(round(AverageCallSeconds) AS INTEGER) AS AverageCallWholeSeconds FROM ("
         "   SELECT CallPoint, CallCode, Seconds, CountOfTransID,"
         "    CAST(Seconds AS REAL) / CountOfTransID AS AverageCallSeconds FROM ("
         "    SELECT CallPoint, CallCode, sum({length}) AS Seconds,"

@@ -101,6 +101,7 @@ QString SchemaUpgrade::message() const
 SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
 {
     CreateMissingIndexes(conn); // without them the station is only slower
+    AddMissingQuickPicks(conn); // without them the reports offer fewer ranges
     {
         QSqlQuery probe(conn);
         if (!probe.exec(QStringLiteral("SELECT [DatabaseVersion] FROM [Settings]"))) {
@@ -153,6 +154,37 @@ bool CreateMissingIndexes(QSqlDatabase &conn)
     for (const char *index : indexes)
         made = query.exec(QLatin1String(index)) && made;
     return made;
+}
+
+bool AddMissingQuickPicks(QSqlDatabase &conn)
+{
+    struct Pick
+    {
+        int value;
+        int code;
+        const char *description;
+    };
+    // As data/Corvalo.sql ships them: a whole day or days, by code.
+    static const Pick picks[] = {{1, 3, "Yesterday"}, {1, 4, "Last Week"}, {1, 5, "Last Month"}};
+    if (!conn.transaction())
+        return false;
+    QSqlQuery query(conn);
+    query.prepare(QStringLiteral(
+        "INSERT INTO QuickPicks (QuickPickValue, QuickPickCode, QuickPickTimeFrom, "
+        "QuickPickTimeTo, QuickPickDescription, QuickPickEnabled, QuickPickBuiltIn) "
+        "SELECT ?, ?, '1899-12-30 00:00:00', '1899-12-30 23:59:59', ?, 1, 1 WHERE NOT EXISTS "
+        "(SELECT 1 FROM QuickPicks WHERE QuickPickDescription = ? COLLATE NOCASE)"));
+    for (const Pick &pick : picks) {
+        query.addBindValue(pick.value);
+        query.addBindValue(pick.code);
+        query.addBindValue(QLatin1String(pick.description));
+        query.addBindValue(QLatin1String(pick.description));
+        if (!query.exec()) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
 }
 
 bool CreateSettingsTable(QSqlDatabase &conn)

@@ -44,6 +44,11 @@ SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn);
 // before them lacks them; false when one could not be made (a read-only file, say).
 bool CreateMissingIndexes(QSqlDatabase &conn);
 
+// Adds the quick picks shipped since the first databases ("Yesterday", "Last Week", "Last
+// Month") where a database lacks them; a pick of the same description in any case is the
+// site's and stays as it is. False when they could not be added (a read-only file, say).
+bool AddMissingQuickPicks(QSqlDatabase &conn);
+
 // Adds a Settings table at version 1; false when the table could not be made.
 bool CreateSettingsTable(QSqlDatabase &conn);
 

@@ -3,8 +3,12 @@
 #include "testdatabase.h"
 
 #include <QProcess>
+#include <QRectF>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+
+#include <ctime>
 
 // Calls, call points and audit entries stored straight into a fresh database.
 struct ReportFixture
@@ -70,3 +74,61 @@ inline QString pdfText(const QString &path)
         qFatal("pdftotext failed");
     return QString::fromUtf8(process.readAllStandardOutput());
 }
+
+// A word of a PDF where pdftotext finds it, in points from the page's top left corner.
+struct PdfWord
+{
+    int page = 0;
+    QRectF box;
+    QString text;
+};
+
+inline QList<PdfWord> pdfWords(const QString &path)
+{
+    QProcess process;
+    process.start(QStringLiteral("pdftotext"),
+                  {QStringLiteral("-bbox"), path, QStringLiteral("-")});
+    if (!process.waitForFinished(60000) || process.exitCode() != 0)
+        qFatal("pdftotext failed");
+    const QString html = QString::fromUtf8(process.readAllStandardOutput());
+    static const QRegularExpression element(
+        QStringLiteral("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" "
+                       "xMax=\"([\\d.]+)\" yMax=\"([\\d.]+)\">([^<]*)</word>"));
+    QList<PdfWord> words;
+    int page = -1;
+    for (const QRegularExpressionMatch &match : element.globalMatch(html)) {
+        if (match.captured(5).isEmpty() && match.captured(1).isEmpty()) {
+            ++page;
+            continue;
+        }
+        words.append({page,
+                      QRectF(QPointF(match.captured(1).toDouble(), match.captured(2).toDouble()),
+                             QPointF(match.captured(3).toDouble(), match.captured(4).toDouble())),
+                      match.captured(5)});
+    }
+    return words;
+}
+
+// Local time follows another time zone while it lives ("America/Santiago").
+class LocalZone
+{
+public:
+    explicit LocalZone(const char *zone) : m_saved(qgetenv("TZ"))
+    {
+        qputenv("TZ", zone);
+        tzset();
+    }
+    ~LocalZone()
+    {
+        if (m_saved.isNull())
+            qunsetenv("TZ");
+        else
+            qputenv("TZ", m_saved);
+        tzset();
+    }
+    LocalZone(const LocalZone &) = delete;
+    LocalZone &operator=(const LocalZone &) = delete;
+
+private:
+    QByteArray m_saved;
+};

@@ -1,5 +1,6 @@
 #include "manualclock.h"
 #include "reports/clsquickpicks.h"
+#include "store/database.h"
 #include "store/storedtime.h"
 #include "testdatabase.h"
 
@@ -48,6 +49,7 @@ private Q_SLOTS:
     void noonEndChangesOnlyTheLoadedRow();
     void indexOfFindsTheFirstOfEqualDescriptions();
     void emptyTable();
+    void upgradeAddsTheNewPicksOnceAndKeepsTheUsers();
 
 private:
     ManualClock m_clock;
@@ -59,8 +61,12 @@ void tst_clsQuickPicks::loadsTheInstalledRows()
     clsQuickPicks picks;
     picks.Init(db.connection(), m_clock);
     QVERIFY(picks.Load());
-    QCOMPARE(picks.Count(), 7);
-    QCOMPARE(picks.Items(0).Description(), QStringLiteral("Today"));
+    QStringList descriptions;
+    for (qint32 index = 0; index < picks.Count(); ++index)
+        descriptions.append(picks.Items(index).Description());
+    QCOMPARE(descriptions, QStringList({"Today", "Yesterday and Today", "Last 7 Days",
+                                        "Last 30 Days", "This Month", "Last 8 Hours",
+                                        "Last 24 Hours", "Yesterday", "Last Week", "Last Month"}));
     QCOMPARE(picks.Items(2).Description(), QStringLiteral("Last 7 Days"));
     QCOMPARE(picks.SelectedItem().Value(), 6);
     QCOMPARE(picks.SelectedItem().Code(), 1);
@@ -109,6 +115,30 @@ void tst_clsQuickPicks::generates_data()
                                   << "2026-03-14 10:00:00"
                                   << "2026-03-13 00:00:00"
                                   << "2026-03-14 00:00:00";
+    QTest::newRow("yesterday") << "3|1|00:00:00|23:59:59|Yesterday"
+                               << "2026-03-01 10:00:00"
+                               << "2026-02-28 00:00:00"
+                               << "2026-02-28 23:59:59";
+    QTest::newRow("last week on a Monday") << "4|1|00:00:00|23:59:59|Last Week"
+                                           << "2026-03-16 00:00:05"
+                                           << "2026-03-09 00:00:00"
+                                           << "2026-03-15 23:59:59";
+    QTest::newRow("last week on a Sunday, across the year") << "4|1|00:00:00|23:59:59|Last Week"
+                                                            << "2027-01-03 23:00:00"
+                                                            << "2026-12-21 00:00:00"
+                                                            << "2026-12-27 23:59:59";
+    QTest::newRow("the week before last") << "4|2|06:00:00|18:00:00|Two Weeks Ago"
+                                          << "2026-03-18 10:00:00"
+                                          << "2026-03-02 06:00:00"
+                                          << "2026-03-08 18:00:00";
+    QTest::newRow("last month in March") << "5|1|00:00:00|23:59:59|Last Month"
+                                         << "2026-03-31 10:00:00"
+                                         << "2026-02-01 00:00:00"
+                                         << "2026-02-28 23:59:59";
+    QTest::newRow("last month in January") << "5|1|00:00:00|12:00:00|Last Month"
+                                           << "2026-01-01 00:00:00"
+                                           << "2025-12-01 00:00:00"
+                                           << "2025-12-31 23:59:59";
     QTest::newRow("another code") << "7|3|06:00:00|18:00:00|Nothing"
                                   << "2026-03-14 10:00:00"
                                   << "1899-12-30 00:00:00"
@@ -175,6 +205,36 @@ void tst_clsQuickPicks::emptyTable()
     QCOMPARE(picks.IndexOf(QStringLiteral("Today")), -1);
     QCOMPARE(picks.Items(0).Description(), QString());
     QCOMPARE(picks.Items(0).GenerateDateTimeFrom(), StoredTime::zero());
+}
+
+// A database made before "Yesterday", "Last Week" and "Last Month" gets them when the station
+// upgrades it; a pick the site has is never changed, and one of the same name in any case
+// keeps its place.
+void tst_clsQuickPicks::upgradeAddsTheNewPicksOnceAndKeepsTheUsers()
+{
+    TestDatabase db;
+    const QString allPicks = QStringLiteral("SELECT QuickPickValue, QuickPickCode, "
+                                            "QuickPickTimeFrom, QuickPickTimeTo, "
+                                            "QuickPickDescription, QuickPickEnabled "
+                                            "FROM QuickPicks ORDER BY QuickPickID");
+    const QList<QVariantList> shipped = db.rows(allPicks);
+    Database::UpdateDatabaseSchema(db.connection());
+    QCOMPARE(db.rows(allPicks), shipped); // a new database has them all
+
+    QSqlQuery query(db.connection());
+    QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
+    QVERIFY(query.exec("UPDATE QuickPicks SET QuickPickEnabled = 0, QuickPickTimeFrom = "
+                       "'1899-12-30 06:00:00' WHERE QuickPickDescription = 'Today'"));
+    QVERIFY(query.exec("INSERT INTO QuickPicks VALUES (20, 2, 1, '1899-12-30 07:00:00', "
+                       "'1899-12-30 19:00:00', 'last week', 1, 0)"));
+    const QList<QVariantList> sites = db.rows(allPicks);
+    QCOMPARE(Database::UpdateDatabaseSchema(db.connection()).outcome,
+             Database::SchemaUpgrade::Outcome::Current);
+    Database::UpdateDatabaseSchema(db.connection());
+
+    const QList<QVariantList> upgraded = db.rows(allPicks);
+    QCOMPARE(upgraded.mid(0, sites.size()), sites);
+    QCOMPARE(upgraded.mid(sites.size()), (QList<QVariantList>{shipped[7], shipped[9]}));
 }
 
 QTEST_GUILESS_MAIN(tst_clsQuickPicks)

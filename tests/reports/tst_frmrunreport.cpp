@@ -277,8 +277,8 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     QFile rows(csv);
     QVERIFY(rows.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
-    QVERIFY(lines.value(1).startsWith(QStringLiteral("Room 1,NA,10,0,10,0:10,1,")));
-    QVERIFY(lines.value(2).startsWith(QStringLiteral("Room 1,NN,100,1,40,1:40,1,")));
+    QCOMPARE(lines.value(1), QStringLiteral("Room 1,NA,1,0:10,10,0:10,10"));
+    QCOMPARE(lines.value(2), QStringLiteral("Room 1,NN,1,1:40,100,1:40,100"));
 }
 
 QTEST_MAIN(tst_frmRunReport)

@@ -3,7 +3,6 @@
 #include "store/database.h"
 #include "store/storedtime.h"
 
-
 #include <QTest>
 
 Q_DECLARE_METATYPE(ReportKind)
@@ -73,6 +72,8 @@ private Q_SLOTS:
     void rows();
     void namesColumnsAsTheLayoutsUseThem_data();
     void namesColumnsAsTheLayoutsUseThem();
+    void rangesFollowTheWallClockOverClockChanges_data();
+    void rangesFollowTheWallClockOverClockChanges();
     void readsWhileAnotherConnectionWrites();
     void rangesUseTheIndexesAfterTheUpgrade_data();
     void rangesUseTheIndexesAfterTheUpgrade();
@@ -116,6 +117,11 @@ void tst_ReportQuery::rows_data()
                        "0008|annex|NN|2026-12-02 12:00:00|2026-12-02 12:00:20"}
         << none << none << K::CallPointStatistics << december << endOfDecember << F::All << ""
         << QStringList{"annex|NN|1|0:20|0:20", "Room 1|NN|2|0:30|0:15"};
+    QTest::newRow("statistics: an average that rounds to a whole minute")
+        << QStringList{"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:59",
+                       "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:02:00"}
+        << none << none << K::CallPointStatistics << december << endOfDecember << F::All << ""
+        << QStringList{"Room 1|NN|2|3:59|2:00"};
     QTest::newRow("statistics: the end compared to the whole second")
         << QStringList{"0001|Room 1|NN|2026-12-31 23:59:00|2026-12-31 23:59:59.600"} << none << none
         << K::CallPointStatistics << december << endOfDecember << F::All << ""
@@ -202,12 +208,19 @@ void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem_data()
     QTest::addColumn<ReportKind>("kind");
     QTest::addColumn<QStringList>("columns");
 
-    QTest::newRow("statistics")
-        << ReportKind::CallPointStatistics
-        << QStringList{
-               "CallPoint",          "CallCode",           "Seconds",        "Minutes",
-               "TrueSeconds",        "TotalTimeLength",    "CountOfTransID", "AverageCallSeconds",
-               "AverageCallMinutes", "AverageTrueSeconds", "AverageCall"};
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics
+                                << QStringList{"CallPoint",
+                                               "CallCode",
+                                               "Seconds",
+                                               "Minutes",
+                                               "TrueSeconds",
+                                               "TotalTimeLength",
+                                               "CountOfTransID",
+                                               "AverageCallSeconds",
+                                               "AverageCallMinutes",
+                                               "AverageTrueSeconds",
+                                               "AverageCallWholeSeconds",
+                                               "AverageCall"};
     const QStringList activity = {"CallPointCode", "CallPoint",   "CallCode",
                                   "CallStart",     "CallEnd",     "Seconds",
                                   "Minutes",       "TrueSeconds", "TotalTimeLength"};
@@ -231,6 +244,84 @@ void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem()
         {kind, {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")}, CallTypeFilter::All, {}});
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(result.table.columns, columns);
+}
+
+void tst_ReportQuery::rangesFollowTheWallClockOverClockChanges_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QStringList>("audit");
+    QTest::addColumn<QStringList>("expected");
+
+    using K = ReportKind;
+    const QStringList none;
+    // Europe/London repeats 01:00 to 01:59:59 on 25 October 2026.
+    const QStringList backInLondon = {"0001|Room 1|NN|2026-10-25 01:20:00|2026-10-25 01:30:00",
+                                      "0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 02:00:00"};
+    QTest::newRow("London, statistics up to the repeated hour's end")
+        << QByteArray("Europe/London") << K::CallPointStatistics << "2026-10-24 00:00:00"
+        << "2026-10-25 01:59:59" << backInLondon << none << QStringList{"Room 1|NN|1|10:00|10:00"};
+    QTest::newRow("London, activity up to the repeated hour's end")
+        << QByteArray("Europe/London") << K::AllCallPointsActivity << "2026-10-24 00:00:00"
+        << "2026-10-25 01:59:59" << backInLondon << none
+        << QStringList{"0001|NN|2026-10-25 01:20:00|2026-10-25 01:30:00|600|10:00"};
+    QTest::newRow("London, audit up to the repeated hour's end")
+        << QByteArray("Europe/London") << K::AppActivity << "2026-10-24 00:00:00"
+        << "2026-10-25 01:59:59" << none
+        << QStringList{"2026-10-25 01:30:00|Started Corvalo", "2026-10-25 02:00:00|After"}
+        << QStringList{"2026-10-25 01:30:00|Started Corvalo"};
+    // America/Santiago repeats 23:00 to 23:59:59 on 4 April 2026, up to midnight.
+    const QStringList backInSantiago = {"0001|Room 1|NN|2026-04-04 23:20:00|2026-04-04 23:30:00",
+                                        "0001|Room 1|NN|2026-04-04 23:59:00|2026-04-05 00:00:00"};
+    QTest::newRow("Santiago, statistics of a day whose last hour repeats")
+        << QByteArray("America/Santiago") << K::CallPointStatistics << "2026-04-04 00:00:00"
+        << "2026-04-04 23:59:59" << backInSantiago << none
+        << QStringList{"Room 1|NN|1|10:00|10:00"};
+    QTest::newRow("Santiago, audit of a day whose last hour repeats")
+        << QByteArray("America/Santiago") << K::AppActivity << "2026-04-04 00:00:00"
+        << "2026-04-04 23:59:59" << none
+        << QStringList{"2026-04-04 23:30:00|Started Corvalo", "2026-04-05 00:00:00|After"}
+        << QStringList{"2026-04-04 23:30:00|Started Corvalo"};
+    // America/Santiago skips 00:00 to 00:59:59 on 6 September 2026.
+    QTest::newRow("Santiago, a range from the skipped hour")
+        << QByteArray("America/Santiago") << K::AllCallPointsActivity << "2026-09-06 00:00:00"
+        << "2026-09-06 00:30:00"
+        << QStringList{"0001|Room 1|NN|2026-09-05 23:50:00|2026-09-06 01:00:00",
+                       "0001|Room 1|NN|2026-09-06 00:10:00|2026-09-06 00:20:00"}
+        << none << QStringList{"0001|NN|2026-09-06 00:10:00|2026-09-06 00:20:00|600|10:00"};
+}
+
+// Stored times are wall-clock text: a range compares with it as written, whether its ends
+// were read from text (the command-line tool) or set in date and time fields (the window).
+void tst_ReportQuery::rangesFollowTheWallClockOverClockChanges()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(QStringList, calls);
+    QFETCH(QStringList, audit);
+    QFETCH(QStringList, expected);
+
+    const LocalZone local(zone.constData());
+    ReportFixture fixture;
+    fixture.addCalls(calls);
+    fixture.addAudit(audit);
+    const auto fields = [](const QString &text) {
+        return QDateTime(QDate::fromString(text.left(10), QStringLiteral("yyyy-MM-dd")),
+                         QTime::fromString(text.mid(11), QStringLiteral("HH:mm:ss")));
+    };
+    const ReportPeriod periods[] = {{StoredTime::fromText(from), StoredTime::fromText(to)},
+                                    {fields(from), fields(to)}};
+    for (const ReportPeriod &period : periods) {
+        const ReportResult result =
+            runReportQuery(fixture.db.connection(), {kind, period, CallTypeFilter::All, {}});
+        QVERIFY2(result.ok(), qPrintable(result.error));
+        QCOMPARE(shownRows(result.table, kind), expected);
+    }
 }
 
 // The station keeps writing calls while a report reads.

@@ -52,9 +52,14 @@ private Q_SLOTS:
     void activityRunsOverPagesWithTheirNumbers();
     void captionsOfEachReport_data();
     void captionsOfEachReport();
+    void namesReadWholeAndNothingOverprints_data();
+    void namesReadWholeAndNothingOverprints();
     void pageCountIsKnownBeforePainting();
     void paintsOntoAnImage();
-    void csvHoldsTheRows();
+    void csvHoldsWhatTheReportShows_data();
+    void csvHoldsWhatTheReportShows();
+    void csvNeutralisesFormulas();
+    void csvEncoding();
 
 private:
     QTemporaryDir m_dir;
@@ -66,7 +71,8 @@ void tst_ReportRendering::statisticsPdfCarriesCaptionsPagesAndTotals()
     fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
                       "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
                       "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01",
-                      "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07"});
+                      "0002|Bed 2|NA|2026-12-05 09:00:00|2026-12-05 09:03:07",
+                      "0002|bed 2|NN|2026-12-06 09:00:00|2026-12-06 09:00:30"});
     const ReportDocument report =
         document(fixture, {ReportKind::CallPointStatistics, December, CallTypeFilter::All, {}});
     const QString path = m_dir.filePath(QStringLiteral("statistics.pdf"));
@@ -80,7 +86,9 @@ void tst_ReportRendering::statisticsPdfCarriesCaptionsPagesAndTotals()
     QVERIFY(text.contains(QStringLiteral("The generated report is showing All Calls")));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Room 1\\s+NN\\s+3\\s+5:31\\s+1:50"))));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Bed 2\\s+NA\\s+1\\s+3:07\\s+3:07"))));
-    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+4"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("bed 2\\s+NN\\s+1\\s+0:30\\s+0:30"))));
+    QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+5"))));
+    // Call points, not rows: Bed 2 has a row for each call type, named as the rows group it.
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Call Points\\s+2"))));
     QVERIFY(text.contains(QStringLiteral("1 of 1")));
 }
@@ -153,6 +161,85 @@ void tst_ReportRendering::captionsOfEachReport()
         QVERIFY2(text.contains(expected), qPrintable(expected + QStringLiteral(" in ") + text));
 }
 
+void tst_ReportRendering::namesReadWholeAndNothingOverprints_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QString>("nameField"); // the detail band's control that shows the names
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics << "txtCallPoint";
+    QTest::newRow("activity") << ReportKind::AllCallPointsActivity << "txtCallPoint";
+    QTest::newRow("list") << ReportKind::CallPointList << "txtDisplayValue";
+    QTest::newRow("audit") << ReportKind::AppActivity << "txtAction";
+}
+
+// Names longer than their box wrap onto more lines and their row grows to hold them: each
+// reads whole in its column, no word is drawn over another, and the footer's date and time
+// stay on one line.
+void tst_ReportRendering::namesReadWholeAndNothingOverprints()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QString, nameField);
+
+    const QStringList names = {"Bathroom East", "Bathroom West",
+                               "Physiotherapy Department Treatment Room North Wing and Garden "
+                               "Corridor Entrance",
+                               "Room 1 Bed A", "Room 1 Bed B"};
+    ReportFixture fixture;
+    for (int i = 0; i < names.size(); ++i) {
+        const QString number = QStringLiteral("%1").arg(i + 1, 4, 10, QLatin1Char('0'));
+        const QString start = QStringLiteral("2026-12-02 1%1:00:00").arg(i);
+        fixture.addCalls({QStringLiteral("%1|%2|NN|%3|%4")
+                              .arg(number, names[i], start, start.left(14) + "01:40")});
+        fixture.addCallPoints({number + QLatin1Char('|') + names[i]});
+        fixture.addAudit({start + QLatin1Char('|') + names[i]});
+    }
+    const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
+    const QString path = m_dir.filePath(QStringLiteral("names.pdf"));
+    QString error;
+    QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
+
+    const QList<PdfWord> words = pdfWords(path);
+    QVERIFY(!words.isEmpty());
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        for (qsizetype j = i + 1; j < words.size(); ++j) {
+            const QRectF common = words[i].box.intersected(words[j].box);
+            QVERIFY2(words[i].page != words[j].page || common.height() < 0.5 ||
+                         common.width() < 0.5,
+                     qPrintable(words[i].text + QStringLiteral(" is drawn over ") + words[j].text));
+        }
+    }
+
+    // The names' column read line by line, as a person reads it.
+    const ReportLayout layout = layoutFor(kind);
+    const QRect box = layoutFor(kind)
+                          .section(ReportSection::Detail)
+                          .control(nameField)
+                          ->twips.translated(layout.margin, 0);
+    QList<PdfWord> column;
+    for (const PdfWord &word : words) {
+        if (word.box.left() >= box.left() / 20.0 - 0.5 &&
+            word.box.right() <= box.right() / 20.0 + 0.5)
+            column.append(word);
+    }
+    std::sort(column.begin(), column.end(), [](const PdfWord &a, const PdfWord &b) {
+        return std::tuple(a.page, qRound(a.box.top()), a.box.left()) <
+               std::tuple(b.page, qRound(b.box.top()), b.box.left());
+    });
+    QStringList read;
+    for (const PdfWord &word : column)
+        read.append(word.text);
+    QVERIFY2(read.join(QLatin1Char(' ')).contains(names.join(QLatin1Char(' '))),
+             qPrintable(read.join(QLatin1Char(' '))));
+
+    const QLocale locale;
+    const QRegularExpression footer(
+        QRegularExpression::escape(locale.toString(PrintedAt.date(), QLocale::ShortFormat)) +
+        QStringLiteral(" (- )?") +
+        QRegularExpression::escape(locale.toString(PrintedAt.time(), QLocale::ShortFormat)));
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(footer), qPrintable(text));
+}
+
 void tst_ReportRendering::pageCountIsKnownBeforePainting()
 {
     ReportFixture fixture;
@@ -188,27 +275,89 @@ void tst_ReportRendering::paintsOntoAnImage()
     QCOMPARE(page.pixelColor(10, 10), QColor(Qt::white));
 }
 
-void tst_ReportRendering::csvHoldsTheRows()
+void tst_ReportRendering::csvHoldsWhatTheReportShows_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+    QTest::addColumn<QStringList>("lines");
+
+    QTest::newRow("statistics")
+        << ReportKind::CallPointStatistics
+        << QStringList{"Call Point,Assist Type,Number of Calls,Total Response Time,Total Response "
+                       "Time (seconds),Average Response Time,Average Response Time (seconds)",
+                       "Room 1,NN,3,5:31,331,1:50,110"};
+    QTest::newRow("activity")
+        << ReportKind::AllCallPointsActivity
+        << QStringList{"Call Point,Assist Type,Call Start,Call End,Response Time,Response Time "
+                       "(seconds)",
+                       "Room 1,NN,2026-12-02 10:00:00,2026-12-02 10:01:40,1:40,100",
+                       "Room 1,NN,2026-12-03 10:00:00,2026-12-03 10:01:50,1:50,110",
+                       "Room 1,NN,2026-12-04 10:00:00,2026-12-04 10:02:01,2:01,121"};
+    QTest::newRow("list") << ReportKind::CallPointList
+                          << QStringList{"Call Point ID,Display Call Point As", "0001,Room 1"};
+    QTest::newRow("audit") << ReportKind::AppActivity
+                           << QStringList{"Activity Date/Time,System Activity",
+                                          "2026-12-02 09:00:00,Started Corvalo"};
+}
+
+// The report's own columns under its own headings, a duration also in whole seconds, so a
+// spreadsheet never reads 1:50 as a time of day.
+void tst_ReportRendering::csvHoldsWhatTheReportShows()
+{
+    QFETCH(ReportKind, kind);
+    QFETCH(QStringList, lines);
+
+    ReportFixture fixture;
+    fixture.addCalls({"0001|Room 1|NN|2026-12-02 10:00:00|2026-12-02 10:01:40",
+                      "0001|Room 1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50",
+                      "0001|Room 1|NN|2026-12-04 10:00:00|2026-12-04 10:02:01"});
+    fixture.addCallPoints({"0001|Room 1"});
+    fixture.addAudit({"2026-12-02 09:00:00|Started Corvalo"});
+    const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
+    QCOMPARE(QString::fromLatin1(ReportExport::csv(report)), lines.join("\r\n") + "\r\n");
+}
+
+// A text a spreadsheet would run as a formula is written as text; numbers stay numbers.
+void tst_ReportRendering::csvNeutralisesFormulas()
+{
+    ReportFixture fixture;
+    fixture.addCallPoints({"0001|=HYPERLINK(\"http://example.org\")", "0002|+1", "0003|-1",
+                           "0004|@SUM(A1)", "0005|\tTab", "0006|\rReturn", "0007|Room = 7"});
+    const QByteArray list = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
+    QCOMPARE(
+        QString::fromLatin1(list).split("\r\n"),
+        QStringList({"Call Point ID,Display Call Point As",
+                     "0001,\"'=HYPERLINK(\"\"http://example.org\"\")\"", "0002,'+1", "0003,'-1",
+                     "0004,'@SUM(A1)", "0005,'\tTab", "0006,\"'\rReturn\"", "0007,Room = 7", ""}));
+
+    // The clocks went back during the call: its length on the wall clock is negative.
+    fixture.addCalls({"0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 01:40:00"});
+    const QByteArray activity =
+        ReportExport::csv(document(fixture, {ReportKind::AllCallPointsActivity,
+                                             {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
+                                             CallTypeFilter::All,
+                                             {}}));
+    QVERIFY2(
+        activity.contains("Room 1,NN,2026-10-25 01:50:00,2026-10-25 01:40:00,'-10:00,-600\r\n"),
+        activity.constData());
+}
+
+// Windows-1252 when every character fits, otherwise UTF-8 with a byte-order mark.
+void tst_ReportRendering::csvEncoding()
 {
     ReportFixture fixture;
     fixture.addCallPoints({"0012|Room 12, east", "0013|Zoë's \"room\""});
-    const ReportDocument report =
-        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
-    const QByteArray bytes = ReportExport::csv(report.table);
-    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF")); // every character fits Windows-1252
-    const QString text = QString::fromLatin1(bytes);
-    QCOMPARE(text.split(QStringLiteral("\r\n")).first(),
-             QStringLiteral("ID,Value,DisplayValue,CallPointType,Zone1,Zone2,Zone3,Zone4,Zone5,"
-                            "Zone6"));
-    QVERIFY(text.contains(QStringLiteral("1,0012,\"Room 12, east\",1,0,0,0,0,0,0\r\n")));
-    QVERIFY(bytes.contains("2,0013,\"Zo\xEB's \"\"room\"\"\",1"));
+    const QByteArray bytes = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
+    QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
+    QVERIFY(bytes.contains("0012,\"Room 12, east\"\r\n"));
+    QVERIFY(bytes.contains("0013,\"Zo\xEB's \"\"room\"\"\"\r\n"));
 
     fixture.addCallPoints({"0014|Палата"});
-    const ReportDocument wider =
-        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}});
-    const QByteArray utf8 = ReportExport::csv(wider.table);
+    const QByteArray utf8 = ReportExport::csv(
+        document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
     QVERIFY(utf8.startsWith("\xEF\xBB\xBF"));
-    QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("3,0014,Палата,1")));
+    QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("0014,Палата\r\n")));
 }
 
 QTEST_MAIN(tst_ReportRendering)

@@ -9,7 +9,6 @@
 #include "station/clock.h"
 #include "store/database.h"
 #include "store/datafolder.h"
-#include "store/storedtime.h"
 
 #include <QCommandLineParser>
 #include <QCoreApplication>
@@ -34,16 +33,22 @@ int fail(ExitCode code, const QString &message)
     return code;
 }
 
-// "2026-12-01 00:00:00", or a date alone for the start or the end of that day.
+// "2026-12-01 00:00:00", or a date alone for the start or the end of that day. Read as the
+// wall clock's text, as calls are stored: a time the clocks skip when they go forward is a
+// time like any other and compares with the stored times as written.
 std::optional<QDateTime> parseDateTime(const QString &text, bool endOfDay)
 {
-    QDateTime value = StoredTime::fromText(text);
-    if (!value.isValid()) {
-        const QDate day = QDate::fromString(text, QStringLiteral("yyyy-MM-dd"));
-        if (day.isValid())
-            value = QDateTime(day, endOfDay ? QTime(23, 59, 59) : QTime(0, 0));
+    constexpr int DateLength = 10;
+    const QDate day = QDate::fromString(text.left(DateLength), QStringLiteral("yyyy-MM-dd"));
+    QTime time = endOfDay ? QTime(23, 59, 59) : QTime(0, 0);
+    if (text.size() > DateLength) {
+        if (text[DateLength] != QLatin1Char(' '))
+            return std::nullopt;
+        time = QTime::fromString(text.mid(DateLength + 1), QStringLiteral("HH:mm:ss"));
     }
-    return value.isValid() ? std::optional(value) : std::nullopt;
+    if (!day.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(day, time, Qt::UTC);
 }
 
 QString reportNames()
@@ -57,13 +62,16 @@ QString reportNames()
 struct Options
 {
     QCommandLineOption from{QStringLiteral("from"),
-                            QStringLiteral("Start of the range, \"yyyy-MM-dd HH:mm:ss\"."),
+                            QStringLiteral("Start of the range, \"yyyy-MM-dd HH:mm:ss\", as the "
+                                           "wall clock reads (a time the clocks skip is taken "
+                                           "as written)."),
                             QStringLiteral("date-time")};
     QCommandLineOption to{QStringLiteral("to"),
                           QStringLiteral("End of the range (inclusive), \"yyyy-MM-dd HH:mm:ss\"."),
                           QStringLiteral("date-time")};
     QCommandLineOption period{QStringLiteral("period"),
-                              QStringLiteral("A quick pick by its description, \"Last 7 Days\"."),
+                              QStringLiteral("A quick pick by its description in any case, "
+                                             "\"Last Week\"."),
                               QStringLiteral("description")};
     QCommandLineOption calls{QStringLiteral("calls"),
                              QStringLiteral("all, normal or assist (default all)."),
@@ -86,6 +94,8 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
                                    QSqlDatabase &conn, QString *error)
 {
     if (parser.isSet(options.period)) {
+        // As the station's upgrade does at its start, for a database it has not opened since.
+        Database::AddMissingQuickPicks(conn);
         const SystemClock clock;
         clsQuickPicks picks;
         picks.Init(conn, clock);
@@ -93,10 +103,16 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
             *error = QStringLiteral("cannot read the quick picks: ") + picks.lastError();
             return std::nullopt;
         }
-        const qint32 index = picks.IndexOf(parser.value(options.period));
+        const QString description = parser.value(options.period);
+        qint32 index = picks.IndexOf(description);
+        if (index < 0)
+            index = picks.IndexOf(description, Qt::CaseInsensitive);
         if (index < 0) {
-            *error =
-                QStringLiteral("no quick pick is called \"%1\"").arg(parser.value(options.period));
+            QStringList descriptions;
+            for (qint32 pick = 0; pick < picks.Count(); ++pick)
+                descriptions.append(picks.Items(pick).Description());
+            *error = QStringLiteral("no quick pick is called \"%1\"; quick picks: %2")
+                         .arg(description, descriptions.join(QStringLiteral(", ")));
             return std::nullopt;
         }
         clsQuickPick &pick = picks.Items(index);
@@ -140,6 +156,7 @@ int run(const QStringList &arguments)
         QStringLiteral(".\nExit codes: 0 done, 1 wrong arguments, 2 no usable database, 3 the "
                        "report or its file failed."));
     parser.addHelpOption();
+    parser.addVersionOption();
     parser.addPositionalArgument(QStringLiteral("report"), reportNames());
     const Options options;
     parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
@@ -148,6 +165,11 @@ int run(const QStringList &arguments)
         return fail(UsageError, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
         QTextStream(stdout) << parser.helpText();
+        return Success;
+    }
+    if (parser.isSet(QStringLiteral("version"))) {
+        QTextStream(stdout) << QCoreApplication::applicationName() << ' '
+                            << QCoreApplication::applicationVersion() << Qt::endl;
         return Success;
     }
 
@@ -201,7 +223,7 @@ int run(const QStringList &arguments)
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.pdf), error));
     if (parser.isSet(options.csv) &&
-        !ReportExport::writeCsv(document.table, parser.value(options.csv), &error))
+        !ReportExport::writeCsv(document, parser.value(options.csv), &error))
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.csv), error));
     return Success;
