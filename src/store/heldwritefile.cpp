@@ -172,14 +172,17 @@ void add(Contents &contents, std::optional<Batch> batch)
         ++contents.damaged;
 }
 
-// One document, {"batches": [...]}: what cannot be read of it is one damaged piece.
+// One document, {"batches": [...]}, laid out as QJsonDocument lays it out. Damage that leaves
+// it readable yet laid out otherwise (two objects run together, whose repeated keys the
+// parser silently drops) is placed nowhere: the whole file is one damaged piece then.
 Contents readEarlierVersion(const QByteArray &bytes)
 {
     Contents contents;
     QJsonParseError error;
-    const QJsonObject document = QJsonDocument::fromJson(bytes, &error).object();
-    if (error.error != QJsonParseError::NoError || !hasKeys(document, {"batches"}) ||
-        !document.value(QLatin1String("batches")).isArray()) {
+    const QJsonDocument parsed = QJsonDocument::fromJson(bytes, &error);
+    const QJsonObject document = parsed.object();
+    if (error.error != QJsonParseError::NoError || parsed.toJson() != bytes ||
+        !hasKeys(document, {"batches"}) || !document.value(QLatin1String("batches")).isArray()) {
         contents.damaged = 1;
         return contents;
     }

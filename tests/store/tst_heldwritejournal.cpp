@@ -289,6 +289,12 @@ private Q_SLOTS:
         const QByteArray earlier = earlierFile(closings);
         QTest::newRow("earlier version, truncated")
             << earlier.left(earlier.size() / 2) << 0 << 1 << QStringList{open};
+        // The first write's end and the second's start gone: one object with repeated keys,
+        // which the parser takes without a word.
+        const qsizetype cut = earlier.indexOf('\n', earlier.indexOf("\"callStart\"")) + 1;
+        QTest::newRow("earlier version, two writes run together")
+            << QByteArray(earlier).remove(cut, earlier.indexOf('{', cut) + 2 - cut) << 0 << 1
+            << QStringList{open};
     }
 
     void damagedBatchesAreKeptAside()
