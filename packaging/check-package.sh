@@ -38,6 +38,17 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml"
 dpkg-deb -e "$deb" "$work/control"
 grep -q '^Depends:.*libqt6core6' "$work/control/control"
 
+# The package's script makes the Backup folder as shared as the data folder, and opens one an
+# earlier version made for its first user only (here in a stand-in for /var/lib/corvalo).
+shared=$work/shared
+mkdir -m 2775 "$shared"
+sed "s|/var/lib/corvalo|$shared|" "$work/control/postinst" >"$work/postinst"
+sh "$work/postinst" configure
+[ "$(stat -c %a "$shared/Backup")" = 2775 ] || { echo "postinst made Backup $(stat -c %a "$shared/Backup")" >&2; exit 1; }
+chmod 2755 "$shared/Backup"
+sh "$work/postinst" configure
+[ "$(stat -c %a "$shared/Backup")" = 2775 ] || { echo "postinst left Backup $(stat -c %a "$shared/Backup")" >&2; exit 1; }
+
 version=$(dpkg-deb -f "$deb" Version)
 answer=$("$root/usr/bin/corvalo" --version)
 [ "$answer" = "Corvalo $version" ] || { echo "--version said: $answer" >&2; exit 1; }

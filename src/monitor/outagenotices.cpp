@@ -60,17 +60,31 @@ void OutageNotices::closingWait(qsizetype heldWrites)
 void OutageNotices::journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay)
 {
     const QString file = QDir::toNativeSeparators(journal);
-    if (!replay.error.isEmpty())
-        m_banner.setNotice(Journal, tr("The writes held when Corvalo last closed, in %1, could "
-                                       "not be written (%2); they are kept for the next start.")
-                                        .arg(file, replay.error));
-    else if (replay.written > 0)
+    const QString waiting =
+        tr("The writes held when Corvalo last closed, in %1, could not be written (%2); they are "
+           "kept for the next start.")
+            .arg(file, replay.error);
+    if (replay.batchesKept > 0) {
+        // Damage is news until a technician has looked: it stays.
+        const QString damaged =
+            tr("The writes held when Corvalo last closed, in %1, were damaged. Batches written: "
+               "%2; damaged and kept unwritten: %3, in %4 for a technician to check.")
+                .arg(file)
+                .arg(replay.batchesWritten)
+                .arg(replay.batchesKept)
+                .arg(QDir::toNativeSeparators(replay.keptIn));
+        m_banner.setNotice(Journal,
+                           replay.error.isEmpty() ? damaged : damaged + QLatin1Char(' ') + waiting);
+    } else if (!replay.error.isEmpty()) {
+        m_banner.setNotice(Journal, waiting);
+    } else if (replay.written > 0) {
         m_banner.setNotice(Journal,
                            tr("%n write(s) held when Corvalo last closed were written to the "
                               "database from %1.",
                               nullptr, int(replay.written))
                                .arg(file),
                            GoodNewsShownFor);
+    }
 }
 
 QString OutageNotices::timeOfDay() const

@@ -14,6 +14,7 @@
 #include "webview/webview.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QFileInfo>
 
 void frmMain::showAbout()
@@ -118,5 +119,6 @@ void frmMain::runBackup()
     if (error)
         return fail(*error);
     m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
-                          QStringLiteral("Backup was successfully written"));
+                          QStringLiteral("Backup was successfully written to %1")
+                              .arg(QDir::toNativeSeparators(target.path)));
 }

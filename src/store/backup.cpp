@@ -1,5 +1,7 @@
 #include "backup.h"
 
+#include "datafolder.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -109,7 +111,7 @@ Target target(const QString &configuredFolder, const QString &programFolder, con
         return {QDir(configuredFolder).filePath(fileName), std::nullopt};
     }
     const QString folder = QDir(programFolder).filePath(QStringLiteral("Backup"));
-    if (!QDir().mkpath(folder))
+    if (!DataFolder::makeFolderIn(programFolder, QStringLiteral("Backup")))
         return {{},
                 Error{PermissionDenied,
                       QStringLiteral("The backup folder %1 cannot be made. Check that %2 is "

@@ -7,6 +7,11 @@
 #include <QFile>
 #include <QFileInfo>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 QString DataFolder::installedDataFolder()
 {
     return QStringLiteral(CORVALO_INSTALLED_DATA_FOLDER);
@@ -51,5 +56,29 @@ bool DataFolder::prepare(QString *error) const
     // is the database.
     if (QFileInfo(path).permissions() & QFile::WriteGroup)
         QFile::setPermissions(database, QFile::permissions(database) | QFile::WriteGroup);
+    return true;
+}
+
+bool DataFolder::makeFolderIn(const QString &dataFolder, const QString &name)
+{
+    const QString folder = QDir(dataFolder).filePath(name);
+    if (!QDir().mkpath(folder))
+        return false;
+#ifdef Q_OS_UNIX
+    // Only the folder's owner may change it; for anyone else it stays as it is.
+    const QByteArray shared = QFile::encodeName(dataFolder);
+    const QByteArray made = QFile::encodeName(folder);
+    struct stat data = {};
+    struct stat own = {};
+    if (::stat(shared.constData(), &data) == 0 && (data.st_mode & S_IWGRP) &&
+        ::stat(made.constData(), &own) == 0 && own.st_uid == ::geteuid()) {
+        // Group rights for the data folder's group only, never for another group of the user's.
+        const bool sameGroup =
+            own.st_gid == data.st_gid || ::chown(made.constData(), uid_t(-1), data.st_gid) == 0;
+        // Set after the change of group, which may clear the set-group-ID bit.
+        if (sameGroup)
+            ::chmod(made.constData(), (own.st_mode & 07777) | (data.st_mode & S_IRWXG));
+    }
+#endif
     return true;
 }

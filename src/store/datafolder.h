@@ -21,4 +21,9 @@ struct DataFolder
 
     // Makes the folder and, where it is to, the database; false with the reason.
     bool prepare(QString *error) const;
+
+    // Makes the folder `name` in `dataFolder` unless it is there. In a data folder shared by a
+    // group (writable by it) the folder, made now or before, gets the same group and the same
+    // group rights, so the next user of the station can write in it too.
+    static bool makeFolderIn(const QString &dataFolder, const QString &name);
 };

@@ -1,18 +1,13 @@
 #include "heldwritejournal.h"
 
-#include "storedtime.h"
+#include "audit.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QJsonArray>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QRandomGenerator>
 #include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
-
-#include <optional>
 
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
@@ -20,74 +15,6 @@
 #endif
 
 namespace {
-
-const QString KindCallStart = QStringLiteral("call");
-const QString KindCallEnd = QStringLiteral("end");
-const QString KindAudit = QStringLiteral("audit");
-
-QString kindName(RecordWrite::Kind kind)
-{
-    switch (kind) {
-    case RecordWrite::Kind::CallStart:
-        return KindCallStart;
-    case RecordWrite::Kind::CallEnd:
-        return KindCallEnd;
-    case RecordWrite::Kind::Audit:
-        return KindAudit;
-    }
-    return {};
-}
-
-QJsonObject toJson(const RecordWrite &write)
-{
-    const auto time = [](const QDateTime &value) {
-        return value.isValid() ? StoredTime::toText(value) : QString();
-    };
-    return {{QStringLiteral("kind"), kindName(write.kind)},
-            {QStringLiteral("transId"), write.transId},
-            {QStringLiteral("callPointCode"), write.callPointCode},
-            {QStringLiteral("callPoint"), write.callPoint},
-            {QStringLiteral("callCode"), write.callCode},
-            {QStringLiteral("callStart"), time(write.callStart)},
-            {QStringLiteral("callEnd"), time(write.callEnd)},
-            {QStringLiteral("action"), write.action},
-            {QStringLiteral("when"), time(write.when)}};
-}
-
-RecordWrite fromJson(const QJsonObject &object)
-{
-    const QString kind = object.value(QStringLiteral("kind")).toString();
-    const auto time = [&object](const char *key) {
-        return StoredTime::fromText(object.value(QLatin1String(key)).toString());
-    };
-    RecordWrite write;
-    write.kind = kind == KindCallEnd ? RecordWrite::Kind::CallEnd
-                 : kind == KindAudit ? RecordWrite::Kind::Audit
-                                     : RecordWrite::Kind::CallStart;
-    write.transId = object.value(QStringLiteral("transId")).toInt();
-    write.callPointCode = object.value(QStringLiteral("callPointCode")).toString();
-    write.callPoint = object.value(QStringLiteral("callPoint")).toString();
-    write.callCode = object.value(QStringLiteral("callCode")).toString();
-    write.callStart = time("callStart");
-    write.callEnd = time("callEnd");
-    write.action = object.value(QStringLiteral("action")).toString();
-    write.when = time("when");
-    return write;
-}
-
-// The batches kept; nothing when there is a file that cannot be read.
-std::optional<QJsonArray> readBatches(const QString &path)
-{
-    QFile file(path);
-    if (!file.exists())
-        return QJsonArray();
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
-    if (!document.isObject())
-        return std::nullopt;
-    return document.object().value(QStringLiteral("batches")).toArray();
-}
 
 // The renamed file's folder entry must reach the disk too.
 void syncFolder(const QString &path)
@@ -104,12 +31,56 @@ void syncFolder(const QString &path)
 #endif
 }
 
+// The file holds the bytes, on disk, when this returns true; else it is as it was.
+bool writeDurably(const QString &path, const QByteArray &bytes, QString *error)
+{
+    QSaveFile file(path);
+    if (file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size()) {
+        bool synced = file.flush();
+#ifdef Q_OS_UNIX
+        synced = synced && ::fsync(file.handle()) == 0;
+#endif
+        if (synced && file.commit()) {
+            syncFolder(path);
+            return true;
+        }
+    }
+    if (error)
+        *error = file.errorString();
+    return false;
+}
+
+QByteArray linesOf(const std::vector<HeldWriteFile::Batch> &batches)
+{
+    QByteArray lines;
+    for (const HeldWriteFile::Batch &batch : batches)
+        lines += HeldWriteFile::line(batch);
+    return lines;
+}
+
 bool alreadyWritten(QSqlDatabase &conn, const QString &marker)
 {
     QSqlQuery query(conn);
     query.prepare(QStringLiteral("SELECT count(*) FROM AppActivity WHERE [Action] = ?"));
     query.addBindValue(marker);
     return query.exec() && query.next() && query.value(0).toInt() > 0;
+}
+
+// Makes the batch and its marker in one transaction; false with the reason.
+bool writeBatch(QSqlDatabase &conn, const std::vector<RecordWrite> &writes, const QString &marker,
+                const QDateTime &now, QString *error)
+{
+    bool written = conn.transaction();
+    for (size_t i = 0; written && i < writes.size(); ++i)
+        written = writeRecord(conn, writes[i], nullptr, error);
+    written = written && writeRecord(conn, RecordWrite::audit(marker, now), nullptr, error) &&
+              conn.commit();
+    if (!written) {
+        conn.rollback();
+        if (error->isEmpty())
+            *error = conn.lastError().text();
+    }
+    return written;
 }
 
 } // namespace
@@ -125,67 +96,89 @@ bool HeldWriteJournal::exists() const
 
 bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *error)
 {
-    QJsonArray batch;
-    for (const RecordWrite &write : writes)
-        batch.append(toJson(write));
-    std::optional<QJsonArray> batches = readBatches(m_path);
-    if (!batches) {
-        // Never written over: a damaged journal is kept aside for a technician.
-        const QString aside = m_path + QStringLiteral(".damaged");
-        QFile::remove(aside);
-        QFile::rename(m_path, aside);
-        batches.emplace();
+    Sorted sorted = sortOut();
+    if (!sorted.error.isEmpty()) {
+        if (error)
+            *error = sorted.error;
+        return false;
     }
-    batches->append(QJsonObject{
-        {QStringLiteral("id"), QString::number(QRandomGenerator::system()->generate(), 16)},
-        {QStringLiteral("writes"), batch}});
-
-    QSaveFile file(m_path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.write(QJsonDocument(QJsonObject{{QStringLiteral("batches"), *batches}}).toJson());
-        bool synced = file.flush();
-#ifdef Q_OS_UNIX
-        synced = synced && ::fsync(file.handle()) == 0;
-#endif
-        if (synced && file.commit()) {
-            syncFolder(m_path);
-            return true;
-        }
-    }
-    if (error)
-        *error = file.errorString();
-    return false;
+    sorted.whole.push_back({HeldWriteFile::newId(), writes});
+    return writeDurably(m_path, linesOf(sorted.whole), error);
 }
 
 HeldWriteJournal::Replay HeldWriteJournal::replay(QSqlDatabase &conn, const QDateTime &now)
 {
     Replay result;
-    const std::optional<QJsonArray> batches = readBatches(m_path);
-    if (!batches) {
-        result.error = QStringLiteral("the file cannot be read");
+    const Sorted sorted = sortOut();
+    if (!sorted.error.isEmpty()) {
+        result.error = sorted.error;
         return result;
     }
-    for (const QJsonValue &value : *batches) {
-        const QJsonObject batch = value.toObject();
-        const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') +
-                               batch.value(QStringLiteral("id")).toString();
+    result.batchesKept = sorted.damaged;
+    result.keptIn = sorted.keptIn;
+    for (const HeldWriteFile::Batch &batch : sorted.whole) {
+        const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch.id;
         if (alreadyWritten(conn, marker))
             continue;
-        const QJsonArray writes = batch.value(QStringLiteral("writes")).toArray();
-        bool written = conn.transaction();
-        for (qsizetype i = 0; written && i < writes.size(); ++i)
-            written = writeRecord(conn, fromJson(writes.at(i).toObject()), nullptr, &result.error);
-        written = written &&
-                  writeRecord(conn, RecordWrite::audit(marker, now), nullptr, &result.error) &&
-                  conn.commit();
-        if (!written) {
-            conn.rollback();
-            if (result.error.isEmpty())
-                result.error = conn.lastError().text();
-            return result;
-        }
-        result.written += writes.size();
+        if (!writeBatch(conn, batch.writes, marker, now, &result.error))
+            break;
+        result.written += qsizetype(batch.writes.size());
+        ++result.batchesWritten;
     }
-    QFile::remove(m_path);
+    if (result.error.isEmpty())
+        QFile::remove(m_path);
+    if (result.batchesKept > 0)
+        WriteAudit(conn,
+                   QStringLiteral("%1: %2 written, %3 kept")
+                       .arg(QLatin1String(DamagedAction))
+                       .arg(result.batchesWritten)
+                       .arg(result.batchesKept),
+                   now);
     return result;
+}
+
+HeldWriteJournal::Sorted HeldWriteJournal::sortOut()
+{
+    Sorted sorted;
+    QFile file(m_path);
+    if (!file.exists())
+        return sorted;
+    const bool readable = file.open(QIODevice::ReadOnly);
+    const QByteArray bytes = readable ? file.readAll() : QByteArray();
+    const bool readWhole = readable && file.error() == QFileDevice::NoError;
+    file.close();
+    HeldWriteFile::Contents contents =
+        readWhole ? HeldWriteFile::read(bytes) : HeldWriteFile::Contents{{}, 1};
+    sorted.whole = std::move(contents.whole);
+    sorted.damaged = contents.damaged;
+    if (sorted.damaged == 0)
+        return sorted;
+
+    // Nothing whole: the file itself goes aside, readable or not. Else a copy goes, and the
+    // journal keeps only what can be written.
+    const QString aside = freeDamagedPath();
+    QString error;
+    const bool movedAside =
+        sorted.whole.empty() ? file.rename(aside) : writeDurably(aside, bytes, &error);
+    if (!movedAside) {
+        sorted.error =
+            QStringLiteral("its damaged part cannot be moved to %1: %2")
+                .arg(QDir::toNativeSeparators(aside), error.isEmpty() ? file.errorString() : error);
+        return sorted;
+    }
+    sorted.keptIn = aside;
+    if (sorted.whole.empty())
+        syncFolder(aside);
+    else // should this fail, the damage is found, and kept, again at the next replay
+        writeDurably(m_path, linesOf(sorted.whole), nullptr);
+    return sorted;
+}
+
+QString HeldWriteJournal::freeDamagedPath() const
+{
+    const QString first = m_path + QLatin1String(DamagedSuffix);
+    QString path = first;
+    for (int n = 2; QFileInfo::exists(path); ++n)
+        path = first + QLatin1Char('.') + QString::number(n);
+    return path;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "heldwritefile.h"
 #include "recordwrite.h"
 
 #include <QSqlDatabase>
@@ -10,12 +11,16 @@
 // Writes the station could not make before it closed (calls, end times, audit entries), kept
 // in a small file beside the database until the next start writes them: in order, and once.
 // Each closing adds one batch; a batch goes into the database in one transaction together
-// with its audit entry, which is how a batch already written is known again.
+// with its audit entry, which is how a batch already written is known again. A batch is
+// checked whole before any of it is written; what is damaged is never written and never
+// deleted, but moved aside for a technician.
 class HeldWriteJournal
 {
 public:
     static constexpr auto Suffix = ".held";
+    static constexpr auto DamagedSuffix = ".damaged";
     static constexpr auto ReplayedAction = "Held writes replayed";
+    static constexpr auto DamagedAction = "Held writes damaged";
 
     explicit HeldWriteJournal(const QString &databasePath);
 
@@ -28,12 +33,29 @@ public:
 
     struct Replay
     {
-        qsizetype written = 0; // writes made now
-        QString error;         // why some are still kept, if any are
+        qsizetype written = 0;        // writes made now
+        qsizetype batchesWritten = 0; // whole batches made now
+        qsizetype batchesKept = 0;    // damaged batches, or pieces of the file, moved aside
+        QString keptIn;               // where those were moved, if there were any
+        QString error;                // why the file, or part of it, is still waiting
     };
-    // Makes every batch not made before, then removes the file.
+    // Makes every whole batch not made before, then removes the file; moves damage aside and
+    // says so in the audit log.
     Replay replay(QSqlDatabase &conn, const QDateTime &now);
 
 private:
+    struct Sorted
+    {
+        std::vector<HeldWriteFile::Batch> whole;
+        qsizetype damaged = 0;
+        QString keptIn;
+        QString error; // the damage could not be moved aside: the file is as it was
+    };
+    // Reads the file and moves a copy of it aside when part of it is damaged, leaving only
+    // the whole batches in it.
+    Sorted sortOut();
+    // A name beside the journal that no earlier damaged file has.
+    QString freeDamagedPath() const;
+
     QString m_path;
 };

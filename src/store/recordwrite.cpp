@@ -6,6 +6,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <algorithm>
+
 RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
 {
     RecordWrite write;
@@ -13,6 +15,43 @@ RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
     write.action = action;
     write.when = when;
     return write;
+}
+
+namespace {
+
+// A call point number as a receiver message carries it.
+bool isCallPointNumber(const QString &text)
+{
+    constexpr qsizetype NumberLength = 4;
+    return text.size() == NumberLength &&
+           std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
+bool isTime(const QDateTime &value)
+{
+    return value.isValid() && !StoredTime::isZero(value);
+}
+
+} // namespace
+
+bool RecordWrite::isWellFormed() const
+{
+    switch (kind) {
+    case Kind::CallStart:
+        return transId == 0 && isCallPointNumber(callPointCode) &&
+               (callCode == QLatin1String("NN") || callCode == QLatin1String("NA")) &&
+               isTime(callStart) && (StoredTime::isZero(callEnd) || isTime(callEnd)) &&
+               action.isEmpty() && !when.isValid();
+    case Kind::CallEnd:
+        return transId > 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
+               callCode.isEmpty() && !callStart.isValid() && isTime(callEnd) && action.isEmpty() &&
+               !when.isValid();
+    case Kind::Audit:
+        return transId == 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
+               callCode.isEmpty() && !callStart.isValid() && !callEnd.isValid() &&
+               !action.isEmpty() && action.size() <= AuditActionLength && isTime(when);
+    }
+    return false;
 }
 
 bool writeRecord(QSqlDatabase &conn, const RecordWrite &write, qint32 *newTransId, QString *error)

@@ -20,6 +20,12 @@ struct RecordWrite
     QDateTime when;        // Audit
 
     static RecordWrite audit(const QString &action, const QDateTime &when);
+
+    // Whether every field is as the station makes it. A new call: a four-digit number, a
+    // name (the directory's, possibly blank), "NN" or "NA", a start and an end (the zero time
+    // while open). An end time: the row and a time. An audit entry: a text of at most
+    // AuditActionLength characters and a time. Fields its kind does not use are empty.
+    bool isWellFormed() const;
 };
 
 // Makes one write on an open connection. A new call's TransID goes to `newTransId`; false with

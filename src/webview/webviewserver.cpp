@@ -74,7 +74,7 @@ QByteArray stateEvent(const StationView &view)
 } // namespace
 
 WebViewServer::WebViewServer(const StationView &view, QObject *parent)
-    : QObject(parent), m_view(view)
+    : QObject(parent), m_view(view), m_requestTimeout(CappedTcpServer::RequestTimeout)
 {
     connect(&view, &StationView::changed, this, &WebViewServer::schedulePush);
     m_heartbeat.setInterval(HeartbeatInterval);
@@ -96,17 +96,17 @@ std::optional<QString> WebViewServer::start(const WebViewSettings &settings)
     m_key = settings.accessKey.toUtf8();
     m_http = std::make_unique<QHttpServer>();
     addRoutes();
-    auto *listener = new CappedTcpServer(m_http.get());
-    if (!listener->listen(QHostAddress(settings.address), settings.port)) {
-        const QString error = listener->errorString();
+    m_listener = new CappedTcpServer(m_requestTimeout, m_http.get());
+    if (!m_listener->listen(QHostAddress(settings.address), settings.port)) {
+        const QString error = m_listener->errorString();
         stop();
         return QStringLiteral("The web view cannot listen on %1 port %2: %3")
             .arg(settings.address)
             .arg(settings.port)
             .arg(error);
     }
-    m_http->bind(listener);
-    m_port = listener->serverPort();
+    m_http->bind(m_listener);
+    m_port = m_listener->serverPort();
     m_heartbeat.start();
     m_recount.start();
     return std::nullopt;
@@ -176,6 +176,8 @@ void WebViewServer::openEvents(const QHttpServerRequest &request, QHttpServerRes
     }
     auto viewer = std::make_unique<Viewer>(Viewer{std::move(responder), nullptr});
     viewer->socket = viewer->responder.socket();
+    if (m_listener)
+        m_listener->setStreaming(viewer->socket);
     viewer->responder.writeStatusLine(Status::Ok);
     viewer->responder.writeHeader("Content-Type", "text/event-stream; charset=utf-8");
     for (const auto &[name, value] : guardHeaders())

@@ -41,6 +41,9 @@ public:
     std::optional<QString> start(const WebViewSettings &settings);
     void stop();
 
+    // How long a request may take to arrive whole; from the next start on.
+    void setRequestTimeout(std::chrono::milliseconds timeout) { m_requestTimeout = timeout; }
+
     bool isListening() const { return m_http != nullptr; }
     quint16 port() const { return m_port; }
     int viewerCount() const { return int(m_viewers.size()); }
@@ -68,7 +71,9 @@ private:
     // Before the server: its destructor drops the sockets the viewers point at.
     std::vector<std::unique_ptr<Viewer>> m_viewers;
     std::unique_ptr<QHttpServer> m_http;
+    QPointer<CappedTcpServer> m_listener; // owned by m_http
     quint16 m_port = 0;
+    std::chrono::milliseconds m_requestTimeout;
     bool m_pushPending = false;
     QTimer m_heartbeat;
     QTimer m_recount;

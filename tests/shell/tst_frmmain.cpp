@@ -17,6 +17,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -403,7 +404,8 @@ private Q_SLOTS:
         station.child<QAction>("mnuFileBackup")->trigger();
         QCOMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
         QCOMPARE(station.dialogs.boxes.last().text,
-                 QStringLiteral("Backup was successfully written"));
+                 QStringLiteral("Backup was successfully written to ") +
+                     QDir::toNativeSeparators(copy));
         QVERIFY(QFileInfo::exists(copy));
         const QDateTime written = QFileInfo(copy).lastModified();
 

@@ -4,6 +4,8 @@
 #include "callpoints/frmcallpoints.h"
 #include "databaseholder.h"
 #include "monitor/queuelistview.h"
+#include "store/heldwritejournal.h"
+#include "store/storedtime.h"
 #include "teststation.h"
 
 #include <QAction>
@@ -384,6 +386,45 @@ private Q_SLOTS:
         QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
         auto *notice = station.child<QLabel>("lblNotice");
         QVERIFY(notice && notice->isVisible() && notice->text().contains(journal));
+    }
+
+    // Held writes partly damaged on disk: the whole batch is written, the damaged one kept
+    // aside, and the band and the audit log say how many of each.
+    void damagedHeldWritesAreSaid()
+    {
+        Station station;
+        const QString database = Database::filePath(station.folder.path());
+        HeldWriteJournal journal(database);
+        QString error;
+        for (const char *number : {"5003", "5004"}) {
+            RecordWrite call;
+            call.callPointCode = QLatin1String(number);
+            call.callPoint = QLatin1String(number);
+            call.callCode = QStringLiteral("NN");
+            call.callStart = station.clock.now();
+            call.callEnd = StoredTime::zero();
+            QVERIFY(journal.append({call}, &error));
+        }
+        QFile file(journal.path());
+        QVERIFY(file.open(QIODevice::ReadWrite));
+        QByteArray bytes = file.readAll();
+        bytes[bytes.lastIndexOf("5004")] = '6'; // the second batch, on disk
+        QVERIFY(file.seek(0) && file.write(bytes) == bytes.size());
+        file.close();
+
+        QVERIFY(station.window().Load());
+        QVERIFY(!journal.exists());
+        const QString aside = journal.path() + QStringLiteral(".damaged");
+        QVERIFY(QFile::exists(aside));
+        QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                 (QList<QVariantList>{{"5003"}}));
+        QVERIFY(station.audit().contains(QStringLiteral("Held writes damaged: 1 written, 1 kept")));
+        auto *notice = station.child<QLabel>("lblNotice");
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("Batches written: 1; damaged and kept "
+                                                        "unwritten: 1, in ") +
+                                         aside),
+                 qPrintable(notice->text()));
     }
 };
 

@@ -8,9 +8,33 @@
 #include <QTest>
 
 #include <atomic>
+#include <optional>
 #include <thread>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
+
+struct stat statOf(const QString &path)
+{
+    struct stat info = {};
+    ::stat(QFile::encodeName(path).constData(), &info);
+    return info;
+}
+
+// A group the test may give a folder to other than its own, if there is one.
+std::optional<gid_t> otherGroup()
+{
+    if (::geteuid() == 0)
+        return ::getegid() + 1;
+    gid_t groups[64];
+    const int count = ::getgroups(64, groups);
+    for (int i = 0; i < count; ++i)
+        if (groups[i] != ::getegid())
+            return groups[i];
+    return std::nullopt;
+}
 
 QVariant valueIn(const QString &path, const QString &sql)
 {
@@ -43,6 +67,9 @@ class tst_Backup : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    // Folders come out as a user's usual umask makes them.
+    void initTestCase() { ::umask(022); }
+
     void copyWhileCallsArrive()
     {
         TestDatabase db;
@@ -133,6 +160,50 @@ private Q_SLOTS:
         QVERIFY(QFileInfo(program.filePath("Backup")).isDir());
         QCOMPARE(Backup::defaultFolder(program.path()),
                  QDir::toNativeSeparators(program.filePath("Backup") + "/"));
+    }
+
+    // In a data folder the station's users share, the backup folder the station makes (or
+    // made before for one user only) is theirs too: the next user's backup goes in as well.
+    void defaultFolderIsSharedLikeTheDataFolder_data()
+    {
+        QTest::addColumn<int>("dataMode");
+        QTest::addColumn<bool>("otherGroup");
+        QTest::addColumn<int>("earlierMode"); // a folder made before; 0 when none
+        QTest::addColumn<int>("expectedMode");
+
+        QTest::newRow("shared, made now") << 02775 << false << 0 << 02775;
+        QTest::newRow("shared, made before for one user") << 02775 << false << 02755 << 02775;
+        QTest::newRow("shared by another group") << 0770 << true << 0 << 0775;
+        QTest::newRow("private") << 0755 << false << 0 << 0755;
+        QTest::newRow("private, made before") << 0700 << false << 0700 << 0700;
+    }
+
+    void defaultFolderIsSharedLikeTheDataFolder()
+    {
+        QFETCH(int, dataMode);
+        QFETCH(bool, otherGroup);
+        QFETCH(int, earlierMode);
+        QFETCH(int, expectedMode);
+        QTemporaryDir data;
+        const QByteArray dataPath = QFile::encodeName(data.path());
+        if (otherGroup) {
+            const auto group = ::otherGroup();
+            if (!group)
+                QSKIP("The test runs in no group but its own");
+            QCOMPARE(::chown(dataPath.constData(), uid_t(-1), *group), 0);
+        }
+        QCOMPARE(::chmod(dataPath.constData(), mode_t(dataMode)), 0);
+        const QString folder = data.filePath(QStringLiteral("Backup"));
+        if (earlierMode != 0) {
+            QVERIFY(QDir(data.path()).mkdir(QStringLiteral("Backup")));
+            QCOMPARE(::chmod(QFile::encodeName(folder).constData(), mode_t(earlierMode)), 0);
+        }
+
+        const auto target = Backup::target(QString(), data.path(), QDate(2026, 3, 14));
+        QVERIFY(!target.error);
+        const struct stat made = statOf(folder);
+        QCOMPARE(QString::number(made.st_mode & 07777, 8), QString::number(expectedMode, 8));
+        QCOMPARE(made.st_gid, statOf(data.path()).st_gid);
     }
 
     void configuredFolder()

@@ -25,6 +25,8 @@
 #include <QTcpSocket>
 #include <QTest>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <vector>
 
@@ -355,6 +357,76 @@ private Q_SLOTS:
         QTRY_COMPARE(client.state(), QAbstractSocket::UnconnectedState);
     }
 
+    // A request that does not arrive whole in time loses its connection, and so does a
+    // connection waiting for a next request; an open event stream waits for nothing.
+    void incompleteRequestsAreDropped()
+    {
+        Station station;
+        station.server.setRequestTimeout(std::chrono::milliseconds(200));
+        QVERIFY(!station.start());
+        QSignalSpy joined(&station.server, &WebViewServer::viewerJoined);
+        QTcpSocket page;
+        page.connectToHost(QHostAddress::LocalHost, station.server.port());
+        QVERIFY(page.waitForConnected());
+        page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(joined.wait());
+
+        const QByteArray kinds[] = {"GET /api/calls HTTP/1.1\r\nHost: x\r\n", "",
+                                    "GET /app.css HTTP/1.1\r\nHost: x\r\n\r\n"};
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (const QByteArray &request : kinds) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, station.server.port());
+            QVERIFY(clients.back()->waitForConnected());
+            clients.back()->write(request);
+        }
+        QByteArray answer;
+        QTRY_VERIFY((answer += clients.back()->readAll()).startsWith("HTTP/1.1 200"));
+        for (const auto &client : clients)
+            QTRY_COMPARE_WITH_TIMEOUT(client->state(), QAbstractSocket::UnconnectedState, 30000);
+
+        // Open longer than the others were, the page still hears the station.
+        QCOMPARE(page.state(), QAbstractSocket::ConnectedState);
+        QByteArray stream;
+        station.send("NN0007\r");
+        QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0007\""));
+    }
+
+    // Connections that never finish their request cannot keep a page out: a newcomer takes
+    // the place of the oldest of them, and an open event stream keeps its own.
+    void hangingRequestsLeaveRoomForPages()
+    {
+        Station station;
+        station.server.setRequestTimeout(std::chrono::minutes(10));
+        QVERIFY(!station.start());
+        QSignalSpy joined(&station.server, &WebViewServer::viewerJoined);
+        QTcpSocket page;
+        page.connectToHost(QHostAddress::LocalHost, station.server.port());
+        QVERIFY(page.waitForConnected());
+        page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+        QVERIFY(joined.wait());
+
+        constexpr int Hanging = 300;
+        std::vector<std::unique_ptr<QTcpSocket>> clients;
+        for (int i = 0; i < Hanging; ++i) {
+            clients.push_back(std::make_unique<QTcpSocket>());
+            clients.back()->connectToHost(QHostAddress::LocalHost, station.server.port());
+            QTRY_VERIFY(clients.back()->state() != QAbstractSocket::HostLookupState &&
+                        clients.back()->state() != QAbstractSocket::ConnectingState);
+            clients.back()->write("GET /api/calls HTTP/1.1\r\nHost: x\r\n");
+        }
+        const auto closed = [&clients] {
+            return std::count_if(clients.begin(), clients.end(), [](const auto &client) {
+                return client->state() == QAbstractSocket::UnconnectedState;
+            });
+        };
+        // Every place is taken: the page's stream and the rest hanging.
+        QTRY_COMPARE_WITH_TIMEOUT(closed(), Hanging + 1 - CappedTcpServer::MaxConnections, 30000);
+
+        QCOMPARE(get(station.url(QStringLiteral("/api/calls"))).status, 200);
+        QCOMPARE(page.state(), QAbstractSocket::ConnectedState);
+    }
+
     void connectionsAreCapped()
     {
         Station station;
@@ -365,8 +437,13 @@ private Q_SLOTS:
             clients.back()->connectToHost(QHostAddress::LocalHost, station.server.port());
             QTRY_VERIFY(clients.back()->state() != QAbstractSocket::HostLookupState &&
                         clients.back()->state() != QAbstractSocket::ConnectingState);
+            if (i < CappedTcpServer::MaxConnections)
+                clients.back()->write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+            QTRY_COMPARE(station.server.viewerCount(),
+                         std::min(i + 1, CappedTcpServer::MaxConnections));
         }
-        // The one past the cap is closed by the station; the others stay.
+        // Every place holds a stream: the one past the cap is closed by the station; the
+        // others stay.
         QTRY_COMPARE(clients.back()->state(), QAbstractSocket::UnconnectedState);
         for (size_t i = 0; i + 1 < clients.size(); ++i)
             QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
