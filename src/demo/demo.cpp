@@ -51,14 +51,29 @@ bool Demo::prepare(const QString &folder, QString *error)
     settings.setSerialDevice(DemoPort, m_line->description());
     // A pseudo-terminal carries no parity.
     settings.setText(SettingsKey::ReceiverParity, QStringLiteral("none"));
+    // Thresholds changed in the demo's settings window are kept.
+    for (const auto &[key, seconds] :
+         {std::pair{SettingsKey::NormalReminderAfter, NormalReminderAfter},
+          {SettingsKey::NormalEscalateAfter, NormalEscalateAfter},
+          {SettingsKey::AssistReminderAfter, AssistReminderAfter},
+          {SettingsKey::AssistEscalateAfter, AssistEscalateAfter}})
+        if (settings.text(key).isEmpty())
+            settings.setText(key, QString::number(seconds));
     return true;
 }
 
 void Demo::startTraffic()
 {
-    TrafficGenerator::Settings traffic{FirstPoint, LastPoint, AssistShare, Rate,
-                                       QRandomGenerator::global()->generate()};
-    traffic.startAtOnce = true;
-    m_player = std::make_unique<TrafficPlayer>(traffic, std::nullopt, *m_line);
+    m_player = std::make_unique<TrafficPlayer>(traffic(QRandomGenerator::global()->generate()),
+                                               std::nullopt, *m_line);
     m_player->start();
+}
+
+TrafficGenerator::Settings Demo::traffic(quint32 seed)
+{
+    TrafficGenerator::Settings traffic{FirstPoint, LastPoint, AssistShare, Rate, seed};
+    traffic.startAtOnce = true;
+    traffic.longCallEvery = LongCallEvery;
+    traffic.longCallExtra = LongCallExtra;
+    return traffic;
 }

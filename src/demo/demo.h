@@ -1,5 +1,7 @@
 #pragma once
 
+#include "trafficgenerator.h"
+
 #include <QObject>
 
 #include <memory>
@@ -21,6 +23,16 @@ public:
     static constexpr double AssistShare = 0.2;
     static constexpr int FirstPoint = 1;
     static constexpr int LastPoint = 12; // the call points of the demo directory
+    // Waiting thresholds of the demo's own settings, in seconds: short enough that the first
+    // two minutes show a call reminded of and one escalated.
+    static constexpr int NormalReminderAfter = 40;
+    static constexpr int NormalEscalateAfter = 75;
+    static constexpr int AssistReminderAfter = 25;
+    static constexpr int AssistEscalateAfter = 50;
+    // Every few calls, the first included, one is held this much longer: long enough to pass
+    // either escalation threshold.
+    static constexpr int LongCallEvery = 5;
+    static constexpr std::chrono::seconds LongCallExtra{NormalEscalateAfter};
 
     explicit Demo(QObject *parent = nullptr);
     ~Demo() override;
@@ -34,6 +46,8 @@ public:
     bool prepare(const QString &folder, QString *error);
     // Sends the traffic, once the station has opened the line: the first call at once.
     void startTraffic();
+    // The demo's ward traffic drawn from `seed`.
+    static TrafficGenerator::Settings traffic(quint32 seed);
 
 private:
     std::unique_ptr<OutputLine> m_line;

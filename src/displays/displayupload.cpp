@@ -35,7 +35,7 @@ void DisplayUpload::run(frmCallPoints &window)
     if (outcome.result != UploadOutcome::Result::NotStarted)
         m_context.dialogs.message(outcome.isFailure() ? Dialogs::Icon::Exclamation
                                                       : Dialogs::Icon::Information,
-                                  UploadOutcome::Title, outcome.message());
+                                  outcome.title(), outcome.message());
 }
 
 UploadOutcome DisplayUpload::WriteQM(frmCallPoints &window, qint16 numberOfCallPoints)

@@ -2,11 +2,32 @@
 
 #include <QCoreApplication>
 
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("UploadOutcome", text);
+}
+
+} // namespace
+
+QString UploadOutcome::title() const
+{
+    switch (result) {
+    case Result::NotStarted:
+        return QString();
+    case Result::Completed:
+        return tr("Task Complete");
+    case Result::Cancelled:
+        return tr("Upload Cancelled");
+    case Result::Failed:
+        return tr("Upload Failed");
+    }
+    return QString();
+}
+
 QString UploadOutcome::message() const
 {
-    const auto tr = [](const char *text) {
-        return QCoreApplication::translate("UploadOutcome", text);
-    };
     switch (result) {
     case Result::NotStarted:
         return QString();

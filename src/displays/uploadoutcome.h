@@ -12,8 +12,6 @@ struct UploadOutcome
         Failed,
     };
 
-    static inline const QString Title = QStringLiteral("Task Complete");
-
     Result result = Result::NotStarted;
     int recordsSent = 0; // records that reached the port whole
     int recordCount = 0; // records the upload was to send; 0 when it stopped before them
@@ -29,7 +27,9 @@ struct UploadOutcome
         return outcome;
     }
 
-    // The closing message; an exclamation rather than information for a failure.
+    // The closing box's title and message; an exclamation rather than information for a
+    // failure.
+    QString title() const;
     QString message() const;
     bool isFailure() const { return result == Result::Failed; }
 };

@@ -53,6 +53,8 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
         switch (state(row)) {
         case WaitingState::Finished:
             return FinishedText;
+        case WaitingState::Reminder:
+            return ReminderText;
         case WaitingState::Escalated:
             return EscalatedText;
         default:

@@ -23,8 +23,10 @@ class QueueListModel : public QAbstractTableModel
 public:
     enum Column { CallPointColumn, CallStartColumn, CallLengthColumn, ColumnCount };
 
-    // The colours of calls waiting past their thresholds, and of finished calls.
+    // The colours of calls waiting past their thresholds, and of finished calls. Amber takes
+    // black text in either list: the assist list's red would not read on it.
     static inline const QColor ReminderBackground{255, 191, 0};
+    static inline const QColor ReminderText{Qt::black};
     static inline const QColor EscalatedBackground{192, 0, 0};
     static inline const QColor EscalatedText{Qt::white};
     static inline const QColor FinishedText{0, 255, 0};

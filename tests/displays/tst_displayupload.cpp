@@ -354,7 +354,7 @@ private Q_SLOTS:
                          });
         uploadWithZones({1});
         f.upload().run(*f.window);
-        QCOMPARE(f.dialogs.titles(), QStringList{"Task Complete"});
+        QCOMPARE(f.dialogs.titles(), QStringList{"Upload Failed"});
         QCOMPARE(f.dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
         QVERIFY2(f.dialogs.texts().first().startsWith(
                      "Upload to Display has failed: 9 of 512 records were sent ("),

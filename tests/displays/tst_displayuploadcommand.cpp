@@ -119,7 +119,7 @@ private Q_SLOTS:
                                 .arg(recordWhenCalled)));
         QCOMPARE(station.sounds.played.size(), 1);
         QCOMPARE(recordedWhenShown, QStringList{"0012NA"});
-        QCOMPARE(station.dialogs.titles(), QStringList{"Task Complete"});
+        QCOMPARE(station.dialogs.titles(), QStringList{"Upload Cancelled"});
         const QString message = station.dialogs.texts().first();
         QVERIFY2(message.startsWith("Upload to Display was cancelled after "), qPrintable(message));
         const int sent = message.section(' ', 6, 6).toInt();
@@ -138,7 +138,7 @@ private Q_SLOTS:
         whenZoneDialogShows([](frmZoneSelection &dialog) { dialog.reject(); });
         station.upload();
         QCOMPARE(station.dialogs.titles(),
-                 (QStringList{"Stop Corvalo for Quaymark upload?", "Task Complete"}));
+                 (QStringList{"Stop Corvalo for Quaymark upload?", "Upload Cancelled"}));
         QCOMPARE(station.dialogs.texts().last(),
                  QStringLiteral("Upload to Display was cancelled. Nothing was sent."));
         QVERIFY(!station.window->receiverPort().isOpen());

@@ -139,25 +139,27 @@ private Q_SLOTS:
         QVERIFY(!writer.isOpen());
     }
 
+    // The closing box's title says how the upload ended, as its text does.
     void closingMessages_data()
     {
         QTest::addColumn<int>("result");
         QTest::addColumn<int>("sent");
         QTest::addColumn<int>("count");
         QTest::addColumn<bool>("dryRun");
+        QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("message");
         using R = UploadOutcome::Result;
-        QTest::newRow("completed")
-            << int(R::Completed) << 512 << 512 << false << "Upload to Display has completed.";
-        QTest::newRow("dry run") << int(R::Completed) << 512 << 512 << true
+        QTest::newRow("completed") << int(R::Completed) << 512 << 512 << false << "Task Complete"
+                                   << "Upload to Display has completed.";
+        QTest::newRow("dry run") << int(R::Completed) << 512 << 512 << true << "Task Complete"
                                  << "Upload to Display has completed. Debug mode: nothing was "
                                     "sent to the display.";
-        QTest::newRow("cancelled at the start") << int(R::Cancelled) << 0 << 0 << false
-                                                << "Upload to Display was cancelled. Nothing "
-                                                   "was sent.";
-        QTest::newRow("cancelled") << int(R::Cancelled) << 40 << 512 << false
+        QTest::newRow("cancelled at the start")
+            << int(R::Cancelled) << 0 << 0 << false << "Upload Cancelled"
+            << "Upload to Display was cancelled. Nothing was sent.";
+        QTest::newRow("cancelled") << int(R::Cancelled) << 40 << 512 << false << "Upload Cancelled"
                                    << "Upload to Display was cancelled after 40 of 512 records.";
-        QTest::newRow("failed") << int(R::Failed) << 3 << 512 << false
+        QTest::newRow("failed") << int(R::Failed) << 3 << 512 << false << "Upload Failed"
                                 << "Upload to Display has failed: 3 of 512 records were sent "
                                    "(Input/output error).";
     }
@@ -168,9 +170,11 @@ private Q_SLOTS:
         QFETCH(int, sent);
         QFETCH(int, count);
         QFETCH(bool, dryRun);
+        QFETCH(QString, title);
         QFETCH(QString, message);
         const UploadOutcome outcome{UploadOutcome::Result(result), sent, count,
                                     QStringLiteral("Input/output error"), dryRun};
+        QCOMPARE(outcome.title(), title);
         QCOMPARE(outcome.message(), message);
     }
 };

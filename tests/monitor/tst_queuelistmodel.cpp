@@ -1,5 +1,6 @@
 #include "intake/clsqueueitems.h"
 #include "monitor/queuelistmodel.h"
+#include "monitor/queuelistview.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/runtimesettings.h"
@@ -24,6 +25,8 @@ private:
         QAbstractItemModelTester normalTester{&normal};
         QAbstractItemModelTester assistTester{&assist};
     };
+
+    static inline const QColor AssistText{255, 0, 0};
 
     static QString text(const QueueListModel &model, int row, int column)
     {
@@ -102,53 +105,96 @@ private Q_SLOTS:
 
     void rowColours_data()
     {
+        QTest::addColumn<int>("queueType");
         QTest::addColumn<int>("waited");
         QTest::addColumn<bool>("cancelled");
+        QTest::addColumn<bool>("selected");
         QTest::addColumn<WaitingState>("state");
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("foreground");
 
+        const int normal = clsQueueItems::NormalQueue;
+        const int assist = clsQueueItems::AssistQueue;
         const QColor plain = QTreeView().palette().color(QPalette::Base);
         const QColor text = QTreeView().palette().color(QPalette::Text);
-        QTest::newRow("waiting") << 119 << false << WaitingState::Waiting << plain << text;
-        QTest::newRow("reminder") << 120 << false << WaitingState::Reminder
-                                  << QueueListModel::ReminderBackground << text;
+        const QColor reminder = QueueListModel::ReminderBackground;
+        const QColor reminderText = QueueListModel::ReminderText;
+        const QColor escalated = QueueListModel::EscalatedBackground;
+        const QColor escalatedText = QueueListModel::EscalatedText;
+        const QColor finishedText = QueueListModel::FinishedText;
+        using S = WaitingState;
+        QTest::newRow("waiting") << normal << 119 << false << false << S::Waiting << plain << text;
+        QTest::newRow("reminder") << normal << 120 << false << false << S::Reminder << reminder
+                                  << reminderText;
         QTest::newRow("escalated")
-            << 300 << false << WaitingState::Escalated << QueueListModel::EscalatedBackground
-            << QueueListModel::EscalatedText;
+            << normal << 300 << false << false << S::Escalated << escalated << escalatedText;
         QTest::newRow("finished late")
-            << 400 << true << WaitingState::Finished << plain << QueueListModel::FinishedText;
+            << normal << 400 << true << false << S::Finished << plain << finishedText;
+        QTest::newRow("assist waiting")
+            << assist << 29 << false << false << S::Waiting << plain << AssistText;
+        QTest::newRow("assist reminder")
+            << assist << 30 << false << false << S::Reminder << reminder << reminderText;
+        // Chosen while it still waited: the row keeps the colours of its state.
+        QTest::newRow("selected, waiting")
+            << normal << 119 << false << true << S::Waiting << plain << text;
+        QTest::newRow("selected, reminder")
+            << normal << 120 << false << true << S::Reminder << reminder << reminderText;
+        QTest::newRow("selected, escalated")
+            << normal << 300 << false << true << S::Escalated << escalated << escalatedText;
+        QTest::newRow("selected, finished")
+            << normal << 400 << true << true << S::Finished << plain << finishedText;
+        QTest::newRow("selected, assist reminder")
+            << assist << 30 << false << true << S::Reminder << reminder << reminderText;
     }
 
-    // The colours as a list on the screen shows them.
+    // The colours as a list on the screen shows them, with or without a row clicked.
     void rowColours()
     {
+        QFETCH(int, queueType);
         QFETCH(int, waited);
         QFETCH(bool, cancelled);
+        QFETCH(bool, selected);
         QFETCH(WaitingState, state);
         QFETCH(QColor, background);
         QFETCH(QColor, foreground);
 
         Lists lists;
-        lists.queue.ProcessCallPoint(QStringLiteral("NN0001\r"));
-        lists.clock.advance(waited);
-        if (cancelled)
-            lists.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
-        lists.normal.refreshRows(0, 0);
-        QCOMPARE(lists.normal.state(0), state);
+        QueueListModel &model =
+            queueType == clsQueueItems::AssistQueue ? lists.assist : lists.normal;
+        lists.queue.ProcessCallPoint(queueType == clsQueueItems::AssistQueue
+                                         ? QStringLiteral("NA0001\r")
+                                         : QStringLiteral("NN0001\r"));
 
-        QTreeView view;
-        view.setRootIsDecorated(false);
-        view.setModel(&lists.normal);
-        // Nothing chosen: the colours are the row's own.
+        QueueListView view;
+        view.setQueueModel(&model);
+        if (queueType == clsQueueItems::AssistQueue) {
+            // As the station's assist list: bold red text.
+            QFont bold = view.font();
+            bold.setBold(true);
+            view.setFont(bold);
+            QPalette palette = view.palette();
+            palette.setColor(QPalette::Text, AssistText);
+            view.setPalette(palette);
+        }
+        // Without the keyboard: its focus frame would tint the row under the pointer's click.
         view.setFocusPolicy(Qt::NoFocus);
-        view.setSelectionMode(QAbstractItemView::NoSelection);
         view.resize(600, 200);
         view.show();
         QVERIFY(QTest::qWaitForWindowExposed(&view));
-        const QImage image = view.viewport()->grab().toImage();
-        const QRect row = view.visualRect(lists.normal.index(0, QueueListModel::CallPointColumn));
+        const QModelIndex name = model.index(0, QueueListModel::CallPointColumn);
+        if (selected) {
+            QTest::mouseClick(view.viewport(), Qt::LeftButton, {}, view.visualRect(name).center());
+            QVERIFY(view.selectionModel()->isRowSelected(0, {}));
+        }
 
+        lists.clock.advance(waited);
+        if (cancelled)
+            lists.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+        model.refreshRows(0, 0);
+        QCOMPARE(model.state(0), state);
+
+        const QImage image = view.viewport()->grab().toImage();
+        const QRect row = view.visualRect(name);
         // The far end of the name cell holds no text; the text is drawn in its colour.
         QCOMPARE(image.pixelColor(row.right() - 2, row.center().y()), background);
         bool textSeen = false;
@@ -156,6 +202,9 @@ private Q_SLOTS:
             for (int y = row.top(); y <= row.bottom() && !textSeen; ++y)
                 textSeen = image.pixelColor(x, y) == foreground;
         QVERIFY(textSeen);
+        // A chosen row is framed.
+        const QColor frame = view.palette().color(QPalette::Highlight);
+        QCOMPARE(image.pixelColor(row.center().x(), row.top()) == frame, selected);
     }
 };
 

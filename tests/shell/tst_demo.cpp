@@ -1,5 +1,8 @@
 // The built program's demo, run as a newcomer runs it: calls from a simulated ward in a database
 // of its own, the station's own settings and database left alone, nothing left running after.
+#include "demo/demo.h"
+#include "station/runtimesettings.h"
+#include "station/settingsstore.h"
 #include "store/database.h"
 #include "testdatabase.h"
 
@@ -13,6 +16,9 @@
 #include <QTest>
 
 #include <csignal>
+#include <map>
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -131,6 +137,61 @@ private Q_SLOTS:
         QCOMPARE(snapshot(m_folder.path()).value(Database::filePath(m_folder.path())),
                  databaseBefore);
         QVERIFY(!QFile::exists(Database::filePath(m_folder.path()) + QStringLiteral("-wal")));
+    }
+
+    // Within its first two minutes the demo shows a call reminded of and one escalated, and
+    // later a few more: its own settings' thresholds against its traffic, for any seed.
+    void demoCallsWaitPastTheThresholds()
+    {
+        Demo demo;
+        QString error;
+        QVERIFY2(demo.prepare(path(QStringLiteral("thresholds")), &error), qPrintable(error));
+        RuntimeSettings settings;
+        SettingsStore().read(settings);
+        const std::map<ReceiverMessage::Kind, std::pair<qint32, qint32>> thresholds{
+            {ReceiverMessage::Kind::NormalCall,
+             {settings.NormalReminderAfter, settings.NormalEscalateAfter}},
+            {ReceiverMessage::Kind::AssistCall,
+             {settings.AssistReminderAfter, settings.AssistEscalateAfter}}};
+        for (const auto &[kind, threshold] : thresholds)
+            QVERIFY(threshold.first > 0 && threshold.first < threshold.second);
+
+        const std::chrono::milliseconds watched = 2min;
+        const std::chrono::milliseconds watchedLonger = 10min;
+        for (quint32 seed = 0; seed < 100; ++seed) {
+            TrafficGenerator traffic(Demo::traffic(seed));
+            // Calls by point: when they started, and the seconds of their kind's escalation.
+            std::map<int, std::pair<std::chrono::milliseconds, std::chrono::seconds>> open;
+            std::chrono::milliseconds now{0};
+            std::optional<std::chrono::milliseconds> firstEscalation;
+            int escalations = 0;
+            const auto escalated = [&](std::chrono::milliseconds start, std::chrono::seconds after,
+                                       std::chrono::milliseconds end) {
+                if (end - start < after)
+                    return;
+                ++escalations;
+                if (!firstEscalation || start + after < *firstEscalation)
+                    firstEscalation = start + after;
+            };
+            while (now < watchedLonger) {
+                const TrafficGenerator::Step step = traffic.next();
+                now += step.delay;
+                if (step.kind == ReceiverMessage::Kind::Cancel) {
+                    const auto call = open.at(step.point);
+                    escalated(call.first, call.second, std::min(now, watchedLonger));
+                    open.erase(step.point);
+                } else {
+                    open[step.point] = {now, std::chrono::seconds(thresholds.at(step.kind).second)};
+                }
+            }
+            for (const auto &[point, call] : open)
+                escalated(call.first, call.second, watchedLonger);
+            QVERIFY2(firstEscalation && *firstEscalation <= watched,
+                     qPrintable(QStringLiteral("seed %1").arg(seed)));
+            QVERIFY2(
+                escalations >= 3,
+                qPrintable(QStringLiteral("seed %1: %2 escalations").arg(seed).arg(escalations)));
+        }
     }
 
     // Help and version answer without a display.

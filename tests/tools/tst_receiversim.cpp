@@ -25,6 +25,7 @@ private Q_SLOTS:
     void trafficKeepsBookOfOpenCalls();
     void trafficHoldsToAssistShare();
     void trafficStartsAtOnceWhenAsked();
+    void trafficHoldsEveryFewCallsLonger();
     void trafficRepeatsWithSeed();
     void trafficMeetsRate();
 };
@@ -199,6 +200,34 @@ void TestReceiverSim::trafficStartsAtOnceWhenAsked()
         QCOMPARE(first.delay, 0ms);
         QVERIFY(first.kind != Kind::Cancel);
     }
+}
+
+// Calls 1, 4, 7, ... last the extra time longer than a call may; the others as usual.
+void TestReceiverSim::trafficHoldsEveryFewCallsLonger()
+{
+    TrafficGenerator::Settings settings{1, 40, 0.2, 0.5, 7};
+    settings.longCallEvery = 3;
+    settings.longCallExtra = 100s;
+    TrafficGenerator generator(settings);
+    std::map<int, std::pair<std::chrono::milliseconds, bool>> open; // point -> start, long
+    std::chrono::milliseconds now{0};
+    int started = 0;
+    int longCalls = 0;
+    for (int i = 0; i < 2000; ++i) {
+        const TrafficGenerator::Step step = generator.next();
+        now += step.delay;
+        if (step.kind != Kind::Cancel) {
+            open[step.point] = {now, started++ % 3 == 0};
+            continue;
+        }
+        const auto [start, isLong] = open.at(step.point);
+        open.erase(step.point);
+        const auto extra = isLong ? settings.longCallExtra : 0ms;
+        QVERIFY(now - start >= TrafficGenerator::ShortestCall + extra);
+        QVERIFY(now - start <= TrafficGenerator::LongestCall + extra);
+        longCalls += isLong;
+    }
+    QVERIFY(longCalls > 100);
 }
 
 void TestReceiverSim::trafficHoldsToAssistShare()

@@ -34,6 +34,7 @@ def start_station(host, folder, slave):
     station = subprocess.Popen(
         [host, os.path.join(folder, "Corvalo.mdb"), slave, "--key", KEY,
          "--remind-after", "2", "--escalate-after", "6",
+         "--assist-remind-after", "2", "--assist-escalate-after", "600",
          "--name", "0012=Room 12 Bed A", "--name", "0003=Day Room", "--name", "0021=Bathroom 2"],
         stdout=subprocess.PIPE, text=True)
     line = station.stdout.readline().split()
@@ -82,6 +83,13 @@ def main():
                 By.CSS_SELECTOR, "#normal .call.escalated[data-number='0003']"))
             assert escalated.value_of_css_property("background-color") == "rgba(192, 0, 0, 1)"
             assert escalated.value_of_css_property("color") == "rgba(255, 255, 255, 1)"
+            # The assist call waits as long: black on amber, still bold.
+            reminded = page.find_element(By.CSS_SELECTOR, "#assist .call[data-number='0012']")
+            assert "reminder" in reminded.get_attribute("class"), reminded.get_attribute("class")
+            colours = {name: reminded.value_of_css_property(name)
+                       for name in ("background-color", "color", "font-weight")}
+            assert colours == {"background-color": "rgba(255, 191, 0, 1)",
+                               "color": "rgba(0, 0, 0, 1)", "font-weight": "700"}, colours
 
             os.write(master, b"NC0012\r")
             finished = wait.until(lambda p: p.find_element(

@@ -55,6 +55,12 @@ int main(int argc, char *argv[])
     parser.addOption({QStringLiteral("escalate-after"),
                       QStringLiteral("Seconds before a normal call is escalated."),
                       QStringLiteral("s"), QStringLiteral("300")});
+    parser.addOption({QStringLiteral("assist-remind-after"),
+                      QStringLiteral("Seconds before an assist call is reminded of."),
+                      QStringLiteral("s"), QStringLiteral("30")});
+    parser.addOption({QStringLiteral("assist-escalate-after"),
+                      QStringLiteral("Seconds before an assist call is escalated."),
+                      QStringLiteral("s"), QStringLiteral("120")});
     parser.addOption({QStringLiteral("key"), QStringLiteral("The access key pages must give."),
                       QStringLiteral("key")});
     parser.process(app);
@@ -73,6 +79,8 @@ int main(int argc, char *argv[])
     RuntimeSettings settings;
     settings.NormalReminderAfter = parser.value(QStringLiteral("remind-after")).toInt();
     settings.NormalEscalateAfter = parser.value(QStringLiteral("escalate-after")).toInt();
+    settings.AssistReminderAfter = parser.value(QStringLiteral("assist-remind-after")).toInt();
+    settings.AssistEscalateAfter = parser.value(QStringLiteral("assist-escalate-after")).toInt();
     SystemClock clock;
     SilentSounds sounds;
     clsQueueItems queue(settings, clock, sounds);

@@ -38,8 +38,11 @@ TrafficGenerator::Step TrafficGenerator::next()
         m_now = m_nextStart;
         m_nextStart += drawStartInterval();
         const int point = drawFreePoint();
-        const milliseconds holdFor(
+        milliseconds holdFor(
             m_random.bounded(int(ShortestCall.count()), int(LongestCall.count()) + 1));
+        if (m_settings.longCallEvery > 0 && m_started % m_settings.longCallEvery == 0)
+            holdFor += m_settings.longCallExtra;
+        ++m_started;
         m_open.emplace(point, m_now + holdFor);
         const auto kind = m_random.generateDouble() < m_settings.assistShare
                               ? ReceiverMessage::Kind::AssistCall

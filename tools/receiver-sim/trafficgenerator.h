@@ -21,6 +21,10 @@ public:
         double rate = 0.5;        // messages a second, on average
         quint32 seed = 0;
         bool startAtOnce = false; // the first call without a wait, for someone watching
+        // Every this many calls, the first included, one is held this much longer than usual,
+        // so that some calls wait past the station's thresholds; 0 holds none longer.
+        int longCallEvery = 0;
+        std::chrono::milliseconds longCallExtra{0};
     };
 
     struct Step
@@ -52,4 +56,5 @@ private:
     std::chrono::milliseconds m_now{0};
     std::chrono::milliseconds m_nextStart{0};
     std::map<int, std::chrono::milliseconds> m_open; // point -> when its cancel is due
+    int m_started = 0;
 };
