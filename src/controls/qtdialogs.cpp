@@ -42,8 +42,9 @@ QWidget *QtDialogs::parent() const
 {
     // Boxes belong to the window the user is working in. Before the main window shows (during
     // start-up) a box has no parent, so it opens in the middle of the screen rather than
-    // over the place where the hidden window would be.
-    if (QWidget *active = QApplication::activeWindow())
+    // over the place where the hidden window would be. A window just hidden can still count as
+    // active until the desktop says otherwise: a box of its own would stay out of sight.
+    if (QWidget *active = QApplication::activeWindow(); active && active->isVisible())
         return active;
     return m_parent && m_parent->isVisible() ? m_parent.data() : nullptr;
 }

@@ -352,9 +352,10 @@ void frmMain::bringForward()
     if (isMinimized())
         setWindowState(windowState() & ~Qt::WindowMinimized);
     raise();
-    // The station's own windows (call points, settings, reports) stay above it, so nobody
-    // types into a window the monitor covers; with or without a window manager to see to it.
-    for (QWidget *own : findChildren<QWidget *>(QString(), Qt::FindDirectChildrenOnly)) {
+    // The station's own windows (call points, settings, reports) and their boxes stay above
+    // it, owners before what they own: nobody types into a window the monitor covers and no
+    // box hides behind it, with or without a window manager to see to it.
+    for (QWidget *own : findChildren<QWidget *>()) {
         if (own->isWindow() && own->isVisible())
             own->raise();
     }

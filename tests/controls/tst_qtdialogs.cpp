@@ -55,6 +55,36 @@ private Q_SLOTS:
         const QPoint middle = boxMiddle(dialogs);
         QVERIFY((middle - mainWindow.geometry().center()).manhattanLength() <= 4);
     }
+
+    // A window hidden just before its box (the call point window at the end of an upload) may
+    // still count as active until the desktop's focus news arrives: the box must not belong
+    // to it, or it stays out of sight.
+    void aBoxNeverBelongsToAHiddenWindow()
+    {
+        QWidget mainWindow;
+        mainWindow.setGeometry(40, 60, 500, 400);
+        mainWindow.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&mainWindow));
+        auto *own = new QWidget(&mainWindow, Qt::Window);
+        own->setGeometry(600, 60, 300, 200);
+        own->show();
+        QVERIFY(QTest::qWaitForWindowExposed(own));
+        own->hide();
+        QApplication::setActiveWindow(own);
+
+        QtDialogs dialogs;
+        dialogs.setParent(&mainWindow);
+        QWidget *parent = own;
+        QTimer::singleShot(0, [&parent] {
+            if (QWidget *box = QApplication::activeModalWidget()) {
+                parent = box->parentWidget();
+                box->close();
+            }
+        });
+        dialogs.message(Dialogs::Icon::Information, QStringLiteral("Task Complete"),
+                        QStringLiteral("Upload to Quaymark Display completed."));
+        QCOMPARE(parent, &mainWindow);
+    }
 };
 
 QTEST_MAIN(tst_QtDialogs)
