@@ -1,13 +1,13 @@
 // How fast a call gets from the receiver line into the database and onto the screen:
 // the time from a message's separator written to a pseudo-terminal to its row committed and
 // the queue's Changed raised, and the sustained rate the engine takes.
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "benchstation.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
 #include "pseudoterminal.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

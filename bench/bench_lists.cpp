@@ -3,14 +3,14 @@
 // time from its separator written to the normal list repainted; and the CPU time the whole
 // process spends per message. Then the once-a-second work over every open call: the waiting
 // check, and the refresh of the rows in sight.
+#include "base/clock.h"
+#include "base/dialogs.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
-#include "monitor/queuelistview.h"
+#include "monitor/ui/queuelistview.h"
 #include "pseudoterminal.h"
-#include "shell/frmmain.h"
-#include "station/clock.h"
-#include "station/dialogs.h"
+#include "shell/ui/frmmain.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -2,13 +2,13 @@
 // takes them, cut at random places, paused inside messages, with junk between messages and
 // now and then a message cut off and abandoned. Afterwards the database must hold every whole
 // message exactly once, in order, no abandoned one, and no number that was never sent.
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

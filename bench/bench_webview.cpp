@@ -1,12 +1,12 @@
 // What the web view costs and how fast it is: 100 pages listening for updates; the time from
 // a message's separator written to the receiver's pseudo-terminal until the last page has the
 // update, and the station's own separator-to-committed-row time with and without the pages.
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "benchstation.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
 #include "store/database.h"
 #include "webview/engineview.h"
 #include "webview/webviewserver.h"

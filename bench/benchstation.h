@@ -2,13 +2,13 @@
 
 // The call engine of a station on a pseudo-terminal receiver and a database of 1000 named
 // call points, for the benchmarks.
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "monitor/waitingalarms.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
+#include "station/waitingalarms.h"
 #include "store/database.h"
 
 #include <QSqlQuery>

@@ -1,9 +1,9 @@
 #include "callpointfiles.h"
 
+#include "base/dialogs.h"
 #include "callpointcsv.h"
 #include "callpointtransfer.h"
 #include "clscallpoints.h"
-#include "station/dialogs.h"
 
 #include <QCoreApplication>
 #include <QDir>

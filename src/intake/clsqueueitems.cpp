@@ -1,9 +1,9 @@
 #include "clsqueueitems.h"
 
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "callmessage.h"
 #include "soundplayer.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
 
 clsQueueItems::clsQueueItems(const RuntimeSettings &settings, const Clock &clock,
                              SoundPlayer &sounds, QObject *parent)

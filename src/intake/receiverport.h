@@ -1,9 +1,9 @@
 #pragma once
 
+#include "base/runtimesettings.h"
 #include "porterror.h"
 #include "receiverframer.h"
 #include "serialline.h"
-#include "station/runtimesettings.h"
 
 #include <QObject>
 #include <QSerialPort>

@@ -1,8 +1,8 @@
 #include "queuelistmodel.h"
 
+#include "base/clock.h"
 #include "callformat.h"
 #include "intake/clsqueueitems.h"
-#include "station/clock.h"
 #include "store/storedtime.h"
 
 QueueListModel::QueueListModel(const clsQueueItems &queue, int queueType,

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "waitingstate.h"
+#include "station/waitingstate.h"
 
 #include <QAbstractTableModel>
 #include <QColor>

@@ -1,7 +1,7 @@
 #include "clsquickpicks.h"
 
+#include "base/clock.h"
 #include "reportperiod.h"
-#include "station/clock.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 

@@ -1,9 +1,9 @@
 #include "callstation.h"
 
+#include "base/clock.h"
+#include "base/timerinterval.h"
 #include "intake/closingwrites.h"
 #include "intake/clsqueueitems.h"
-#include "station/clock.h"
-#include "station/timerinterval.h"
 #include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/runtimesettings.h"
+#include "dailycounts.h"
 #include "intake/receiverport.h"
-#include "monitor/dailycounts.h"
-#include "monitor/waitingalarms.h"
-#include "station/runtimesettings.h"
-#include "station/settingsstore.h"
-#include "station/singleinstance.h"
+#include "settingsstore.h"
+#include "singleinstance.h"
 #include "store/heldwritejournal.h"
+#include "waitingalarms.h"
 
 #include <QList>
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "station/settingsstore.h"
+#include "settingsstore.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/runtimesettings.h"
 #include "intake/serialline.h"
-#include "station/runtimesettings.h"
-#include "station/windowgeometry.h"
+#include "windowgeometry.h"
 
 #include <QSettings>
 

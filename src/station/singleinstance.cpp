@@ -1,4 +1,4 @@
-#include "station/singleinstance.h"
+#include "singleinstance.h"
 
 SingleInstance::SingleInstance(const QString &databasePath)
     : m_path(databasePath + QLatin1String(Suffix)), m_lock(m_path)

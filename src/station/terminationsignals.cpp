@@ -1,4 +1,4 @@
-#include "station/terminationsignals.h"
+#include "terminationsignals.h"
 
 #include <QSocketNotifier>
 

@@ -1,7 +1,7 @@
-#include "station/unusablesettingsreport.h"
+#include "unusablesettingsreport.h"
 
-#include "station/clock.h"
-#include "station/dialogs.h"
+#include "base/clock.h"
+#include "base/dialogs.h"
 #include "store/audit.h"
 
 QString UnusableSettingsReport::auditText(const UnusableSetting &value)

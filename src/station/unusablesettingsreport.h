@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/settingsstore.h"
+#include "settingsstore.h"
 
 #include <QList>
 #include <QSqlDatabase>

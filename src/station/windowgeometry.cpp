@@ -1,4 +1,4 @@
-#include "station/windowgeometry.h"
+#include "windowgeometry.h"
 
 WindowGeometry WindowGeometry::limited() const
 {

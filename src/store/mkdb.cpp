@@ -1,5 +1,5 @@
 // Creates Corvalo.mdb from the installed script; leaves an existing database untouched.
-#include "store/installeddatabase.h"
+#include "installeddatabase.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

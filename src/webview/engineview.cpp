@@ -1,12 +1,12 @@
 #include "engineview.h"
 
+#include "base/clock.h"
+#include "base/version.h"
 #include "intake/callrecorder.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "monitor/dailycounts.h"
-#include "monitor/waitingalarms.h"
-#include "shell/version.h"
-#include "station/clock.h"
+#include "station/dailycounts.h"
+#include "station/waitingalarms.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "monitor/waitingstate.h"
+#include "station/waitingstate.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,5 +1,5 @@
-#include "callpoints/frmcallpoints.h"
-#include "controls/twips.h"
+#include "callpoints/ui/frmcallpoints.h"
+#include "controls/ui/twips.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 

@@ -1,5 +1,5 @@
-#include "callpoints/frmcallpoints.h"
-#include "controls/quilletsearch.h"
+#include "callpoints/ui/frmcallpoints.h"
+#include "controls/ui/quilletsearch.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
 

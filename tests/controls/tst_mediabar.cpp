@@ -1,5 +1,5 @@
-#include "controls/mediabar.h"
-#include "controls/twips.h"
+#include "controls/ui/mediabar.h"
+#include "controls/ui/twips.h"
 
 #include <QLabel>
 #include <QPushButton>

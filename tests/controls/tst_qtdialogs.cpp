@@ -1,4 +1,4 @@
-#include "controls/qtdialogs.h"
+#include "controls/ui/qtdialogs.h"
 
 #include <QApplication>
 #include <QMessageBox>

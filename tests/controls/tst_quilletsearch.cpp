@@ -1,5 +1,5 @@
-#include "controls/quilletsearch.h"
-#include "controls/twips.h"
+#include "controls/ui/quilletsearch.h"
+#include "controls/ui/twips.h"
 
 #include <QAction>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
-#include "callpoints/frmcallpoints.h"
-#include "displays/displayupload.h"
-#include "displays/uploadpanel.h"
+#include "base/runtimesettings.h"
+#include "callpoints/ui/frmcallpoints.h"
+#include "displays/ui/displayupload.h"
+#include "displays/ui/uploadpanel.h"
 #include "intake/receiverport.h"
 #include "manualclock.h"
 #include "ptycapture.h"
 #include "scripteddialogs.h"
-#include "station/runtimesettings.h"
 #include "station/settingsstore.h"
 #include "testdatabase.h"
 #include "testsettings.h"
@@ -61,7 +61,7 @@ struct Fixture
     {
         return DisplayUpload({receiver, runtime, store, dialogs, db.connection(), clock, &owner});
     }
-    UploadOutcome WriteQM() { return upload().WriteQM(*window, 512); }
+    UploadOutcome WriteQM() { return upload().WriteQM(panel(), *window, 512); }
 
     frmZoneSelection *zoneDialog() const
     {
@@ -353,7 +353,7 @@ private Q_SLOTS:
                                  f.display.unplug();
                          });
         uploadWithZones({1});
-        f.upload().run(*f.window);
+        f.upload().run(f.panel(), *f.window);
         QCOMPARE(f.dialogs.titles(), QStringList{"Upload Failed"});
         QCOMPARE(f.dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
         QVERIFY2(f.dialogs.texts().first().startsWith(
@@ -367,7 +367,7 @@ private Q_SLOTS:
     {
         Fixture f;
         uploadWithZones({1});
-        f.upload().run(*f.window);
+        f.upload().run(f.panel(), *f.window);
         QCOMPARE(f.dialogs.titles(), QStringList{"Task Complete"});
         QCOMPARE(f.dialogs.texts(), QStringList{"Upload to Display has completed."});
         QCOMPARE(f.dialogs.boxes.first().icon, Dialogs::Icon::Information);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "displays/frmzoneselection.h"
+#include "displays/ui/frmzoneselection.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
+#include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
-#include "station/runtimesettings.h"
 #include "testdatabase.h"
 
 #include <QSignalSpy>

@@ -1,9 +1,9 @@
+#include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
-#include "station/runtimesettings.h"
 #include "testdatabase.h"
 
 #include <QFile>

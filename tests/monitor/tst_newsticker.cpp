@@ -1,4 +1,4 @@
-#include "monitor/newsticker.h"
+#include "monitor/ui/newsticker.h"
 
 #include <QElapsedTimer>
 #include <QImage>

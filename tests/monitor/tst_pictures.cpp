@@ -1,4 +1,4 @@
-#include "monitor/pictures.h"
+#include "monitor/ui/pictures.h"
 
 #include <QTest>
 

@@ -1,9 +1,9 @@
+#include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
 #include "monitor/queuelistmodel.h"
-#include "monitor/queuelistview.h"
+#include "monitor/ui/queuelistview.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
-#include "station/runtimesettings.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemModelTester>

@@ -1,5 +1,5 @@
+#include "base/version.h"
 #include "reportfixture.h"
-#include "shell/version.h"
 #include "store/storedtime.h"
 
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "manualclock.h"
 #include "reportfixture.h"
-#include "reports/frmrunreport.h"
-#include "reports/reportpreviews.h"
+#include "reports/ui/frmrunreport.h"
+#include "reports/ui/reportpreviews.h"
 #include "scripteddialogs.h"
 #include "store/storedtime.h"
 

@@ -4,7 +4,7 @@
 // program folder of its own.
 #include "manualclock.h"
 #include "scripteddialogs.h"
-#include "settings/frmsettings.h"
+#include "settings/ui/frmsettings.h"
 #include "station/settingsstore.h"
 #include "testdatabase.h"
 #include "testsettings.h"

@@ -1,7 +1,7 @@
 // The device picker beside a port number, with a pseudo-terminal standing in for an adapter
 // under a by-id folder of its own.
 #include "pseudoterminal.h"
-#include "settings/serialdevicepicker.h"
+#include "settings/ui/serialdevicepicker.h"
 #include "station/settingsstore.h"
 #include "testsettings.h"
 

@@ -6,7 +6,7 @@
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
-#include "shell/frmmain.h"
+#include "shell/ui/frmmain.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"

@@ -1,7 +1,7 @@
 // The built program's demo, run as a newcomer runs it: calls from a simulated ward in a database
 // of its own, the station's own settings and database left alone, nothing left running after.
+#include "base/runtimesettings.h"
 #include "demo/demo.h"
-#include "station/runtimesettings.h"
 #include "station/settingsstore.h"
 #include "store/database.h"
 #include "testdatabase.h"

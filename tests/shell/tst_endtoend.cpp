@@ -1,8 +1,8 @@
 // The built program itself, in a folder of its own with its database and settings, taking
 // calls from a pseudo-terminal and closing in order on SIGTERM.
+#include "base/exitcode.h"
 #include "databaseholder.h"
 #include "pseudoterminal.h"
-#include "shell/exitcode.h"
 #include "store/database.h"
 #include "testdatabase.h"
 

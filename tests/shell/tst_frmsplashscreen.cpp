@@ -1,7 +1,7 @@
-#include "controls/twips.h"
-#include "shell/frmsplashscreen.h"
-#include "shell/splashpicture.h"
-#include "shell/version.h"
+#include "base/version.h"
+#include "controls/ui/twips.h"
+#include "shell/ui/frmsplashscreen.h"
+#include "shell/ui/splashpicture.h"
 
 #include <QLabel>
 #include <QScreen>

@@ -1,5 +1,5 @@
-#include "controls/twips.h"
-#include "shell/frmwhatsnew.h"
+#include "controls/ui/twips.h"
+#include "shell/ui/frmwhatsnew.h"
 
 #include <QLabel>
 #include <QListWidget>

@@ -1,9 +1,9 @@
 // The station never loses a call nor invents one: start-up that is told to end, databases that
 // cannot be used, calls that arrive while the user types elsewhere, outages of the receiver and
 // of the database, and calls the database still holds back at close.
-#include "callpoints/frmcallpoints.h"
+#include "callpoints/ui/frmcallpoints.h"
 #include "databaseholder.h"
-#include "monitor/queuelistview.h"
+#include "monitor/ui/queuelistview.h"
 #include "store/heldwritejournal.h"
 #include "store/storedtime.h"
 #include "teststation.h"

@@ -1,7 +1,7 @@
 #include "manualclock.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
-#include "shell/frmmain.h"
+#include "shell/ui/frmmain.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"

@@ -1,5 +1,5 @@
+#include "base/runtimesettings.h"
 #include "runtimefields.h"
-#include "station/runtimesettings.h"
 #include "station/settingsstore.h"
 #include "testsettings.h"
 

@@ -1,7 +1,7 @@
+#include "base/runtimesettings.h"
 #include "manualclock.h"
 #include "runtimefields.h"
 #include "scripteddialogs.h"
-#include "station/runtimesettings.h"
 #include "station/settingsstore.h"
 #include "station/unusablesettingsreport.h"
 #include "testdatabase.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/clock.h"
+#include "base/clock.h"
 
 // A clock that stands still until the test moves it.
 class ManualClock final : public Clock

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/runtimesettings.h"
+#include "base/runtimesettings.h"
 
 #include <QHash>
 #include <QString>

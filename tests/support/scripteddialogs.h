@@ -1,6 +1,6 @@
 #pragma once
 
-#include "station/dialogs.h"
+#include "base/dialogs.h"
 
 #include <QList>
 #include <QStringList>

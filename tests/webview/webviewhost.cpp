@@ -1,11 +1,11 @@
 // A station without windows for the browser test: the call engine on a receiver device and
 // the web view in front of it. Prints "listening PORT" once pages can be opened.
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
-#include "monitor/waitingalarms.h"
-#include "station/clock.h"
-#include "station/runtimesettings.h"
+#include "station/waitingalarms.h"
 #include "store/database.h"
 #include "store/installeddatabase.h"
 #include "webview/engineview.h"

@@ -1,5 +1,5 @@
+#include "base/version.h"
 #include "reportcommand.h"
-#include "shell/version.h"
 
 #include <QFile>
 #include <QGuiApplication>

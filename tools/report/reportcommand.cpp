@@ -1,12 +1,12 @@
 #include "reportcommand.h"
 
+#include "base/clock.h"
 #include "callpoints/callpointnumber.h"
 #include "callpoints/clscallpoints.h"
 #include "reports/clsquickpicks.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
-#include "station/clock.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 

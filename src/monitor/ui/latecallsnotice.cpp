@@ -1,0 +1,20 @@
+#include "latecallsnotice.h"
+
+#include "monitor/queuelistmodel.h"
+#include "station/waitingalarms.h"
+
+LateCallsNotice::LateCallsNotice(const WaitingAlarms &alarms, QWidget *parent) : QLabel(parent)
+{
+    setObjectName(QStringLiteral("lblLateCalls"));
+    setStyleSheet(
+        QStringLiteral("QLabel { background: %1; color: %2; padding: 0 6px; }")
+            .arg(QueueListModel::EscalatedBackground.name(), QueueListModel::EscalatedText.name()));
+    connect(&alarms, &WaitingAlarms::lateCountChanged, this, &LateCallsNotice::showCount);
+    showCount(alarms.lateCount());
+}
+
+void LateCallsNotice::showCount(int count)
+{
+    setText(tr("Calls waiting too long: %1").arg(count));
+    setVisible(count > 0);
+}

@@ -1,0 +1,397 @@
+#include "frmmain.h"
+
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "base/exitcode.h"
+#include "base/timerinterval.h"
+#include "controls/ui/screenplacement.h"
+#include "controls/ui/twips.h"
+#include "intake/clsqueueitems.h"
+#include "intake/testkeys.h"
+#include "intake/ui/debugconsole.h"
+#include "mainlayout.h"
+#include "mainmenu.h"
+#include "monitor/queuelistmodel.h"
+#include "monitor/ui/latecallsnotice.h"
+#include "monitor/ui/monitorstatusbar.h"
+#include "monitor/ui/newsticker.h"
+#include "monitor/ui/noticebanner.h"
+#include "monitor/ui/outagenotices.h"
+#include "monitor/ui/queuelistview.h"
+#include "monitor/ui/statusline.h"
+#include "reports/reportcatalogue.h"
+#include "webview/webview.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QMenuBar>
+#include <QScreen>
+
+frmMain::frmMain(const Environment &environment, QWidget *parent)
+    : QMainWindow(parent), m_env(environment),
+      m_station(
+          new CallStation({environment.clock, environment.sounds, environment.programFolder}, this))
+{
+    setWindowTitle(title());
+    timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
+    m_station->settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
+    m_ui = std::make_unique<MainLayout>(*this, m_env.clock);
+    for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
+        m_queueModels[size_t(type)] = std::make_unique<QueueListModel>(
+            m_station->queue(), type, m_station->settings(), m_env.clock);
+        m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
+    }
+    m_ui->StatusBar1->addPermanentWidget(
+        new LateCallsNotice(m_station->waitingAlarms(), m_ui->StatusBar1));
+    m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
+    if (m_env.demo)
+        m_status->setMark(QStringLiteral("Demo"));
+    connect(m_ui->m_notices, &NoticeBanner::changed, this, [this] { m_ui->layoutControls(); });
+    m_menu = std::make_unique<MainMenu>(menuBar());
+    connectMenu();
+    connectStation();
+    qApp->installEventFilter(this);
+}
+
+frmMain::~frmMain()
+{
+    qApp->removeEventFilter(this);
+}
+
+void frmMain::connectStation()
+{
+    connect(&timCallLengths, &QTimer::timeout, this, [this] {
+        // Anything waiting (a poll, a removal) runs first, so the rows match the queue.
+        QCoreApplication::processEvents();
+        UpdateCallLengths();
+    });
+    connect(m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
+    connect(m_station, &CallStation::callIn, this, &frmMain::onCallIn);
+    connect(m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
+    const WaitingAlarms &alarms = m_station->waitingAlarms();
+    connect(&alarms, &WaitingAlarms::thresholdPassed, this, &frmMain::UpdateCallLengths);
+    connect(&alarms, &WaitingAlarms::escalated, this, &frmMain::bringForward);
+    connect(m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
+        m_ui->m_newsTicker->setText(counts.tickerText());
+    });
+
+    ReceiverPort &port = m_station->port();
+    connect(&port, &ReceiverPort::received, this, &frmMain::toConsole);
+    connect(&port, &ReceiverPort::fragmentDropped, this,
+            [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
+    connect(&port, &ReceiverPort::polledWhileClosed, this,
+            [this] { m_status->ShowStatus(StatusLine::PortClosed); });
+    m_outages = std::make_unique<OutageNotices>(*m_ui->m_notices, m_env.clock);
+    OutageNotices *outages = m_outages.get();
+    connect(m_station, &CallStation::portLost, outages, &OutageNotices::receiverLost);
+    connect(m_station, &CallStation::portBack, outages, &OutageNotices::receiverBack);
+    connect(m_station, &CallStation::recordingFailed, outages, &OutageNotices::recordingHeld);
+    connect(m_station, &CallStation::recordingRecovered, outages, &OutageNotices::recordingResumed);
+    connect(m_station, &CallStation::journalReplayed, outages, &OutageNotices::journalReplayed);
+    connect(m_station, &CallStation::closingWait, outages, &OutageNotices::closingWait);
+}
+
+void frmMain::connectMenu()
+{
+    connect(m_menu->mnuFileWhatsNew, &QAction::triggered, this, &frmMain::showWhatsNew);
+    connect(m_menu->mnuFileExit, &QAction::triggered, this, [this] {
+        // Ctrl+X is one slip away from Ctrl+C: nothing stops the station unasked.
+        if (!m_env.dialogs.question(QString(),
+                                    tr("Stop monitoring calls? Calls will not be recorded until "
+                                       "Corvalo is started again."),
+                                    Dialogs::Icon::Exclamation))
+            return;
+        // Without the closing steps of the window, but the log says the station stopped, and
+        // calls the database has not taken yet are kept all the same.
+        if (m_loaded)
+            m_station->stop(QStringLiteral("Exit Corvalo"));
+        Q_EMIT exitRequested();
+    });
+    connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
+    connect(m_menu->mnuSetupCallPoints, &QAction::triggered, this, &frmMain::showCallPoints);
+    connect(m_menu->mnuSetupSettings, &QAction::triggered, this, &frmMain::showSettings);
+    connect(m_menu->mnuFileBackup, &QAction::triggered, this, &frmMain::runBackup);
+    connect(m_menu->mnuDisplayUpload, &QAction::triggered, this, &frmMain::runDisplayUpload);
+    const std::pair<QAction *, ReportKind> reports[] = {
+        {m_menu->mnuReportCallPointStatistics, ReportKind::CallPointStatistics},
+        {m_menu->mnuReportCallPointActivity, ReportKind::CallPointActivity},
+        {m_menu->mnuReportCallPointsActivity, ReportKind::AllCallPointsActivity},
+        {m_menu->mnuReportCallPointList, ReportKind::CallPointList},
+        {m_menu->mnuReportApplicationActivity, ReportKind::AppActivity}};
+    for (const auto &[action, kind] : reports)
+        connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
+}
+
+// Shows the station's problems in boxes, in their order; true when one of them ends the start.
+bool frmMain::say(const QList<CallStation::Problem> &problems)
+{
+    for (const CallStation::Problem &problem : problems) {
+        // Said before the box, which may stand with nobody to answer it.
+        if (problem.ends)
+            refuseStart(problem.title, problem.text);
+        if (!problem.text.isEmpty())
+            m_env.dialogs.message(problem.ends || problem.step == CallStation::Step::Installation
+                                      ? Dialogs::Icon::Stop
+                                      : Dialogs::Icon::Exclamation,
+                                  problem.title, problem.text);
+        if (problem.ends)
+            return true;
+    }
+    return false;
+}
+
+void frmMain::refuseStart(const QString &title, const QString &text)
+{
+    if (!text.isEmpty())
+        tellStandardError(title, text);
+    m_exitCode = ExitCode::StartFailed;
+}
+
+bool frmMain::Load()
+{
+    const CallStation::LockState lock = m_station->takeLock();
+    if (lock == CallStation::LockState::HeldByAnother) {
+        // No box: the station already running is the one in front of the user.
+        refuseStart(QString(), m_station->lockHeldText());
+        return false;
+    }
+    m_ui->lblTitle->setText(title());
+    if (say(m_station->installationProblems(lock)) || m_terminationRequested)
+        return false;
+
+    {
+        frmSplashscreen splash(this);
+        splash.setDisposeDelay(m_env.splashTime);
+        splash.setAutoDispose(true);
+        splash.exec();
+    }
+    if (m_terminationRequested)
+        return false;
+
+    m_station->readSettings();
+    m_geometry = m_station->store().readWindowGeometry();
+    restoreGeometry(m_geometry);
+    applyViewTimers();
+
+    if (say(m_station->openDatabase()) || m_terminationRequested)
+        return false;
+    m_station->replayHeldWrites();
+    m_station->startQueue();
+    m_webView = std::make_unique<WebView>(
+        EngineView::Engine{m_station->queue(), m_station->port(), m_station->recorder(),
+                           m_station->connection(), m_env.clock, m_station->waitingAlarms()});
+    startWebView();
+
+    if (!TestAndOpenPort() && !m_terminationRequested)
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Port Error"),
+                              QStringLiteral("Could not open Port %1").arg(runtimeSettings().Port));
+    if (m_terminationRequested)
+        return false;
+
+    m_station->recordStart();
+    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
+                           m_env.dialogs, m_env.clock);
+    if (m_terminationRequested) {
+        // The start is in the log already: its close goes there too.
+        m_station->stop(CloseAction);
+        return false;
+    }
+    m_loaded = true;
+    showOpeningWindow();
+    return true;
+}
+
+void frmMain::requestTermination()
+{
+    if (m_loaded)
+        close();
+    else
+        m_terminationRequested = true;
+}
+
+bool frmMain::TestAndOpenPort()
+{
+    const auto error = m_station->openPort();
+    if (error)
+        showPortError(*error);
+    return !error;
+}
+
+void frmMain::showPortError(const ReceiverPort::Error &error)
+{
+    m_env.dialogs.message(Dialogs::Icon::Stop, error.title(), error.text());
+}
+
+// The window's own timers; the station sets its own by the same settings.
+void frmMain::applyViewTimers()
+{
+    m_status->setFallbackInterval(runtimeSettings().clearMessageInterval());
+    m_status->start();
+    startOrStop(timCallLengths, runtimeSettings().callLengthsInterval());
+}
+
+void frmMain::restoreGeometry(const WindowGeometry &stored)
+{
+    WindowGeometry geometry = stored;
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        geometry = stored.boundedTo(Twips::fromPixels(screen->availableSize().width(), this),
+                                    Twips::fromPixels(screen->availableSize().height(), this));
+    resize(Twips::toPixels(geometry.Width, this), Twips::toPixels(geometry.Height, this));
+    m_ui->applyColumns(geometry);
+}
+
+WindowGeometry frmMain::currentGeometry() const
+{
+    WindowGeometry geometry;
+    geometry.Width = Twips::fromPixels(width(), this);
+    geometry.Height = Twips::fromPixels(height(), this);
+    geometry.State = isMinimized()   ? WindowGeometry::Minimised
+                     : isMaximized() ? WindowGeometry::Maximised
+                                     : WindowGeometry::Normal;
+    m_ui->storeColumns(geometry);
+    return geometry;
+}
+
+void frmMain::showOpeningWindow()
+{
+    ScreenPlacement::centreInView(this);
+    if (m_geometry.State == WindowGeometry::Maximised) {
+        showMaximized();
+        return;
+    }
+    show();
+    // Now that the frame is known: all of it in view.
+    ScreenPlacement::centreInView(this);
+}
+
+QString frmMain::title() const
+{
+    return m_env.demo ? QStringLiteral("Corvalo Demo") : QStringLiteral("Corvalo");
+}
+
+void frmMain::closeEvent(QCloseEvent *event)
+{
+    if (m_closing) {
+        event->ignore(); // already closing, waiting for the database
+        return;
+    }
+    if (m_loaded) {
+        m_closing = true;
+        m_station->stop(CloseAction);
+        m_station->store().writeWindowGeometry(currentGeometry());
+    }
+    event->accept();
+}
+
+void frmMain::resizeEvent(QResizeEvent *event)
+{
+    QMainWindow::resizeEvent(event);
+    m_ui->layoutControls();
+}
+
+void frmMain::changeEvent(QEvent *event)
+{
+    QMainWindow::changeEvent(event);
+    // Nothing moves while minimised; the layout is redone on restore.
+    if (event->type() == QEvent::WindowStateChange)
+        m_ui->layoutControls();
+}
+
+QString frmMain::statusText() const
+{
+    return m_status->text();
+}
+
+void frmMain::ResizeListviews()
+{
+    m_ui->ResizeListviews();
+}
+
+void frmMain::onQueueChanged()
+{
+    m_status->ShowStatus(StatusLine::IncomingCall);
+    RefreshQueueLists();
+}
+
+void frmMain::onCallIn(const QString &text)
+{
+    // A new call must be seen; but whoever types in another of the station's windows keeps
+    // the keyboard, and an edit there is never cut short.
+    if (!QApplication::activeWindow())
+        bringForward();
+    if (m_ui->txtDebug->isVisible())
+        m_ui->txtDebug->appendLine(text);
+}
+
+void frmMain::toConsole(const QString &text)
+{
+    m_ui->txtDebug->appendLine(text + QLatin1Char(' ') +
+                               m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
+}
+
+// The lists follow the queue by themselves; only the assist list's place changes here.
+void frmMain::RefreshQueueLists()
+{
+    QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
+    const bool assistCalls = m_station->queue().Count(clsQueueItems::AssistQueue) > 0;
+    if (assist->isHidden() == assistCalls) {
+        assist->setVisible(assistCalls);
+        ResizeListviews();
+    }
+}
+
+void frmMain::UpdateCallLengths()
+{
+    for (QueueListView *list : m_ui->lvwQueue)
+        list->refreshVisibleRows();
+}
+
+void frmMain::bringForward()
+{
+    if (isMinimized())
+        setWindowState(windowState() & ~Qt::WindowMinimized);
+    raise();
+    // The station's own windows (call points, settings, reports) and their boxes stay above
+    // it, owners before what they own: nobody types into a window the monitor covers and no
+    // box hides behind it, with or without a window manager to see to it.
+    for (QWidget *own : findChildren<QWidget *>()) {
+        if (own->isWindow() && own->isVisible())
+            own->raise();
+    }
+    QApplication::alert(this);
+}
+
+void frmMain::CalcCalls()
+{
+    m_station->countCalls();
+}
+
+bool frmMain::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyRelease && watched->isWidgetType() &&
+        static_cast<QWidget *>(watched)->window() == this &&
+        handleKeyRelease(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QMainWindow::eventFilter(watched, event);
+}
+
+// Ctrl+D shows or hides the console; with the console shown, Ctrl+digit feeds test messages.
+bool frmMain::handleKeyRelease(QKeyEvent *event)
+{
+    const auto modifiers =
+        event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier | Qt::AltModifier |
+                              Qt::MetaModifier | Qt::KeypadModifier);
+    if (event->isAutoRepeat() || modifiers != Qt::ControlModifier)
+        return false;
+    DebugConsole *console = m_ui->txtDebug;
+    if (event->key() == Qt::Key_D) {
+        console->setVisible(!console->isVisible());
+        return true;
+    }
+    const auto message = testKeyMessage(event->key());
+    if (!message || !console->isVisible())
+        return false;
+    m_station->queue().ProcessCallPoint(*message);
+    return true;
+}

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "base/exitcode.h"
+#include "frmsplashscreen.h"
+#include "intake/receiverport.h"
+#include "station/callstation.h"
+#include "station/unusablesettingsreport.h"
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTimer>
+
+#include <array>
+#include <chrono>
+#include <memory>
+
+class Clock;
+class Dialogs;
+class MainLayout;
+class OutageNotices;
+class QueueListModel;
+class SoundPlayer;
+class StatusLine;
+class WebView;
+class frmCallPoints;
+struct MainMenu;
+enum class ReportKind;
+
+// The monitoring window: a view and a controller of the station. It brings the station up
+// with the splash and the boxes of start-up, shows the live calls and the day's counts, runs
+// the menus, and closes the station down.
+class frmMain : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    // What the window takes from outside.
+    struct Environment
+    {
+        const Clock &clock;
+        SoundPlayer &sounds;
+        Dialogs &dialogs;
+        QString programFolder; // holds Corvalo.mdb
+        QStringList arguments; // the command line, without the program itself
+        std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
+        bool demo = false; // said in the title and the status line throughout
+    };
+
+    explicit frmMain(const Environment &environment, QWidget *parent = nullptr);
+    ~frmMain() override;
+
+    // The start-up sequence; false when the process is to end, with exitCode().
+    bool Load();
+    ExitCode exitCode() const { return m_exitCode; }
+    // A logout or a service stop: during start-up the start-up ends without running the
+    // station; after it the window closes with its closing steps.
+    void requestTermination();
+
+    // (Re)opens the receiver port; a failure is shown in a box.
+    bool TestAndOpenPort();
+    void ResizeListviews();
+    // Recounts today's finished calls for the ticker.
+    void CalcCalls();
+    // Takes the operating settings from the store again: timers, sounds, receiver port.
+    void applySettings();
+    // Copies the database to today's backup file.
+    void runBackup();
+
+    CallStation &station() { return *m_station; }
+    const RuntimeSettings &runtimeSettings() const { return m_station->settings(); }
+    clsQueueItems *queue() const { return &m_station->queue(); }
+    ReceiverPort &receiverPort() { return m_station->port(); }
+    QString statusText() const;
+
+Q_SIGNALS:
+    // File, Exit: the process ends at once, without the closing steps.
+    void exitRequested();
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void connectStation();
+    void connectMenu();
+    bool say(const QList<CallStation::Problem> &problems);
+    // Start-up cannot go on: said on standard error too, and the process ends with a failure.
+    void refuseStart(const QString &title, const QString &text);
+    void applyViewTimers();
+    void restoreGeometry(const WindowGeometry &stored);
+    WindowGeometry currentGeometry() const;
+    void showOpeningWindow();
+    QString title() const;
+
+    void onQueueChanged();
+    void onCallIn(const QString &text);
+    void toConsole(const QString &text);
+    void RefreshQueueLists();
+    void UpdateCallLengths();
+    // In front of other windows and flashed, without taking the keyboard from anyone.
+    void bringForward();
+    bool handleKeyRelease(QKeyEvent *event);
+    void showAbout();
+    void showWhatsNew();
+    void showCallPoints();
+    frmCallPoints &callPointsWindow();
+    void runDisplayUpload();
+    void showSettings();
+    // Opens the report window for a Reports menu entry, or relabels it when it is open.
+    void showReport(ReportKind kind);
+    void showPortError(const ReceiverPort::Error &error);
+    void startWebView();
+
+    static inline const QString CloseAction = QStringLiteral("Close Corvalo");
+
+    Environment m_env;
+    CallStation *m_station = nullptr;
+    ExitCode m_exitCode = ExitCode::Stopped;
+    UnusableSettingsReport m_unusableSettings;
+    WindowGeometry m_geometry;
+    bool m_loaded = false;
+    bool m_terminationRequested = false;
+    bool m_closing = false;
+
+    QTimer timCallLengths{this};
+    std::unique_ptr<MainLayout> m_ui;
+    // The lists' models, by queue; a list lets go of its model when the model goes first.
+    std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
+    std::unique_ptr<MainMenu> m_menu;
+    std::unique_ptr<OutageNotices> m_outages;
+    // Reads the station's parts, so it goes before the station does.
+    std::unique_ptr<WebView> m_webView;
+    StatusLine *m_status = nullptr;
+    QPointer<frmCallPoints> m_callPointsWindow;
+};

@@ -1,0 +1,125 @@
+// The main window's menu commands: each hands the window that does the work what it needs
+// of the station.
+#include "frmmain.h"
+
+#include "base/clock.h"
+#include "base/dialogs.h"
+#include "callpoints/ui/frmcallpoints.h"
+#include "controls/ui/screenplacement.h"
+#include "displays/ui/displayupload.h"
+#include "frmwhatsnew.h"
+#include "reports/ui/frmrunreport.h"
+#include "settings/ui/frmsettings.h"
+#include "store/backup.h"
+#include "webview/webview.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileInfo>
+
+void frmMain::showAbout()
+{
+    frmSplashscreen about(this);
+    about.setAdditionalInfo(QStringLiteral("COM Port: %1 - Settings: %2")
+                                .arg(runtimeSettings().Port)
+                                .arg(m_station->port().line().describe()));
+    about.exec();
+}
+
+void frmMain::showWhatsNew()
+{
+    frmWhatsNew whatsNew(this);
+    whatsNew.exec();
+}
+
+// The configuration window works beside the monitor; asking again brings it forward.
+void frmMain::showCallPoints()
+{
+    frmCallPoints &window = callPointsWindow();
+    window.show();
+    window.raise();
+    window.activateWindow();
+}
+
+frmCallPoints &frmMain::callPointsWindow()
+{
+    if (!m_callPointsWindow) {
+        m_callPointsWindow = new frmCallPoints(m_station->connection(), m_env.dialogs, this);
+        m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
+        ScreenPlacement::placeBesideOwner(m_callPointsWindow);
+    }
+    return *m_callPointsWindow;
+}
+
+// The call point window carries the upload; the station keeps taking calls meanwhile.
+void frmMain::runDisplayUpload()
+{
+    frmCallPoints &window = callPointsWindow();
+    DisplayUpload({m_station->port(), m_station->settings(), m_station->store(), m_env.dialogs,
+                   m_station->connection(), m_env.clock, this})
+        .run(window.uploadPanel(), window);
+}
+
+void frmMain::showReport(ReportKind kind)
+{
+    frmRunReport::open(this, kind, m_station->connection(), m_env.clock, m_env.dialogs);
+}
+
+void frmMain::showSettings()
+{
+    frmSettings settings(m_station->store(), m_station->connection(), m_env.clock, m_env.dialogs,
+                         m_env.programFolder, this);
+    connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
+    ScreenPlacement::placeBesideOwner(&settings);
+    settings.exec();
+}
+
+void frmMain::applySettings()
+{
+    m_station->readSettings();
+    applyViewTimers();
+    TestAndOpenPort();
+    startWebView();
+    // After the web view, whose keys are read with the rest.
+    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
+                           m_env.dialogs, m_env.clock);
+}
+
+void frmMain::startWebView()
+{
+    if (const auto problem = m_webView ? m_webView->apply(m_station->store()) : std::nullopt)
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Web View"), *problem);
+}
+
+void frmMain::runBackup()
+{
+    const auto fail = [this](const Backup::Error &error) {
+        m_env.dialogs.message(
+            Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
+            QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
+                .arg(error.number)
+                .arg(error.description));
+    };
+    const Backup::Target target =
+        Backup::target(m_station->store().text(SettingsKey::BackupLocation), m_env.programFolder,
+                       m_env.clock.now().date());
+    if (target.error)
+        return fail(*target.error);
+    if (QFileInfo::exists(target.path) &&
+        !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
+                                QStringLiteral("A backup for today already exists. Do you wish to "
+                                               "overwrite exisiting backup?"))) {
+        m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("No Backup"),
+                              QStringLiteral("Existing backup was not overwritten."));
+        return;
+    }
+    // Busy only while copying: the question above needs the ordinary pointer.
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto error = Backup::copyDatabase(m_station->connection(), target.path);
+    QApplication::restoreOverrideCursor();
+    if (error)
+        return fail(*error);
+    m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
+                          QStringLiteral("Backup was successfully written to %1")
+                              .arg(QDir::toNativeSeparators(target.path)));
+}
