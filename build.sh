@@ -14,11 +14,12 @@ packages=(
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop
     qt6-httpserver-dev qt6-websockets-dev
 )
-# What the tests need besides: report text, the package checks and the browser.
+# What the tests need besides: report text, the package checks, the include check and the
+# browser.
 test_packages=(
     poppler-utils
     dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
-    chromium chromium-driver python3-selenium fonts-dejavu-core
+    python3 chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 
 install_missing() {

@@ -179,7 +179,7 @@ int main(int argc, char *argv[])
     run(station, receiver, nullptr, messages, alone);
 
     EngineView view({station.queue, station.port, station.queue.recorder(), station.conn,
-                     station.clock, station.alarms});
+                     station.clock, station.alarms, station.counts});
     WebViewServer server(view);
     WebViewSettings settings;
     settings.enabled = true;

@@ -8,6 +8,7 @@
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
+#include "station/dailycounts.h"
 #include "station/waitingalarms.h"
 #include "store/database.h"
 
@@ -29,6 +30,8 @@ struct Station
         line.parity = QSerialPort::NoParity;
         if (port.TestAndOpenPort(line))
             qFatal("cannot open %s", qPrintable(device));
+        counts.start(conn);
+        QObject::connect(&queue, &clsQueueItems::CallEnded, &counts, &DailyCounter::recount);
     }
 
     // A large site's directory, so every call looks its name up among many.
@@ -52,6 +55,7 @@ struct Station
     SilentSounds sounds;
     clsQueueItems queue{settings, clock, sounds};
     WaitingAlarms alarms{queue, settings, clock, sounds};
+    DailyCounter counts{clock};
     ReceiverPort port;
 };
 

@@ -19,6 +19,8 @@ struct clsQueueItem
 {
     qint32 TransactionID() const { return row ? row->TransID : 0; }
     bool isOpen() const { return StoredTime::isZero(CallEnd); }
+    // The name, or the number of a call point the directory does not name.
+    QString shownName() const { return CallPointDisplay.isEmpty() ? CallPoint : CallPointDisplay; }
 
     QDateTime CallStart;
     QDateTime CallEnd = StoredTime::zero();

@@ -39,7 +39,7 @@ QVariant QueueListModel::data(const QModelIndex &index, int role) const
         const clsQueueItem &call = m_queue.Items(m_queueType, row);
         switch (index.column()) {
         case CallPointColumn:
-            return call.CallPointDisplay.isEmpty() ? call.CallPoint : call.CallPointDisplay;
+            return call.shownName();
         case CallStartColumn:
             return CallFormat::callStart(call.CallStart);
         case CallLengthColumn: {

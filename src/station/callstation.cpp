@@ -33,12 +33,12 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16)),
       m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
       m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
-                                                environment.sounds))
+                                                environment.sounds)),
+      m_counter(environment.clock)
 {
     setObjectName(QStringLiteral("CallStation"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
     timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
-    timCalcCalls.setObjectName(QStringLiteral("timCalcCalls"));
 
     connect(m_queue.get(), &clsQueueItems::Changed, this, &CallStation::callsChanged);
     connect(m_queue.get(), &clsQueueItems::CallIn, this, &CallStation::callIn);
@@ -63,8 +63,10 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
         m_queue->ScanTimeout();
         Q_EMIT cleanedUp();
     });
-    connect(&timCalcCalls, &QTimer::timeout, this, &CallStation::countCalls);
-    timCalcCalls.start(RuntimeSettings::CalcCallsInterval);
+    // Counts are of finished calls: an end, or ends written late, changes them.
+    connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recount);
+    connect(&recorder(), &CallRecorder::recordingResumed, &m_counter, &DailyCounter::recount);
+    connect(&m_counter, &DailyCounter::changed, this, &CallStation::countsChanged);
 }
 
 CallStation::~CallStation()
@@ -168,6 +170,7 @@ void CallStation::startQueue()
 {
     m_queue->Init(m_conn, m_settings.AutoRemoveCall);
     m_waiting->start();
+    m_counter.start(m_conn);
 }
 
 std::optional<ReceiverPort::Error> CallStation::openPort()
@@ -212,14 +215,6 @@ void CallStation::stop(const QString &closingAction)
     else if (outcome.journaled > 0)
         qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
     m_running = false;
-}
-
-void CallStation::countCalls()
-{
-    if (!m_conn.isValid())
-        return;
-    if (const auto counts = DailyCallCounts::count(m_conn, m_env.clock.now().date()))
-        Q_EMIT countsChanged(*counts);
 }
 
 void CallStation::applyTimerIntervals()

@@ -79,7 +79,7 @@ public:
     void stop(const QString &closingAction);
 
     // Recounts today's calls; the counts come with countsChanged.
-    void countCalls();
+    void countCalls() { m_counter.recount(); }
 
     bool isRunning() const { return m_running; }
     const RuntimeSettings &settings() const { return m_settings; }
@@ -92,6 +92,7 @@ public:
     const ReceiverPort &port() const { return m_port; }
     WaitingAlarms &waitingAlarms() { return *m_waiting; }
     const WaitingAlarms &waitingAlarms() const { return *m_waiting; }
+    const DailyCounter &dailyCounter() const { return m_counter; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
     QString databasePath() const;
@@ -123,9 +124,9 @@ private:
     QSqlDatabase m_conn;
     std::unique_ptr<clsQueueItems> m_queue;
     std::unique_ptr<WaitingAlarms> m_waiting;
+    DailyCounter m_counter;
     ReceiverPort m_port;
     QTimer timTimeout{this};
     QTimer timCleanQueue{this};
-    QTimer timCalcCalls{this};
     bool m_running = false;
 };

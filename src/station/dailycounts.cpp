@@ -1,5 +1,7 @@
 #include "dailycounts.h"
 
+#include "base/clock.h"
+#include "base/runtimesettings.h"
 #include "intake/callmessage.h"
 #include "store/database.h"
 #include "store/storedtime.h"
@@ -39,4 +41,27 @@ std::optional<DailyCallCounts> DailyCallCounts::count(QSqlDatabase &conn, const 
             counts.assist = calls;
     }
     return counts;
+}
+
+DailyCounter::DailyCounter(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
+{
+    m_timer.setObjectName(QStringLiteral("timCalcCalls"));
+    m_timer.setInterval(RuntimeSettings::CalcCallsInterval);
+    connect(&m_timer, &QTimer::timeout, this, &DailyCounter::recount);
+}
+
+void DailyCounter::start(const QSqlDatabase &conn)
+{
+    m_conn = conn;
+    m_timer.start();
+    recount();
+}
+
+void DailyCounter::recount()
+{
+    if (!m_conn.isValid())
+        return;
+    m_counts = DailyCallCounts::count(m_conn, m_clock.now().date());
+    if (m_counts)
+        Q_EMIT changed(*m_counts);
 }

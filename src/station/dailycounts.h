@@ -1,10 +1,14 @@
 #pragma once
 
 #include <QDate>
+#include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QTimer>
 
 #include <optional>
+
+class Clock;
 
 // Calls finished on one day, counted by the date of their end.
 struct DailyCallCounts
@@ -17,4 +21,30 @@ struct DailyCallCounts
 
     // Nothing when the database cannot be read.
     static std::optional<DailyCallCounts> count(QSqlDatabase &conn, const QDate &day);
+};
+
+// Today's finished calls, kept in one place for every viewer (the ticker, the web view):
+// counted again whenever the station asks (a call ended) and once a minute, so that the day's
+// figures also start afresh after midnight.
+class DailyCounter : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit DailyCounter(const Clock &clock, QObject *parent = nullptr);
+
+    // Counts from this connection from now on, once a minute and when asked.
+    void start(const QSqlDatabase &conn);
+    void recount();
+    // Nothing before the first count, or while the database cannot be read.
+    const std::optional<DailyCallCounts> &counts() const { return m_counts; }
+
+Q_SIGNALS:
+    void changed(const DailyCallCounts &counts);
+
+private:
+    const Clock &m_clock;
+    QSqlDatabase m_conn;
+    std::optional<DailyCallCounts> m_counts;
+    QTimer m_timer;
 };

@@ -18,6 +18,7 @@ EngineView::EngineView(const Engine &engine, QObject *parent)
     connect(&engine.queue, &clsQueueItems::Changed, this, &StationView::changed);
     connect(&engine.queue, &clsQueueItems::Removed, this, &StationView::changed);
     connect(&engine.alarms, &WaitingAlarms::thresholdPassed, this, &StationView::changed);
+    connect(&engine.counts, &DailyCounter::changed, this, &StationView::changed);
     connect(&engine.port, &ReceiverPort::received, this, [this] { m_sinceLastMessage.start(); });
 }
 
@@ -44,7 +45,7 @@ QList<WebCall> EngineView::calls(int type) const
         const clsQueueItem &item = m_engine.queue.Items(type, i);
         WebCall call;
         call.number = item.CallPoint;
-        call.name = item.CallPointDisplay.isEmpty() ? item.CallPoint : item.CallPointDisplay;
+        call.name = item.shownName();
         call.code = item.CallCode;
         call.start = item.CallStart;
         if (!item.isOpen())
@@ -57,8 +58,7 @@ QList<WebCall> EngineView::calls(int type) const
 
 std::optional<WebCounts> EngineView::todaysCounts() const
 {
-    QSqlDatabase conn = m_engine.conn;
-    const auto counts = DailyCallCounts::count(conn, now().date());
+    const auto &counts = m_engine.counts.counts();
     if (!counts)
         return std::nullopt;
     return WebCounts{counts->standard, counts->assist};

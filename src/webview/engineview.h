@@ -7,6 +7,7 @@
 
 class CallRecorder;
 class Clock;
+class DailyCounter;
 class ReceiverPort;
 class WaitingAlarms;
 class clsQueueItems;
@@ -25,6 +26,7 @@ public:
         QSqlDatabase conn;
         const Clock &clock;
         const WaitingAlarms &alarms;
+        const DailyCounter &counts;
     };
 
     explicit EngineView(const Engine &engine, QObject *parent = nullptr);

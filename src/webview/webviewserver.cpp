@@ -79,8 +79,6 @@ WebViewServer::WebViewServer(const StationView &view, QObject *parent)
     connect(&view, &StationView::changed, this, &WebViewServer::schedulePush);
     m_heartbeat.setInterval(HeartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(sseEvent("ping", "{}")); });
-    m_recount.setInterval(RecountInterval);
-    connect(&m_recount, &QTimer::timeout, this, &WebViewServer::schedulePush);
 }
 
 WebViewServer::~WebViewServer()
@@ -108,14 +106,12 @@ std::optional<QString> WebViewServer::start(const WebViewSettings &settings)
     m_http->bind(m_listener);
     m_port = m_listener->serverPort();
     m_heartbeat.start();
-    m_recount.start();
     return std::nullopt;
 }
 
 void WebViewServer::stop()
 {
     m_heartbeat.stop();
-    m_recount.stop();
     m_viewers.clear();
     m_http.reset();
     m_key.clear();

@@ -29,8 +29,6 @@ class WebViewServer : public QObject
 public:
     // Open pages hear from the station at least this often, so they can tell a lost link.
     static constexpr std::chrono::seconds HeartbeatInterval{5};
-    // Today's counts change with the date too.
-    static constexpr std::chrono::minutes RecountInterval{1};
     // Updates a page has not taken yet beyond this, and it is dropped; it reconnects itself.
     static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
 
@@ -76,5 +74,4 @@ private:
     std::chrono::milliseconds m_requestTimeout;
     bool m_pushPending = false;
     QTimer m_heartbeat;
-    QTimer m_recount;
 };

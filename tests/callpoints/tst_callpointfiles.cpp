@@ -1,4 +1,4 @@
-#include "callpoints/ui/frmcallpoints.h"
+#include "callpointswindowfixture.h"
 #include "controls/ui/twips.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
@@ -17,42 +17,9 @@
 namespace {
 
 // The configuration window over call points 0001 Room 1 (type Assist) and 0002 Room 2.
-struct Window
+struct Window : CallPointsWindowFixture
 {
-    Window()
-    {
-        QSqlQuery query(db.connection());
-        query.exec(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue, CallPointType) "
-                                  "VALUES ('0001', 'Room 1', 2), ('0002', 'Room 2', 1)"));
-        window = std::make_unique<frmCallPoints>(db.connection(), dialogs);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        list = window->findChild<QTreeWidget *>(QStringLiteral("lvwItems"));
-    }
-
-    void press(const char *button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::mouseClick(window->findChild<QPushButton *>(QLatin1String(button)), Qt::LeftButton,
-                          modifiers);
-        QCoreApplication::processEvents();
-    }
-
-    QStringList table()
-    {
-        QStringList result;
-        for (const auto &row : db.rows(QStringLiteral(
-                 "SELECT [Value], DisplayValue, CallPointType FROM CallPoints ORDER BY [Value]")))
-            result.append(row[0].toString() + u'|' + row[1].toString() + u'|' + row[2].toString());
-        return result;
-    }
-
-    QStringList rows() const
-    {
-        QStringList result;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            result.append(list->topLevelItem(i)->text(1) + u' ' + list->topLevelItem(i)->text(0));
-        return result;
-    }
+    Window() : CallPointsWindowFixture{{"0001", "Room 1", 2}, {"0002", "Room 2", 1}} {}
 
     void refuseNewRows()
     {
@@ -71,11 +38,7 @@ struct Window
 
     QRect rowRect(int row) const { return list->visualItemRect(list->topLevelItem(row)); }
 
-    TestDatabase db;
-    ScriptedDialogs dialogs;
     QTemporaryDir dir;
-    std::unique_ptr<frmCallPoints> window;
-    QTreeWidget *list = nullptr;
 };
 
 } // namespace
@@ -95,18 +58,18 @@ private Q_SLOTS:
         QVERIFY(editor);
         editor->setText(QStringLiteral("Lounge, \"East\""));
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(w.table().last(), QStringLiteral("0002|Lounge, \"East\"|1"));
+        QTRY_COMPARE(w.table().last(), QStringLiteral("0002|Lounge, \"East\"|1|0|0|0|0|0|0"));
         const QStringList before = w.table();
 
         const QString path = w.dir.filePath(QStringLiteral("out.csv"));
         w.dialogs.answers = {path};
-        w.press("cmdExport");
+        w.release("cmdExport");
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QVERIFY(file.readAll().contains("0002,\"Lounge, \"\"East\"\"\",1,"));
 
         w.dialogs.answers = {"Yes", path};
-        w.press("cmdImport");
+        w.release("cmdImport");
         QCOMPARE(w.dialogs.boxes.last().icon, Dialogs::Icon::None); // the file box, no message
         QCOMPARE(w.table(), before);
     }
@@ -122,7 +85,7 @@ private Q_SLOTS:
                                          "6.0,Six,1,0,0,0,0,0,0\r\n"
                                          "0007,Hall\r\n\r\n");
         w.dialogs.answers = {"Yes", path};
-        w.press("cmdImport");
+        w.release("cmdImport");
         const QString text = w.dialogs.boxes.last().text;
         QVERIFY2(text.startsWith(QStringLiteral(
                      "There was a problem Importing the list of Call Points. 13 - Line 3: ")),
@@ -132,7 +95,7 @@ private Q_SLOTS:
         QVERIFY(text.endsWith(QStringLiteral("Nothing was imported.")));
         QCOMPARE(w.table(), before);
         QCOMPARE(w.rows(), (QStringList{"0001 Room 1", "0002 Room 2"}));
-        w.press("cmdSave");
+        w.release("cmdSave");
         QCOMPARE(w.table(), before);
     }
 
@@ -165,14 +128,15 @@ private Q_SLOTS:
         if (modifiers < 0)
             answers.append(w.writeFile("0001,Renamed,1,0,0,0,0,0,0\r\n0009,New,1,0,0,0,0,0,0\r\n"));
         w.dialogs.answers = {answers.begin(), answers.end()};
-        w.press(modifiers < 0 ? "cmdImport" : "cmdAdd", Qt::KeyboardModifiers(qMax(0, modifiers)));
+        w.release(modifiers < 0 ? "cmdImport" : "cmdAdd",
+                  Qt::KeyboardModifiers(qMax(0, modifiers)));
         QCOMPARE(w.dialogs.boxes.last().icon,
                  modifiers < 0 ? Dialogs::Icon::Information : Dialogs::Icon::Exclamation);
         QVERIFY2(w.dialogs.boxes.last().text.startsWith(message),
                  qPrintable(w.dialogs.boxes.last().text));
         QVERIFY(w.dialogs.boxes.last().text.contains(QStringLiteral("disk says no")));
         QCOMPARE(w.rows(), (QStringList{"0001 Room 1", "0002 Room 2"}));
-        w.press("cmdSave");
+        w.release("cmdSave");
         QCOMPARE(w.table(), before);
     }
 
@@ -180,14 +144,14 @@ private Q_SLOTS:
     {
         Window w;
         w.dialogs.answers = {"6.6", "12345", "7"};
-        w.press("cmdAdd");
+        w.release("cmdAdd");
         QCOMPARE(w.dialogs.texts().mid(0, 3),
                  (QStringList{"New CallPoint Number",
                               "New CallPoint Number\n(a call point number is a whole number "
                               "from 0 to 9999)",
                               "New CallPoint Number\n(a call point number is a whole number "
                               "from 0 to 9999)"}));
-        QCOMPARE(w.table().last(), QStringLiteral("0007|<Point 0007>|1"));
+        QCOMPARE(w.table().last(), QStringLiteral("0007|<Point 0007>|1|0|0|0|0|0|0"));
     }
 
     // The name column keeps its width however often the window is resized or shown: the list's
@@ -231,14 +195,14 @@ private Q_SLOTS:
         w.list->setCurrentItem(w.list->topLevelItem(1));
         QCOMPARE(type->currentText(), QStringLiteral("Normal"));
         w.dialogs.answers = {QString()};
-        w.press("cmdAdd"); // cancelled: the list is refilled with nothing selected
+        w.release("cmdAdd"); // cancelled: the list is refilled with nothing selected
         QCOMPARE(w.list->selectedItems().size(), 0);
         w.window->findChild<QPushButton *>(QStringLiteral("cmdSave"))->setFocus();
         w.list->setFocus(Qt::TabFocusReason);
         QCoreApplication::processEvents();
         if (QTreeWidgetItem *current = w.list->currentItem(); current && !current->isSelected())
             QCOMPARE(type->currentText(), QStringLiteral("Normal"));
-        QCOMPARE(w.table().first(), QStringLiteral("0001|Room 1|2"));
+        QCOMPARE(w.table().first(), QStringLiteral("0001|Room 1|2|0|0|0|0|0|0"));
     }
 };
 

@@ -24,20 +24,8 @@ struct Fixture
         directory.Add(QStringLiteral("0010"), QStringLiteral("Room 10"), 3, {false, true});
     }
 
-    // Every row as stored: number, name, type and the six zones.
-    QStringList table()
-    {
-        QStringList result;
-        for (const auto &row : db.rows(QStringLiteral(
-                 "SELECT [Value], DisplayValue, CallPointType, Zone1, Zone2, Zone3, Zone4, Zone5, "
-                 "Zone6 FROM CallPoints ORDER BY ID"))) {
-            QStringList fields;
-            for (const QVariant &value : row)
-                fields.append(value.toString());
-            result.append(fields.join(u'|'));
-        }
-        return result;
-    }
+    // Every row as stored, in the order the rows were made.
+    QStringList table() { return db.callPointTable(QStringLiteral("ID")); }
 
     TestDatabase db;
     clsCallPoints directory;

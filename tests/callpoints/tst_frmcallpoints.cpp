@@ -1,4 +1,4 @@
-#include "callpoints/ui/frmcallpoints.h"
+#include "callpointswindowfixture.h"
 #include "controls/ui/quilletsearch.h"
 #include "scripteddialogs.h"
 #include "testdatabase.h"
@@ -16,82 +16,7 @@
 
 namespace {
 
-struct Point
-{
-    const char *number;
-    const char *name;
-};
-
-// The configuration window on a database holding the given call points.
-struct Fixture
-{
-    explicit Fixture(std::initializer_list<Point> points = {})
-    {
-        QSqlQuery query(db.connection());
-        for (const Point &point : points) {
-            query.prepare(
-                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
-            query.addBindValue(QLatin1String(point.number));
-            query.addBindValue(QString::fromUtf8(point.name));
-            query.exec();
-        }
-        window = std::make_unique<frmCallPoints>(db.connection(), dialogs);
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-        list = window->findChild<QTreeWidget *>("lvwItems");
-    }
-
-    template <typename T> T *child(const QString &name) const
-    {
-        return window->findChild<T *>(name);
-    }
-
-    QStringList rows() const
-    {
-        QStringList result;
-        for (int i = 0; i < list->topLevelItemCount(); ++i)
-            result.append(list->topLevelItem(i)->text(1) + QLatin1Char(' ') +
-                          list->topLevelItem(i)->text(0));
-        return result;
-    }
-
-    // The table as stored: number, name, type and the six zones.
-    QStringList table()
-    {
-        QStringList result;
-        for (const auto &row : db.rows(QStringLiteral(
-                 "SELECT [Value], DisplayValue, CallPointType, Zone1, Zone2, Zone3, Zone4, Zone5, "
-                 "Zone6 FROM CallPoints ORDER BY [Value]"))) {
-            QStringList fields;
-            for (const QVariant &value : row)
-                fields.append(value.toString());
-            result.append(fields.join(QLatin1Char(',')));
-        }
-        return result;
-    }
-
-    void select(const QString &number)
-    {
-        for (int i = 0; i < list->topLevelItemCount(); ++i) {
-            if (list->topLevelItem(i)->text(1) == number) {
-                list->setCurrentItem(list->topLevelItem(i));
-                return;
-            }
-        }
-        QFAIL("no such row");
-    }
-
-    void release(const char *button, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QTest::mouseClick(child<QPushButton>(QLatin1String(button)), Qt::LeftButton, modifiers);
-        QCoreApplication::processEvents();
-    }
-
-    TestDatabase db;
-    ScriptedDialogs dialogs;
-    std::unique_ptr<frmCallPoints> window;
-    QTreeWidget *list = nullptr;
-};
+using Fixture = CallPointsWindowFixture;
 
 } // namespace
 
@@ -168,7 +93,7 @@ private Q_SLOTS:
 
         f.release("cmdSave");
         QCOMPARE(f.table(),
-                 (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0002,Room 2,2,0,0,1,0,0,0"}));
+                 (QStringList{"0001|Room 1|1|0|0|0|0|0|0", "0002|Room 2|2|0|0|1|0|0|0"}));
     }
 
     void closingDropsUnsavedChanges()
@@ -177,7 +102,7 @@ private Q_SLOTS:
         f.child<QCheckBox>("chkZone1")->click();
         f.release("cmdClose");
         QVERIFY(!f.window->isVisible());
-        QCOMPARE(f.table(), QStringList{"0001,Room 1,1,0,0,0,0,0,0"});
+        QCOMPARE(f.table(), QStringList{"0001|Room 1|1|0|0|0|0|0|0"});
     }
 
     void renameSavesEverythingPending()
@@ -192,8 +117,8 @@ private Q_SLOTS:
         editor->selectAll();
         QTest::keyClicks(editor, "O'Brien, Bay 2");
         QTest::keyClick(editor, Qt::Key_Return);
-        QTRY_COMPARE(f.table(), (QStringList{"0001,Room 1,1,0,1,0,0,0,0",
-                                             "0002,O'Brien, Bay 2,1,0,0,0,0,0,0"}));
+        QTRY_COMPARE(f.table(), (QStringList{"0001|Room 1|1|0|1|0|0|0|0",
+                                             "0002|O'Brien, Bay 2|1|0|0|0|0|0|0"}));
     }
 
     void removalAsksFirst()
@@ -215,7 +140,7 @@ private Q_SLOTS:
         QCOMPARE(f.rows(), (QStringList{"0001 Room 1", "0003 Room 3"}));
         QCOMPARE(f.list->currentItem()->text(1), QStringLiteral("0003"));
         QCOMPARE(f.table(),
-                 (QStringList{"0001,Room 1,1,0,0,0,0,0,0", "0003,Room 3,1,0,0,0,0,0,0"}));
+                 (QStringList{"0001|Room 1|1|0|0|0|0|0|0", "0003|Room 3|1|0|0|0|0|0|0"}));
     }
 
     void singleAdd_data()
@@ -224,18 +149,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("table");
         QTest::addColumn<QString>("selected");
 
-        const QString room6 = QStringLiteral("0006,Room 6,1,0,0,0,0,0,0");
+        const QString room6 = QStringLiteral("0006|Room 6|1|0|0|0|0|0|0");
         QTest::newRow("named after the one before")
-            << QStringList{"7"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
+            << QStringList{"7"} << QStringList{room6, "0007|Room 7|1|0|0|0|0|0|0"} << "0007";
         QTest::newRow("no call point before")
-            << QStringList{"9"} << QStringList{room6, "0009,<Point 0009>,1,0,0,0,0,0,0"} << "0009";
+            << QStringList{"9"} << QStringList{room6, "0009|<Point 0009>|1|0|0|0|0|0|0"} << "0009";
         QTest::newRow("a fraction asks again")
-            << QStringList{"6.6", "7"} << QStringList{room6, "0007,Room 7,1,0,0,0,0,0,0"} << "0007";
+            << QStringList{"6.6", "7"} << QStringList{room6, "0007|Room 7|1|0|0|0|0|0|0"} << "0007";
         QTest::newRow("exists already") << QStringList{"0006"} << QStringList{room6} << "0006";
         QTest::newRow("too high") << QStringList{"10000"} << QStringList{room6} << "";
         QTest::newRow("negative") << QStringList{"-3"} << QStringList{room6} << "";
         QTest::newRow("asks again until a number")
-            << QStringList{"abc", "8"} << QStringList{room6, "0008,<Point 0008>,1,0,0,0,0,0,0"}
+            << QStringList{"abc", "8"} << QStringList{room6, "0008|<Point 0008>|1|0|0|0|0|0|0"}
             << "0008";
         QTest::newRow("blank ends it") << QStringList{""} << QStringList{room6} << "";
         QTest::newRow("cancel ends it") << QStringList{QString()} << QStringList{room6} << "";
@@ -269,18 +194,18 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("answers");
         QTest::addColumn<QStringList>("table");
 
-        const QString bed2 = QStringLiteral("0002,Bed 2,3,1,0,0,0,0,0");
+        const QString bed2 = QStringLiteral("0002|Bed 2|3|1|0|0|0|0|0");
         QTest::newRow("run in an empty place")
             << QStringList{"4", "3", "Bed", "101", "No"}
-            << QStringList{bed2, "0004,Bed101,1,0,0,0,0,0,0", "0005,Bed102,1,0,0,0,0,0,0",
-                           "0006,Bed103,1,0,0,0,0,0,0"};
+            << QStringList{bed2, "0004|Bed101|1|0|0|0|0|0|0", "0005|Bed102|1|0|0|0|0|0|0",
+                           "0006|Bed103|1|0|0|0|0|0|0"};
         QTest::newRow("existing kept") << QStringList{"1", "2", "Bay ", "1", "No"}
-                                       << QStringList{"0001,Bay 1,1,0,0,0,0,0,0", bed2};
+                                       << QStringList{"0001|Bay 1|1|0|0|0|0|0|0", bed2};
         QTest::newRow("existing renamed, type and zones kept")
-            << QStringList{"2", "1", "Bay ", "7", "Yes"} << QStringList{"0002,Bay 7,3,1,0,0,0,0,0"};
+            << QStringList{"2", "1", "Bay ", "7", "Yes"} << QStringList{"0002|Bay 7|3|1|0|0|0|0|0"};
         QTest::newRow("numbers beyond 9999 skipped")
             << QStringList{"9998", "3", "Far ", "1", "No"}
-            << QStringList{bed2, "9998,Far 1,1,0,0,0,0,0,0", "9999,Far 2,1,0,0,0,0,0,0"};
+            << QStringList{bed2, "9998|Far 1|1|0|0|0|0|0|0", "9999|Far 2|1|0|0|0|0|0|0"};
         QTest::newRow("count cancelled") << QStringList{"1", QString()} << QStringList{bed2};
         QTest::newRow("start not a number") << QStringList{"first"} << QStringList{bed2};
         QTest::newRow("room not a whole number")
@@ -358,8 +283,8 @@ private Q_SLOTS:
         f.dialogs.answers = {"Yes", path};
         f.release("cmdImport");
         QCOMPARE(f.table(),
-                 (QStringList{"0005,Lounge,2,1,1,0,0,0,0", "0007,<Point 7>,1,0,0,0,0,0,1",
-                              "0012,,3,1,0,0,0,0,0", "0020,Kept,1,0,0,0,0,0,0"}));
+                 (QStringList{"0005|Lounge|2|1|1|0|0|0|0", "0007|<Point 7>|1|0|0|0|0|0|1",
+                              "0012||3|1|0|0|0|0|0", "0020|Kept|1|0|0|0|0|0|0"}));
         QCOMPARE(f.rows().size(), 4);
     }
 
@@ -369,7 +294,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::addColumn<QStringList>("table");
 
-        const QString kept = QStringLiteral("0001,Room 1,1,0,0,0,0,0,0");
+        const QString kept = QStringLiteral("0001|Room 1|1|0|0|0|0|0|0");
         QTest::newRow("header line")
             << QByteArray("Number,Name,Type,Z1,Z2,Z3,Z4,Z5,Z6\r\n0005,Lounge,2,1,1,0,0,0,0\r\n")
             << "Line 1:" << QStringList{kept};

@@ -252,12 +252,15 @@ private Q_SLOTS:
         QVERIFY(station.receiver.write("NN0001\rNN0002\rNA0003\rNC0001\rNC0003\r"));
         auto *normal = station.child<QueueListView>("lvwQueue1");
         QTRY_COMPARE(normal->model()->rowCount(), 2);
+        // Counted again as each call ends, not only once a minute.
         auto *ticker = station.child<NewsTicker>("NewsTicker");
-        QCOMPARE(ticker->text(), QStringLiteral("Calculating number of calls"));
-        station.window().CalcCalls();
-        QCOMPARE(ticker->text(),
-                 QStringLiteral(
-                     "Number of Calls today;Standard Calls: 1;Assist Calls: 1;Total Calls: 2"));
+        QTRY_COMPARE(ticker->text(),
+                     QStringLiteral(
+                         "Number of Calls today;Standard Calls: 1;Assist Calls: 1;Total Calls: 2"));
+        QVERIFY(station.receiver.write("NC0002\r"));
+        QTRY_COMPARE(ticker->text(),
+                     QStringLiteral(
+                         "Number of Calls today;Standard Calls: 2;Assist Calls: 1;Total Calls: 3"));
     }
 
     void closingRecordsAndSavesButExitDoesNot()

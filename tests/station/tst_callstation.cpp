@@ -79,13 +79,19 @@ private Q_SLOTS:
         QCOMPARE(f.database.value(QStringLiteral("SELECT COUNT(*) FROM CallTransactions")).toInt(),
                  2);
 
-        // A cancel ends the call; after the set time it leaves the queue.
+        // A cancel ends the call; after the set time it leaves the queue. Today's counts, kept
+        // for every viewer, follow it at once.
+        QCOMPARE(f.station.dailyCounter().counts()->standard, 0);
+        QSignalSpy counted(&f.station, &CallStation::countsChanged);
         QVERIFY(receiver->write("NC0002\r"));
         QTRY_COMPARE(f.database
                          .value(QStringLiteral("SELECT COUNT(*) FROM CallTransactions "
                                                "WHERE CallEnd <> '1899-12-30 00:00:00'"))
                          .toInt(),
                      1);
+        QTRY_COMPARE(counted.size(), 1);
+        QCOMPARE(f.station.dailyCounter().counts()->standard, 1);
+        QCOMPARE(f.station.dailyCounter().counts()->assist, 0);
         f.clock.advance(2);
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList());
         QCOMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});

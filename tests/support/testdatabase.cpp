@@ -106,3 +106,18 @@ void TestDatabase::createFile(const QString &path)
     if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
         qFatal("cannot create the test database: %s", qPrintable(error));
 }
+
+QStringList TestDatabase::callPointTable(const QString &orderBy)
+{
+    QStringList table;
+    for (const QVariantList &row :
+         rows(QStringLiteral("SELECT [Value], DisplayValue, CallPointType, Zone1, Zone2, Zone3, "
+                             "Zone4, Zone5, Zone6 FROM CallPoints ORDER BY ") +
+              orderBy)) {
+        QStringList fields;
+        for (const QVariant &value : row)
+            fields.append(value.toString());
+        table.append(fields.join(u'|'));
+    }
+    return table;
+}

@@ -24,6 +24,9 @@ public:
     // The rows a query returns, each as its column values.
     QList<QVariantList> rows(const QString &sql);
     QVariant value(const QString &sql);
+    // The call point directory as stored, a line a call point in the given order:
+    // "number|name|type|zone1|...|zone6".
+    QStringList callPointTable(const QString &orderBy = QStringLiteral("[Value]"));
 
     // What a query finds in the database file at `path`, read as another program would, or
     // nothing while the file or its tables are missing.

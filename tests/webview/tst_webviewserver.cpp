@@ -4,6 +4,7 @@
 #include "pseudoterminal.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
+#include "station/dailycounts.h"
 #include "station/settingsstore.h"
 #include "station/waitingalarms.h"
 #include "testdatabase.h"
@@ -47,6 +48,8 @@ private:
             line.device = receiver.slavePath();
             line.parity = QSerialPort::NoParity;
             port.TestAndOpenPort(line);
+            counts.start(db.connection());
+            QObject::connect(&queue, &clsQueueItems::CallEnded, &counts, &DailyCounter::recount);
         }
 
         // Listens on an ephemeral loopback port.
@@ -74,8 +77,9 @@ private:
 
         PseudoTerminal receiver;
         WaitingAlarms alarms{queue, settings, clock, sounds};
+        DailyCounter counts{clock};
         ReceiverPort port;
-        EngineView view{{queue, port, queue.recorder(), db.connection(), clock, alarms}};
+        EngineView view{{queue, port, queue.recorder(), db.connection(), clock, alarms, counts}};
         WebViewServer server{view};
     };
 
@@ -149,7 +153,7 @@ private Q_SLOTS:
         SettingsStore store;
         Station station;
         WebView web({station.queue, station.port, station.queue.recorder(), station.db.connection(),
-                     station.clock, station.alarms});
+                     station.clock, station.alarms, station.counts});
         QTcpServer probe; // a port nobody uses
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();

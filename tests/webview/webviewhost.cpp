@@ -5,6 +5,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "intake/soundplayer.h"
+#include "station/dailycounts.h"
 #include "station/waitingalarms.h"
 #include "store/database.h"
 #include "store/installeddatabase.h"
@@ -99,8 +100,11 @@ int main(int argc, char *argv[])
 
     WaitingAlarms alarms(queue, settings, clock, sounds);
     alarms.start();
+    DailyCounter counts(clock);
+    counts.start(conn);
+    QObject::connect(&queue, &clsQueueItems::CallEnded, &counts, &DailyCounter::recount);
 
-    EngineView view({queue, port, queue.recorder(), conn, clock, alarms});
+    EngineView view({queue, port, queue.recorder(), conn, clock, alarms, counts});
     WebViewServer server(view);
     WebViewSettings web;
     web.enabled = true;

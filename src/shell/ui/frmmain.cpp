@@ -178,9 +178,9 @@ bool frmMain::Load()
         return false;
     m_station->replayHeldWrites();
     m_station->startQueue();
-    m_webView = std::make_unique<WebView>(
-        EngineView::Engine{m_station->queue(), m_station->port(), m_station->recorder(),
-                           m_station->connection(), m_env.clock, m_station->waitingAlarms()});
+    m_webView = std::make_unique<WebView>(EngineView::Engine{
+        m_station->queue(), m_station->port(), m_station->recorder(), m_station->connection(),
+        m_env.clock, m_station->waitingAlarms(), m_station->dailyCounter()});
     startWebView();
 
     if (!TestAndOpenPort() && !m_terminationRequested)
@@ -330,7 +330,8 @@ void frmMain::toConsole(const QString &text)
                                m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
 }
 
-// The lists follow the queue by themselves; only the assist list's place changes here.
+// The lists' rows follow the queue call by call through their models; what is left to do here
+// is to show the assist list while it holds calls, and lay the lists out when it comes or goes.
 void frmMain::RefreshQueueLists()
 {
     QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
@@ -360,11 +361,6 @@ void frmMain::bringForward()
             own->raise();
     }
     QApplication::alert(this);
-}
-
-void frmMain::CalcCalls()
-{
-    m_station->countCalls();
 }
 
 bool frmMain::eventFilter(QObject *watched, QEvent *event)

@@ -59,8 +59,6 @@ public:
     // (Re)opens the receiver port; a failure is shown in a box.
     bool TestAndOpenPort();
     void ResizeListviews();
-    // Recounts today's finished calls for the ticker.
-    void CalcCalls();
     // Takes the operating settings from the store again: timers, sounds, receiver port.
     void applySettings();
     // Copies the database to today's backup file.
@@ -97,6 +95,8 @@ private:
     void onQueueChanged();
     void onCallIn(const QString &text);
     void toConsole(const QString &text);
+    // Shows the assist list while it holds calls and hides it when it holds none; the rows
+    // themselves follow the queue through the lists' models.
     void RefreshQueueLists();
     void UpdateCallLengths();
     // In front of other windows and flashed, without taking the keyboard from anyone.
