@@ -67,6 +67,16 @@ private:
             return QUrl(QStringLiteral("http://127.0.0.1:%1%2").arg(server.port()).arg(path));
         }
 
+        // A page's event stream, open and counted by the server.
+        void openEvents(QTcpSocket &page)
+        {
+            QSignalSpy joined(&server, &WebViewServer::viewerJoined);
+            page.connectToHost(QHostAddress::LocalHost, server.port());
+            QVERIFY(page.waitForConnected());
+            page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
+            QVERIFY(joined.wait());
+        }
+
         // Waits until the queue has taken the text.
         void send(const QByteArray &text)
         {
@@ -317,12 +327,8 @@ private Q_SLOTS:
     {
         Station station;
         QVERIFY(!station.start());
-        QSignalSpy joined(&station.server, &WebViewServer::viewerJoined);
         QTcpSocket page;
-        page.connectToHost(QHostAddress::LocalHost, station.server.port());
-        QVERIFY(page.waitForConnected());
-        page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
-        QVERIFY(joined.wait());
+        station.openEvents(page);
         QByteArray stream;
         QTRY_VERIFY((stream += page.readAll()).contains("event: state"));
         QVERIFY(stream.contains("text/event-stream"));
@@ -368,12 +374,8 @@ private Q_SLOTS:
         Station station;
         station.server.setRequestTimeout(std::chrono::milliseconds(200));
         QVERIFY(!station.start());
-        QSignalSpy joined(&station.server, &WebViewServer::viewerJoined);
         QTcpSocket page;
-        page.connectToHost(QHostAddress::LocalHost, station.server.port());
-        QVERIFY(page.waitForConnected());
-        page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
-        QVERIFY(joined.wait());
+        station.openEvents(page);
 
         const QByteArray kinds[] = {"GET /api/calls HTTP/1.1\r\nHost: x\r\n", "",
                                     "GET /app.css HTTP/1.1\r\nHost: x\r\n\r\n"};
@@ -403,12 +405,8 @@ private Q_SLOTS:
         Station station;
         station.server.setRequestTimeout(std::chrono::minutes(10));
         QVERIFY(!station.start());
-        QSignalSpy joined(&station.server, &WebViewServer::viewerJoined);
         QTcpSocket page;
-        page.connectToHost(QHostAddress::LocalHost, station.server.port());
-        QVERIFY(page.waitForConnected());
-        page.write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
-        QVERIFY(joined.wait());
+        station.openEvents(page);
 
         constexpr int Hanging = 300;
         std::vector<std::unique_ptr<QTcpSocket>> clients;
