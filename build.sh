@@ -11,7 +11,7 @@ mode=${1:-run}
 packages=(
     build-essential cmake ninja-build pkg-config
     qt6-base-dev qt6-serialport-dev libqt6sql6-sqlite qt6-qpa-plugins libgl-dev
-    libsqlite3-dev libcanberra-dev sound-theme-freedesktop
+    libsqlite3-dev libcanberra-dev sound-theme-freedesktop libsystemd-dev
     qt6-httpserver-dev qt6-websockets-dev
 )
 # What the tests need besides: report text, the package checks, the include check and the

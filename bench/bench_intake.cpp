@@ -33,7 +33,7 @@ void latency(Station &station, PseudoTerminal &receiver, int count)
 {
     std::vector<double> starts, ends;
     QEventLoop loop;
-    QObject::connect(&station.queue, &clsQueueItems::Changed, &loop, &QEventLoop::quit);
+    QObject::connect(&station.queue(), &clsQueueItems::Changed, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
         const int point = i % 40;
@@ -58,7 +58,7 @@ void throughput(Station &station, PseudoTerminal &receiver, int calls)
 {
     qint64 rowsBefore = 0;
     {
-        QSqlQuery q(station.conn);
+        QSqlQuery q(station.conn());
         q.exec(QStringLiteral("SELECT count(*) FROM CallTransactions"));
         q.next();
         rowsBefore = q.value(0).toLongLong();
@@ -66,7 +66,7 @@ void throughput(Station &station, PseudoTerminal &receiver, int calls)
     int changes = 0;
     const int expected = calls * 3; // one for each start, two for each end
     QEventLoop loop;
-    auto counter = QObject::connect(&station.queue, &clsQueueItems::Changed, [&] {
+    auto counter = QObject::connect(&station.queue(), &clsQueueItems::Changed, [&] {
         if (++changes == expected)
             loop.quit();
     });
@@ -81,7 +81,7 @@ void throughput(Station &station, PseudoTerminal &receiver, int calls)
     writer.join();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     QObject::disconnect(counter);
-    QSqlQuery q(station.conn);
+    QSqlQuery q(station.conn());
     q.exec(QStringLiteral("SELECT count(*) FROM CallTransactions"));
     q.next();
     std::printf("throughput: %d messages in %.2f s = %.0f messages/s (%lld rows added)\n",
@@ -94,11 +94,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int count = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
-    QTemporaryDir dir;
-    const QString path = Bench::createDatabase(dir);
-
     PseudoTerminal receiver;
-    Station station(path, receiver.slavePath());
+    Station station(receiver.slavePath());
     latency(station, receiver, count);
     // Rounds one after another, on a growing table: the rate must not sag.
     for (int round = 0; round < 5; ++round)

@@ -11,6 +11,7 @@
 #include "monitor/ui/queuelistview.h"
 #include "pseudoterminal.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -105,7 +106,8 @@ void run(int open, int calls)
     SystemClock clock;
     Bench::SilentSounds sounds;
     SilentDialogs dialogs;
-    frmMain window({clock, sounds, dialogs, dir.path(), {}, 1ms});
+    CallStation station({clock, sounds, dir.path()});
+    frmMain window({station, dialogs, {}, 1ms});
     if (!window.Load())
         qFatal("the station did not start");
     clsQueueItems &queue = *window.queue();

@@ -5,6 +5,7 @@
 #include "base/clock.h"
 #include "base/runtimesettings.h"
 #include "benchdatabase.h"
+#include "benchstation.h"
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
@@ -132,23 +133,10 @@ int main(int argc, char *argv[])
 {
     QCoreApplication app(argc, argv);
     const int pairs = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
-    QTemporaryDir dir;
-    QSqlDatabase conn = Bench::openDatabase(Bench::createDatabase(dir));
-
-    RuntimeSettings settings;
-    SystemClock clock;
-    Bench::SilentSounds sounds;
-    clsQueueItems queue(settings, clock, sounds);
-    queue.Init(conn, 0); // a cancelled call leaves at once, so its number may start again
-    ReceiverPort port;
     PseudoTerminal receiver;
-    SerialLine line;
-    line.device = receiver.slavePath();
-    line.parity = QSerialPort::NoParity;
-    if (port.TestAndOpenPort(line))
-        qFatal("cannot open %s", qPrintable(line.device));
-    QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
-                     &clsQueueItems::ProcessCallPoint);
+    Bench::Station station(receiver.slavePath());
+    clsQueueItems &queue = station.queue();
+    ReceiverPort &port = station.engine.port();
     QStringList handedOn;
     QObject::connect(&port, &ReceiverPort::messagesArrived, [&handedOn](const QString &text) {
         for (qsizetype i = 0; i < text.size(); i += 7)
@@ -156,9 +144,6 @@ int main(int argc, char *argv[])
     });
     int dropped = 0;
     QObject::connect(&port, &ReceiverPort::fragmentDropped, [&dropped] { ++dropped; });
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, &port, &ReceiverPort::PollPort);
-    poll.start(RuntimeSettings::PollInterval);
 
     const Traffic traffic = makeTraffic(pairs, 2026);
     std::atomic<bool> written = false;
@@ -185,7 +170,7 @@ int main(int argc, char *argv[])
     QStringList recorded;
     int open = 0;
     int foreign = 0;
-    QSqlQuery query(conn);
+    QSqlQuery query(station.conn());
     query.exec(QStringLiteral("SELECT CallPointCode, CallCode, CallEnd FROM CallTransactions "
                               "ORDER BY TransID"));
     while (query.next()) {

@@ -127,7 +127,7 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
         if (haveChanged && haveDelivery)
             loop.quit();
     };
-    const auto onChanged = QObject::connect(&station.queue, &clsQueueItems::Changed, &loop, [&] {
+    const auto onChanged = QObject::connect(&station.queue(), &clsQueueItems::Changed, &loop, [&] {
         if (!haveChanged) {
             changed = SteadyClock::now();
             haveChanged = true;
@@ -169,17 +169,13 @@ int main(int argc, char *argv[])
     QCoreApplication app(argc, argv);
     const int messages = argc > 1 ? QByteArray(argv[1]).toInt() : 1000;
     constexpr int ViewerCount = 100;
-    QTemporaryDir dir;
-    const QString path = Bench::createDatabase(dir);
-
     PseudoTerminal receiver;
-    Station station(path, receiver.slavePath());
+    Station station(receiver.slavePath());
     Timings warmUp, alone;
     run(station, receiver, nullptr, messages / 5, warmUp);
     run(station, receiver, nullptr, messages, alone);
 
-    EngineView view({station.queue, station.port, station.queue.recorder(), station.conn,
-                     station.clock, station.alarms, station.counts});
+    EngineView view(station.engine);
     WebViewServer server(view);
     WebViewSettings settings;
     settings.enabled = true;

@@ -1,41 +1,53 @@
 #pragma once
 
-// The call engine of a station on a pseudo-terminal receiver and a database of 1000 named
-// call points, for the benchmarks.
+// A running station on a pseudo-terminal receiver, its database holding 1000 named call points,
+// for the benchmarks: the station's own engine, with its settings in a temporary store and
+// finished calls leaving at once.
 #include "base/clock.h"
-#include "base/runtimesettings.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
 #include "intake/clsqueueitems.h"
-#include "intake/receiverport.h"
-#include "station/dailycounts.h"
-#include "station/waitingalarms.h"
-#include "store/database.h"
+#include "station/callstation.h"
 
+#include <QSettings>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 
 namespace Bench {
 
 struct Station
 {
-    Station(const QString &path, const QString &device)
+    explicit Station(const QString &device)
     {
-        conn = openDatabase(path);
-        addCallPoints(1000);
-        queue.Init(conn, 0);
-        QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
-                         &clsQueueItems::ProcessCallPoint);
-        SerialLine line;
-        line.device = device;
-        line.parity = QSerialPort::NoParity;
-        if (port.TestAndOpenPort(line))
-            qFatal("cannot open %s", qPrintable(device));
-        counts.start(conn);
-        QObject::connect(&queue, &clsQueueItems::CallEnded, &counts, &DailyCounter::recount);
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                           config.filePath(QStringLiteral("config")));
+        {
+            QSettings store(QStringLiteral("Corvalo"), QStringLiteral("Corvalo"));
+            store.setValue("Serial/COM1", device);
+            store.setValue("Serial/ReceiverParity", "none");
+            // A cancelled call leaves at once, so its number may start again.
+            store.setValue("Settings/AutoRemoveCall", "0");
+        }
+        addCallPoints(openDatabase(createDatabase(folder)), 1000);
+        QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        if (!engine.start().isEmpty() || !engine.port().isOpen())
+            qFatal("the station did not start on %s", qPrintable(device));
     }
 
+    ~Station() { engine.stop(QString()); }
+
+    clsQueueItems &queue() { return engine.queue(); }
+    QSqlDatabase &conn() { return engine.connection(); }
+
+    QTemporaryDir config;
+    QTemporaryDir folder;
+    SystemClock clock;
+    SilentSounds sounds;
+    CallStation engine{{clock, sounds, folder.path()}};
+
+private:
     // A large site's directory, so every call looks its name up among many.
-    void addCallPoints(int count)
+    static void addCallPoints(QSqlDatabase conn, int count)
     {
         conn.transaction();
         QSqlQuery insert(conn);
@@ -47,16 +59,8 @@ struct Station
             insert.exec();
         }
         conn.commit();
+        conn.close();
     }
-
-    QSqlDatabase conn;
-    RuntimeSettings settings;
-    SystemClock clock;
-    SilentSounds sounds;
-    clsQueueItems queue{settings, clock, sounds};
-    WaitingAlarms alarms{queue, settings, clock, sounds};
-    DailyCounter counts{clock};
-    ReceiverPort port;
 };
 
 } // namespace Bench

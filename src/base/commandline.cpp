@@ -12,8 +12,8 @@ namespace {
 // The exact spellings the parser is given; "-d" and the rest stay with the old rule.
 bool forParser(const QString &argument)
 {
-    static const QStringList names{u"-h"_s,        u"--help"_s, u"-v"_s,
-                                   u"--version"_s, u"--demo"_s, u"--database"_s};
+    static const QStringList names{u"-h"_s,     u"--help"_s,     u"-v"_s,        u"--version"_s,
+                                   u"--demo"_s, u"--headless"_s, u"--database"_s};
     return names.contains(argument) || argument.startsWith(u"--database="_s);
 }
 
@@ -25,6 +25,11 @@ CommandLine::CommandLine()
       m_demo(u"demo"_s, u"Run on made-up ward traffic from a simulated receiver, with a demo "
                         "database and demo settings of its own; the station's own settings and "
                         "database are left alone."_s),
+      m_headless(u"headless"_s,
+                 u"Run the station without a window, for a server or a PC without a desktop: "
+                 "it takes and records calls and serves the web view, and writes what a window "
+                 "would show to standard error (with syslog priorities, for journald). Runs "
+                 "under systemd as a notify service."_s),
       m_database(u"database"_s,
                  u"Keep Corvalo.mdb and its backups in the folder PATH (or give the path of "
                  "Corvalo.mdb itself). A missing database is created there."_s,
@@ -35,7 +40,7 @@ CommandLine::CommandLine()
     m_parser.setApplicationDescription(
         u"Corvalo, the monitoring station of a nurse-call system: shows and records the calls "
         "a call-point receiver sends on a serial port."_s);
-    m_parser.addOptions({m_help, m_version, m_demo, m_database, m_debug});
+    m_parser.addOptions({m_help, m_version, m_demo, m_headless, m_database, m_debug});
 }
 
 bool CommandLine::parse(const QStringList &arguments)
@@ -53,6 +58,8 @@ bool CommandLine::parse(const QStringList &arguments)
     }
     if (!m_parser.parse(parsed))
         m_error = m_parser.errorText();
+    else if (demo() && headless())
+        m_error = u"--demo shows its calls in a window: leave out --headless"_s;
     else if (demo() && m_parser.isSet(m_database))
         m_error = u"--demo keeps a database of its own: leave out --database"_s;
     else if (m_parser.isSet(m_database) && database().isEmpty())

@@ -4,7 +4,8 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-// The program's command line. The parser takes --help, --version, --demo and --database PATH;
+// The program's command line. The parser takes --help, --version, --demo, --headless and
+// --database PATH;
 // every other argument keeps its old meaning for the station: one containing "-d" or "/d", in
 // any case, turns the debug mode on, and the rest are ignored.
 class CommandLine
@@ -21,6 +22,8 @@ public:
     int answer() const;
 
     bool demo() const { return m_parser.isSet(m_demo); }
+    // A station without a window, for a server or a PC without a desktop.
+    bool headless() const { return m_parser.isSet(m_headless); }
     // --database, or empty: the data folder, or the Corvalo.mdb in it.
     QString database() const { return m_parser.value(m_database); }
     // What the station reads by the old rule.
@@ -31,6 +34,7 @@ private:
     QCommandLineOption m_help;
     QCommandLineOption m_version;
     QCommandLineOption m_demo;
+    QCommandLineOption m_headless;
     QCommandLineOption m_database;
     QCommandLineOption m_debug;
     QStringList m_stationArguments;

@@ -44,6 +44,7 @@ public:
     void ScanTimeout();
 
     CallRecorder &recorder() { return mRecorder; }
+    const CallRecorder &recorder() const { return mRecorder; }
 
 Q_SIGNALS:
     void Changed();

@@ -1,20 +1,25 @@
 #include "base/clock.h"
 #include "base/commandline.h"
 #include "base/exitcode.h"
+#include "base/systemlog.h"
 #include "base/version.h"
 #include "controls/ui/qtdialogs.h"
 #include "demo/demo.h"
 #include "intake/soundplayer.h"
 #include "shell/ui/desktopidentity.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
+#include "station/headlessstation.h"
 #include "station/settingsstore.h"
 #include "station/terminationsignals.h"
 #include "store/datafolder.h"
+#include "webview/webview.h"
 
 #include <QApplication>
 
 #include <cstdlib>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -47,19 +52,46 @@ QStringList argumentList(int argc, char *argv[])
     return arguments;
 }
 
-} // namespace
-
-int main(int argc, char *argv[])
+// The station's own data folder, made ready; nothing, with why on `error`, when it cannot be.
+std::optional<QString> stationFolder(const CommandLine &command, QString *error)
 {
-    CommandLine command;
-    command.parse(argumentList(argc, argv));
-    if (command.answersAlone()) {
-        // Help and version need no display.
-        QCoreApplication app(argc, argv);
-        nameApplication();
-        return command.answer();
-    }
+    const DataFolder folder =
+        DataFolder::choose(command.database(), SettingsStore().text(SettingsKey::DataFolder),
+                           QCoreApplication::applicationDirPath());
+    if (!folder.prepare(error))
+        return std::nullopt;
+    return folder.path;
+}
 
+const QString DataFolderRefusal = QStringLiteral("The data folder cannot be used: %1");
+
+// The station and the services that run beside it.
+void addServices(CallStation &station)
+{
+    station.addService(std::make_unique<WebView>(station));
+}
+
+int runHeadless(int argc, char *argv[], const CommandLine &command)
+{
+    QCoreApplication app(argc, argv);
+    TerminationSignals termination;
+    nameApplication();
+    QString error;
+    const auto folder = stationFolder(command, &error);
+    if (!folder) {
+        SystemLog::write(SystemLog::Priority::Error, DataFolderRefusal.arg(error));
+        return int(ExitCode::StartFailed);
+    }
+    SystemClock clock;
+    SystemSoundPlayer sounds;
+    CallStation station({clock, sounds, *folder});
+    station.settings().DebugMode = commandLineSetsDebugMode(command.stationArguments());
+    addServices(station);
+    return HeadlessStation(station, termination).exec();
+}
+
+int runDesktop(int argc, char *argv[], const CommandLine &command)
+{
     qtMessages = qInstallMessageHandler(endWithoutDesktop);
     QApplication app(argc, argv);
     qInstallMessageHandler(qtMessages);
@@ -85,18 +117,16 @@ int main(int argc, char *argv[])
         if (!demo->prepare(dataFolder, &error))
             return refuse(QStringLiteral("Corvalo Demo"),
                           QStringLiteral("The demo cannot start: %1").arg(error));
+    } else if (const auto folder = stationFolder(command, &error)) {
+        dataFolder = *folder;
     } else {
-        const DataFolder folder =
-            DataFolder::choose(command.database(), SettingsStore().text(SettingsKey::DataFolder),
-                               QCoreApplication::applicationDirPath());
-        if (!folder.prepare(&error))
-            return refuse(QString(),
-                          QStringLiteral("The data folder cannot be used: %1").arg(error));
-        dataFolder = folder.path;
+        return refuse(QString(), DataFolderRefusal.arg(error));
     }
 
-    frmMain window({clock, sounds, dialogs, dataFolder, command.stationArguments(),
-                    frmSplashscreen::DisposeDelay, demo != nullptr});
+    CallStation station({clock, sounds, dataFolder});
+    addServices(station);
+    frmMain window({station, dialogs, command.stationArguments(), frmSplashscreen::DisposeDelay,
+                    demo != nullptr});
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app,
@@ -114,4 +144,21 @@ int main(int argc, char *argv[])
     if (demo)
         demo->startTraffic();
     return app.exec();
+}
+
+} // namespace
+
+// The composition root: builds the station and its services, and hands them to a window or
+// runs them without one.
+int main(int argc, char *argv[])
+{
+    CommandLine command;
+    command.parse(argumentList(argc, argv));
+    if (command.answersAlone()) {
+        // Help and version need no display.
+        QCoreApplication app(argc, argv);
+        nameApplication();
+        return command.answer();
+    }
+    return command.headless() ? runHeadless(argc, argv, command) : runDesktop(argc, argv, command);
 }

@@ -7,6 +7,7 @@
 #include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
+#include "unusablesettingsreport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -34,7 +35,7 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
       m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
       m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
                                                 environment.sounds)),
-      m_counter(environment.clock)
+      m_counter(environment.clock), m_notices(environment.clock)
 {
     setObjectName(QStringLiteral("CallStation"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
@@ -57,6 +58,13 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
     });
     connect(&recorder(), &CallRecorder::recordingFailed, this, &CallStation::recordingFailed);
     connect(&recorder(), &CallRecorder::recordingResumed, this, &CallStation::recordingRecovered);
+    // Put into words for the band of a window or the log of a station without one.
+    connect(this, &CallStation::portLost, &m_notices, &StationNotices::receiverLost);
+    connect(this, &CallStation::portBack, &m_notices, &StationNotices::receiverBack);
+    connect(this, &CallStation::recordingFailed, &m_notices, &StationNotices::recordingHeld);
+    connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
+    connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
+    connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
 
     connect(&timTimeout, &QTimer::timeout, &m_port, &ReceiverPort::PollPort);
     connect(&timCleanQueue, &QTimer::timeout, this, [this] {
@@ -71,6 +79,8 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
 
 CallStation::~CallStation()
 {
+    // The services read the station: they go first.
+    m_services.clear();
     m_port.close();
     m_waiting.reset();
     m_queue.reset();
@@ -80,6 +90,11 @@ CallStation::~CallStation()
 }
 
 CallRecorder &CallStation::recorder()
+{
+    return m_queue->recorder();
+}
+
+const CallRecorder &CallStation::recorder() const
 {
     return m_queue->recorder();
 }
@@ -178,10 +193,51 @@ std::optional<ReceiverPort::Error> CallStation::openPort()
     return m_port.TestAndOpenPort(m_store.receiverLine(m_settings.Port));
 }
 
+QList<CallStation::Problem> CallStation::openReceiver()
+{
+    const auto error = openPort();
+    if (!error)
+        return {};
+    return {{Step::Port, false, error->title(), error->text()},
+            {Step::Port, false, QStringLiteral("Port Error"),
+             QStringLiteral("Could not open Port %1").arg(m_settings.Port)}};
+}
+
 void CallStation::recordStart()
 {
     WriteAudit(m_conn, QStringLiteral("Started Corvalo"), m_env.clock.now());
     m_running = true;
+}
+
+void CallStation::addService(std::unique_ptr<StationService> service)
+{
+    m_services.push_back({std::move(service), std::nullopt});
+}
+
+void CallStation::applyServices()
+{
+    for (Service &running : m_services) {
+        const QString name = running.service->name();
+        const std::optional<QString> refusal = running.service->apply(m_store);
+        if (refusal == running.refusal)
+            continue;
+        running.refusal = refusal;
+        if (!refusal) {
+            m_notices.serviceRunning(name);
+            continue;
+        }
+        m_notices.serviceRefused(name, *refusal);
+        WriteAudit(m_conn, QStringLiteral("%1 off: %2").arg(name, *refusal), m_env.clock.now());
+    }
+}
+
+QList<UnusableSetting> CallStation::reportUnusableSettings()
+{
+    const QList<UnusableSetting> news =
+        m_unusableReport.news(m_store.unusableValues(), m_conn, m_env.clock);
+    if (!news.isEmpty())
+        m_notices.unusableSettings(news);
+    return news;
 }
 
 QList<CallStation::Problem> CallStation::start()
@@ -196,16 +252,19 @@ QList<CallStation::Problem> CallStation::start()
         return problems;
     replayHeldWrites();
     startQueue();
-    if (const auto error = openPort())
-        problems.append({Step::Port, false, error->title(), error->text()});
+    problems += openReceiver();
     recordStart();
+    applyServices();
+    reportUnusableSettings();
     return problems;
 }
 
 void CallStation::stop(const QString &closingAction)
 {
-    // No call comes in after the closing entry.
+    // No call comes in after the closing entry, and nothing is served of a station stopped.
     m_port.close();
+    for (const Service &running : m_services)
+        running.service->stop();
     ClosingWrites closing(recorder(), m_conn, databasePath());
     connect(&closing, &ClosingWrites::waiting, this, &CallStation::closingWait);
     const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());

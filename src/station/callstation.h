@@ -5,7 +5,10 @@
 #include "intake/receiverport.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
+#include "stationnotices.h"
+#include "stationservice.h"
 #include "store/heldwritejournal.h"
+#include "unusablesettingsreport.h"
 #include "waitingalarms.h"
 
 #include <QList>
@@ -15,6 +18,7 @@
 
 #include <memory>
 #include <optional>
+#include <vector>
 
 class CallRecorder;
 class Clock;
@@ -68,8 +72,19 @@ public:
     void startQueue();
     // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
     std::optional<ReceiverPort::Error> openPort();
+    // The same at start-up, as its boxes say a failure: the port's own error, then "Port
+    // Error". The station keeps trying the port either way.
+    QList<Problem> openReceiver();
     // The audit entry of a start; from then on the station counts as running.
     void recordStart();
+    // A service that runs beside the calls (the web view), the station's from now on.
+    void addService(std::unique_ptr<StationService> service);
+    // Applies the services to the settings; a service that cannot run is said in a notice
+    // and, once for each reason, in the audit log.
+    void applyServices();
+    // Stored settings the station cannot use that were not said before: said in a notice and
+    // the audit log, and returned for a window to show.
+    QList<UnusableSetting> reportUnusableSettings();
 
     // All start steps in a row, for a station without a window: the problems met, the last
     // one ending the start when its `ends` is set.
@@ -86,10 +101,14 @@ public:
     RuntimeSettings &settings() { return m_settings; }
     SettingsStore &store() { return m_store; }
     QSqlDatabase &connection() { return m_conn; }
+    QSqlDatabase connection() const { return m_conn; }
     clsQueueItems &queue() { return *m_queue; }
+    const clsQueueItems &queue() const { return *m_queue; }
     CallRecorder &recorder();
+    const CallRecorder &recorder() const;
     ReceiverPort &port() { return m_port; }
     const ReceiverPort &port() const { return m_port; }
+    const StationNotices &notices() const { return m_notices; }
     WaitingAlarms &waitingAlarms() { return *m_waiting; }
     const WaitingAlarms &waitingAlarms() const { return *m_waiting; }
     const DailyCounter &dailyCounter() const { return m_counter; }
@@ -125,6 +144,14 @@ private:
     std::unique_ptr<clsQueueItems> m_queue;
     std::unique_ptr<WaitingAlarms> m_waiting;
     DailyCounter m_counter;
+    StationNotices m_notices;
+    struct Service
+    {
+        std::unique_ptr<StationService> service;
+        std::optional<QString> refusal; // as said last
+    };
+    std::vector<Service> m_services;
+    UnusableSettingsReport m_unusableReport;
     ReceiverPort m_port;
     QTimer timTimeout{this};
     QTimer timCleanQueue{this};

@@ -1,7 +1,6 @@
 #include "unusablesettingsreport.h"
 
 #include "base/clock.h"
-#include "base/dialogs.h"
 #include "store/audit.h"
 
 QString UnusableSettingsReport::auditText(const UnusableSetting &value)
@@ -14,19 +13,26 @@ QString UnusableSettingsReport::auditText(const UnusableSetting &value)
     return form.arg(value.key, stored, value.used);
 }
 
-void UnusableSettingsReport::say(const QList<UnusableSetting> &values, QSqlDatabase &conn,
-                                 Dialogs &dialogs, const Clock &clock)
+QString UnusableSettingsReport::text(const QList<UnusableSetting> &values)
 {
     QStringList texts;
+    for (const UnusableSetting &value : values)
+        texts.append(value.text());
+    return texts.join(u'\n');
+}
+
+QList<UnusableSetting> UnusableSettingsReport::news(const QList<UnusableSetting> &values,
+                                                    QSqlDatabase &conn, const Clock &clock)
+{
+    QList<UnusableSetting> news;
     for (const UnusableSetting &value : values) {
         if (m_said.contains(value))
             continue;
         m_said.append(value);
         WriteAudit(conn, auditText(value), clock.now());
-        texts.append(value.text());
+        news.append(value);
     }
     // A value no longer stored may be said again should it come back.
     m_said.removeIf([&values](const UnusableSetting &said) { return !values.contains(said); });
-    if (!texts.isEmpty())
-        dialogs.message(Dialogs::Icon::Exclamation, QLatin1String(Title), texts.join(u'\n'));
+    return news;
 }

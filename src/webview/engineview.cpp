@@ -5,26 +5,25 @@
 #include "intake/callrecorder.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
-#include "station/dailycounts.h"
-#include "station/waitingalarms.h"
+#include "station/callstation.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 
 #include <QFileInfo>
 
-EngineView::EngineView(const Engine &engine, QObject *parent)
-    : StationView(parent), m_engine(engine)
+EngineView::EngineView(const CallStation &station, QObject *parent)
+    : StationView(parent), m_station(station)
 {
-    connect(&engine.queue, &clsQueueItems::Changed, this, &StationView::changed);
-    connect(&engine.queue, &clsQueueItems::Removed, this, &StationView::changed);
-    connect(&engine.alarms, &WaitingAlarms::thresholdPassed, this, &StationView::changed);
-    connect(&engine.counts, &DailyCounter::changed, this, &StationView::changed);
-    connect(&engine.port, &ReceiverPort::received, this, [this] { m_sinceLastMessage.start(); });
+    connect(&station.queue(), &clsQueueItems::Changed, this, &StationView::changed);
+    connect(&station.queue(), &clsQueueItems::Removed, this, &StationView::changed);
+    connect(&station.waitingAlarms(), &WaitingAlarms::thresholdPassed, this, &StationView::changed);
+    connect(&station.dailyCounter(), &DailyCounter::changed, this, &StationView::changed);
+    connect(&station.port(), &ReceiverPort::received, this, [this] { m_sinceLastMessage.start(); });
 }
 
 QDateTime EngineView::now() const
 {
-    return m_engine.clock.now();
+    return m_station.clock().now();
 }
 
 QList<WebCall> EngineView::assistCalls() const
@@ -39,10 +38,10 @@ QList<WebCall> EngineView::normalCalls() const
 
 QList<WebCall> EngineView::calls(int type) const
 {
-    const QDateTime now = StoredTime::toSecond(m_engine.clock.now());
+    const QDateTime now = StoredTime::toSecond(m_station.clock().now());
     QList<WebCall> calls;
-    for (qint32 i = 0; i < m_engine.queue.Count(type); ++i) {
-        const clsQueueItem &item = m_engine.queue.Items(type, i);
+    for (qint32 i = 0; i < m_station.queue().Count(type); ++i) {
+        const clsQueueItem &item = m_station.queue().Items(type, i);
         WebCall call;
         call.number = item.CallPoint;
         call.name = item.shownName();
@@ -50,7 +49,7 @@ QList<WebCall> EngineView::calls(int type) const
         call.start = item.CallStart;
         if (!item.isOpen())
             call.end = item.CallEnd;
-        call.state = m_engine.alarms.state(type, item, now);
+        call.state = m_station.waitingAlarms().state(type, item, now);
         calls.append(call);
     }
     return calls;
@@ -58,7 +57,7 @@ QList<WebCall> EngineView::calls(int type) const
 
 std::optional<WebCounts> EngineView::todaysCounts() const
 {
-    const auto &counts = m_engine.counts.counts();
+    const auto &counts = m_station.dailyCounter().counts();
     if (!counts)
         return std::nullopt;
     return WebCounts{counts->standard, counts->assist};
@@ -67,7 +66,7 @@ std::optional<WebCounts> EngineView::todaysCounts() const
 WebHealth EngineView::health() const
 {
     WebHealth health;
-    switch (m_engine.port.state()) {
+    switch (m_station.port().state()) {
     case ReceiverPort::State::Open:
         health.receiverState = QStringLiteral("open");
         break;
@@ -78,12 +77,13 @@ WebHealth EngineView::health() const
         health.receiverState = QStringLiteral("lost");
         break;
     }
-    health.receiverDevice = m_engine.port.line().device;
+    health.receiverDevice = m_station.port().line().device;
     if (m_sinceLastMessage.isValid())
         health.lastMessageAgeSeconds = m_sinceLastMessage.elapsed() / 1000;
-    const QFileInfo file(Database::connectionFilePath(m_engine.conn));
-    health.heldWrites = m_engine.recorder.pendingWrites();
-    health.databaseWritable = m_engine.conn.isOpen() && file.isWritable() && health.heldWrites == 0;
+    const QSqlDatabase conn = m_station.connection();
+    const QFileInfo file(Database::connectionFilePath(conn));
+    health.heldWrites = m_station.recorder().pendingWrites();
+    health.databaseWritable = conn.isOpen() && file.isWritable() && health.heldWrites == 0;
     health.version = Version::text();
     return health;
 }

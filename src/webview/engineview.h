@@ -3,33 +3,16 @@
 #include "stationview.h"
 
 #include <QElapsedTimer>
-#include <QSqlDatabase>
 
-class CallRecorder;
-class Clock;
-class DailyCounter;
-class ReceiverPort;
-class WaitingAlarms;
-class clsQueueItems;
+class CallStation;
 
-// Reads the running engine for the web view. It holds references only and changes nothing.
+// Reads the running station for the web view. It holds a reference only and changes nothing.
 class EngineView final : public StationView
 {
     Q_OBJECT
 
 public:
-    struct Engine
-    {
-        const clsQueueItems &queue;
-        const ReceiverPort &port;
-        const CallRecorder &recorder;
-        QSqlDatabase conn;
-        const Clock &clock;
-        const WaitingAlarms &alarms;
-        const DailyCounter &counts;
-    };
-
-    explicit EngineView(const Engine &engine, QObject *parent = nullptr);
+    explicit EngineView(const CallStation &station, QObject *parent = nullptr);
 
     QDateTime now() const override;
     QList<WebCall> assistCalls() const override;
@@ -40,6 +23,6 @@ public:
 private:
     QList<WebCall> calls(int type) const;
 
-    Engine m_engine;
+    const CallStation &m_station;
     QElapsedTimer m_sinceLastMessage;
 };

@@ -1,18 +1,21 @@
 #pragma once
 
 #include "engineview.h"
+#include "station/stationservice.h"
 #include "webviewserver.h"
 
-class SettingsStore;
+class CallStation;
 
-// The web view of a running station: started, restarted or stopped as the settings say.
-class WebView final
+// The web view of a running station, one of its services: started, restarted or stopped as the
+// settings say.
+class WebView final : public StationService
 {
 public:
-    explicit WebView(const EngineView::Engine &engine) : m_view(engine), m_server(m_view) {}
+    explicit WebView(const CallStation &station) : m_view(station), m_server(m_view) {}
 
-    // Takes the "Web" settings; the reason when the server is meant to run but cannot.
-    std::optional<QString> apply(const SettingsStore &store);
+    QString name() const override { return QStringLiteral("Web view"); }
+    std::optional<QString> apply(const SettingsStore &store) override;
+    void stop() override { m_server.stop(); }
 
     WebViewServer &server() { return m_server; }
 

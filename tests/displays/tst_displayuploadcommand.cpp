@@ -6,6 +6,7 @@
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
@@ -33,8 +34,9 @@ struct Station
         settings.store()->setValue("Serial/COM1", receiver.slavePath());
         settings.store()->setValue("Serial/COM2", display.device());
         settings.store()->setValue("Settings/CommPortRodar", "2");
-        window = std::make_unique<frmMain>(
-            frmMain::Environment{clock, sounds, dialogs, folder.path(), {}, 20ms});
+        station =
+            std::make_unique<CallStation>(CallStation::Environment{clock, sounds, folder.path()});
+        window = std::make_unique<frmMain>(frmMain::Environment{*station, dialogs, {}, 20ms});
     }
 
     // Chooses "Display Upload..."; returns when the upload has ended.
@@ -60,6 +62,7 @@ struct Station
     ManualClock clock;
     RecordingSoundPlayer sounds;
     ScriptedDialogs dialogs;
+    std::unique_ptr<CallStation> station;
     std::unique_ptr<frmMain> window;
 };
 

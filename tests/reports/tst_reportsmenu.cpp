@@ -4,6 +4,7 @@
 #include "reports/ui/frmrunreport.h"
 #include "scripteddialogs.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
@@ -34,7 +35,8 @@ void tst_ReportsMenu::entriesOpenAndRelabelOneWindow()
     ManualClock clock;
     RecordingSoundPlayer sounds;
     ScriptedDialogs dialogs;
-    frmMain window(frmMain::Environment{clock, sounds, dialogs, folder.path(), {}, 20ms});
+    CallStation station({clock, sounds, folder.path()});
+    frmMain window(frmMain::Environment{station, dialogs, {}, 20ms});
     QVERIFY(window.Load());
     window.show();
 

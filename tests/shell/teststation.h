@@ -7,9 +7,11 @@
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
+#include "webview/webview.h"
 
 #include <QApplication>
 #include <QSqlQuery>
@@ -31,15 +33,24 @@ struct Station
         settings.store()->setValue("Serial/COM1", receiver.slavePath());
     }
 
+    // The window on a station of its own, with the services it runs beside its calls.
     frmMain &window()
     {
-        if (!m_window)
+        if (!m_window) {
+            m_station = std::make_unique<CallStation>(
+                CallStation::Environment{clock, sounds, folder.path()});
+            m_station->addService(std::make_unique<WebView>(*m_station));
             m_window = std::make_unique<frmMain>(
-                frmMain::Environment{clock, sounds, dialogs, folder.path(), arguments, 20ms, demo});
+                frmMain::Environment{*m_station, dialogs, arguments, 20ms, demo});
+        }
         return *m_window;
     }
 
-    void closeWindow() { m_window.reset(); }
+    void closeWindow()
+    {
+        m_window.reset();
+        m_station.reset();
+    }
 
     QList<QVariantList> rows(const QString &sql)
     {
@@ -48,21 +59,7 @@ struct Station
 
     void addCallPoint(const QString &number, const QString &name)
     {
-        QSqlDatabase conn =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("setup"));
-        conn.setDatabaseName(Database::filePath(folder.path()));
-        conn.open();
-        {
-            QSqlQuery query(conn);
-            query.prepare(
-                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
-            query.addBindValue(number);
-            query.addBindValue(name);
-            query.exec();
-        }
-        conn.close();
-        conn = QSqlDatabase();
-        QSqlDatabase::removeDatabase(QStringLiteral("setup"));
+        TestDatabase::addCallPoint(Database::filePath(folder.path()), number, name);
     }
 
     QStringList audit()
@@ -88,6 +85,7 @@ struct Station
     bool demo = false;
 
 private:
+    std::unique_ptr<CallStation> m_station;
     std::unique_ptr<frmMain> m_window;
 };
 

@@ -80,7 +80,8 @@ private Q_SLOTS:
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(otherRuntime.path()));
         ScriptedDialogs dialogs;
         {
-            frmMain second({first.clock, first.sounds, dialogs, first.folder.path(), {}, 20ms});
+            CallStation station({first.clock, first.sounds, first.folder.path()});
+            frmMain second({station, dialogs, {}, 20ms});
             QVERIFY(!second.Load());
         }
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));
@@ -389,7 +390,7 @@ private Q_SLOTS:
 
         QCOMPARE(station.window().runtimeSettings().StatusRefreshTime, 5);
         QCOMPARE(station.child<QTimer>("timCallLengths")->interval(), 3000);
-        QCOMPARE(station.child<QTimer>("timCleanQueue")->interval(), 1000);
+        QCOMPARE(station.window().station().findChild<QTimer *>("timCleanQueue")->interval(), 1000);
         QCOMPARE(station.child<QTimer>("timClearMessage")->interval(), 5000);
         QVERIFY(station.child<QTimer>("timCallLengths")->isActive());
         QVERIFY(otherReceiver.write("NN0005\r"));

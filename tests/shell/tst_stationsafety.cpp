@@ -48,8 +48,10 @@ private Q_SLOTS:
         QTest::addColumn<int>("box"); // the box that stands when the request comes
         QTest::addColumn<QStringList>("audit");
 
+        // The boxes stand once the receiver is open (or tried again) and the start logged.
         const QString port = QStringLiteral("/dev/corvalo-no-such-port");
-        const QStringList lost{QStringLiteral("Receiver port lost: ") + port};
+        const QStringList lost{QStringLiteral("Receiver port lost: ") + port, "Started Corvalo",
+                               "Close Corvalo"};
         QTest::newRow("the port's own box") << "Serial/COM1" << port << 1 << lost;
         QTest::newRow("Port Error") << "Serial/COM1" << port << 2 << lost;
         QTest::newRow("an unusable setting")

@@ -2,6 +2,7 @@
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
 #include "shell/ui/frmmain.h"
+#include "station/callstation.h"
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
@@ -66,14 +67,12 @@ struct Station
 
     frmMain &window()
     {
-        if (!m_window)
-            m_window = std::make_unique<frmMain>(
-                frmMain::Environment{clock,
-                                     sounds,
-                                     dialogs,
-                                     programFolder.isEmpty() ? folder.path() : programFolder,
-                                     {},
-                                     20ms});
+        if (!m_window) {
+            m_station = std::make_unique<CallStation>(CallStation::Environment{
+                clock, sounds, programFolder.isEmpty() ? folder.path() : programFolder});
+            m_window =
+                std::make_unique<frmMain>(frmMain::Environment{*m_station, dialogs, {}, 20ms});
+        }
         return *m_window;
     }
 
@@ -95,6 +94,7 @@ struct Station
     CursorNotingDialogs dialogs;
 
 private:
+    std::unique_ptr<CallStation> m_station;
     std::unique_ptr<frmMain> m_window;
 };
 
@@ -118,7 +118,7 @@ private Q_SLOTS:
         station.settings.store()->setValue("Settings/statusrefreshtime", "30");
         station.settings.store()->setValue("Settings/Port", "COM3");
         QVERIFY(station.window().Load());
-        auto *cleanQueue = station.window().findChild<QTimer *>("timCleanQueue");
+        auto *cleanQueue = station.window().station().findChild<QTimer *>("timCleanQueue");
         QCOMPARE(cleanQueue->interval(), 2147483000);
         QVERIFY(cleanQueue->isActive());
         QCOMPARE(station.window().runtimeSettings().StatusRefreshTime, 30);

@@ -2,12 +2,9 @@
 // database file and a pseudo-terminal takes calls, clears them, rides out a receiver outage
 // and closes with its audit entry.
 #include "intake/clsqueueitems.h"
-#include "manualclock.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
-#include "station/callstation.h"
-#include "testdatabase.h"
-#include "testsettings.h"
+#include "runningstation.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -21,11 +18,11 @@ class tst_CallStation : public QObject
 {
     Q_OBJECT
 
-    struct Fixture
+    // A station whose receiver is the device given.
+    struct Fixture : RunningStation
     {
         explicit Fixture(const QString &device)
         {
-            settings.store()->setValue("Serial/ReceiverParity", "none");
             settings.store()->setValue("Serial/COM1", device);
             settings.store()->setValue("Settings/AutoRemoveCall", "1");
         }
@@ -33,26 +30,19 @@ class tst_CallStation : public QObject
         QStringList calls(int type)
         {
             QStringList numbers;
-            for (qint32 i = 0; i < station.queue().Count(type); ++i)
-                numbers.append(station.queue().Items(type, i).CallPoint);
+            for (qint32 i = 0; i < engine.queue().Count(type); ++i)
+                numbers.append(engine.queue().Items(type, i).CallPoint);
             return numbers;
         }
 
-        TestSettings settings;
-        TestDatabase database;
-        ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
-        RecordingSoundPlayer sounds;
-        CallStation station{{clock, sounds, database.folder()}};
+        int recorded(const QString &where = QString())
+        {
+            return rows(QStringLiteral("SELECT COUNT(*) FROM CallTransactions ") + where)
+                .value(0)
+                .value(0)
+                .toInt();
+        }
     };
-
-    static QStringList audit(TestDatabase &database)
-    {
-        QStringList actions;
-        for (const auto &row :
-             database.rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY 1")))
-            actions.append(row.first().toString());
-        return actions;
-    }
 
 private Q_SLOTS:
     void runsTheWholeDayWithoutAWindow()
@@ -62,36 +52,31 @@ private Q_SLOTS:
         std::optional<PseudoTerminal> receiver(std::in_place);
         QVERIFY(QFile::link(receiver->slavePath(), device));
         Fixture f(device);
-        QSignalSpy changed(&f.station, &CallStation::callsChanged);
-        QSignalSpy lost(&f.station, &CallStation::portLost);
-        QSignalSpy back(&f.station, &CallStation::portBack);
+        QSignalSpy changed(&f.engine, &CallStation::callsChanged);
+        QSignalSpy lost(&f.engine, &CallStation::portLost);
+        QSignalSpy back(&f.engine, &CallStation::portBack);
 
-        QVERIFY(f.station.start().isEmpty());
-        QVERIFY(f.station.isRunning());
-        QVERIFY(f.station.port().isOpen());
-        QCOMPARE(audit(f.database), QStringList{"Started Corvalo"});
+        QVERIFY(f.engine.start().isEmpty());
+        QVERIFY(f.engine.isRunning());
+        QVERIFY(f.engine.port().isOpen());
+        QCOMPARE(f.audit(), QStringList{"Started Corvalo"});
 
         // Calls come in and are recorded.
         QVERIFY(receiver->write("NA0001\rNN0002\r"));
         QTRY_COMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0002"});
         QVERIFY(changed.size() >= 2);
-        QCOMPARE(f.database.value(QStringLiteral("SELECT COUNT(*) FROM CallTransactions")).toInt(),
-                 2);
+        QCOMPARE(f.recorded(), 2);
 
         // A cancel ends the call; after the set time it leaves the queue. Today's counts, kept
         // for every viewer, follow it at once.
-        QCOMPARE(f.station.dailyCounter().counts()->standard, 0);
-        QSignalSpy counted(&f.station, &CallStation::countsChanged);
+        QCOMPARE(f.engine.dailyCounter().counts()->standard, 0);
+        QSignalSpy counted(&f.engine, &CallStation::countsChanged);
         QVERIFY(receiver->write("NC0002\r"));
-        QTRY_COMPARE(f.database
-                         .value(QStringLiteral("SELECT COUNT(*) FROM CallTransactions "
-                                               "WHERE CallEnd <> '1899-12-30 00:00:00'"))
-                         .toInt(),
-                     1);
+        QTRY_COMPARE(f.recorded(QStringLiteral("WHERE CallEnd <> '1899-12-30 00:00:00'")), 1);
         QTRY_COMPARE(counted.size(), 1);
-        QCOMPARE(f.station.dailyCounter().counts()->standard, 1);
-        QCOMPARE(f.station.dailyCounter().counts()->assist, 0);
+        QCOMPARE(f.engine.dailyCounter().counts()->standard, 1);
+        QCOMPARE(f.engine.dailyCounter().counts()->assist, 0);
         f.clock.advance(2);
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList());
         QCOMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
@@ -105,55 +90,56 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 10000);
         QVERIFY(receiver->write("NN0003\r"));
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0003"});
-        QCOMPARE(f.database.value(QStringLiteral("SELECT COUNT(*) FROM CallTransactions")).toInt(),
-                 3);
+        QCOMPARE(f.recorded(), 3);
 
-        f.station.stop(QStringLiteral("Close Corvalo"));
-        QVERIFY(!f.station.isRunning());
+        f.engine.stop(QStringLiteral("Close Corvalo"));
+        QVERIFY(!f.engine.isRunning());
         // The outage is in the audit log, as an entry's 50 characters hold it.
         const auto entry = [&device](const char *action) {
             return (QLatin1String(action) + device).left(50);
         };
-        QCOMPARE(audit(f.database),
-                 (QStringList{"Close Corvalo", entry("Receiver port back: "),
-                              entry("Receiver port lost: "), "Started Corvalo"}));
+        QCOMPARE(f.audit(), (QStringList{"Started Corvalo", entry("Receiver port lost: "),
+                                         entry("Receiver port back: "), "Close Corvalo"}));
     }
 
     void aMissingDatabaseEndsTheStartWithItsStep()
     {
         PseudoTerminal receiver;
         Fixture f(receiver.slavePath());
-        QFile::remove(f.database.path());
-        const QList<CallStation::Problem> problems = f.station.start();
+        QFile::remove(f.databasePath());
+        const QList<CallStation::Problem> problems = f.engine.start();
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().step, CallStation::Step::Database);
         QVERIFY(problems.first().ends);
         QCOMPARE(problems.first().title, QStringLiteral("Cannot find DB"));
-        QVERIFY(!f.station.isRunning());
+        QVERIFY(!f.engine.isRunning());
     }
 
     void aMissingReceiverIsToldAndTheStationRuns()
     {
         Fixture f(QStringLiteral("/dev/corvalo-no-such-receiver"));
-        const QList<CallStation::Problem> problems = f.station.start();
-        QCOMPARE(problems.size(), 1);
-        QCOMPARE(problems.first().step, CallStation::Step::Port);
-        QVERIFY(!problems.first().ends);
-        QVERIFY(f.station.isRunning());
+        const QList<CallStation::Problem> problems = f.engine.start();
+        QCOMPARE(problems.size(), 2); // the port's own error, then "Port Error"
+        for (const CallStation::Problem &problem : problems) {
+            QCOMPARE(problem.step, CallStation::Step::Port);
+            QVERIFY(!problem.ends);
+        }
+        QCOMPARE(problems.last().title, QStringLiteral("Port Error"));
+        QVERIFY(f.engine.isRunning());
     }
 
     void aSecondStationOnTheSameDatabaseIsRefused()
     {
         PseudoTerminal receiver;
         Fixture f(receiver.slavePath());
-        QVERIFY(f.station.start().isEmpty());
+        QVERIFY(f.engine.start().isEmpty());
         RecordingSoundPlayer sounds;
-        CallStation second({f.clock, sounds, f.database.folder()});
+        CallStation second({f.clock, sounds, f.folder.path()});
         QCOMPARE(second.takeLock(), CallStation::LockState::HeldByAnother);
         const QList<CallStation::Problem> problems = second.start();
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().step, CallStation::Step::Lock);
-        f.station.stop(QStringLiteral("Close Corvalo"));
+        f.engine.stop(QStringLiteral("Close Corvalo"));
     }
 };
 

@@ -1,7 +1,6 @@
 #include "base/runtimesettings.h"
 #include "manualclock.h"
 #include "runtimefields.h"
-#include "scripteddialogs.h"
 #include "station/settingsstore.h"
 #include "station/unusablesettingsreport.h"
 #include "testdatabase.h"
@@ -151,30 +150,27 @@ private Q_SLOTS:
                  QStringList{"Settings/BackupLocation"});
     }
 
-    // Each unusable value is said once, in the audit log and in one box; a changed value is new.
+    // Each unusable value is said once, in the audit log and in one text; a changed value is
+    // new.
     void reportSaysEachValueOnce()
     {
         TestDatabase db;
-        ScriptedDialogs dialogs;
         ManualClock clock;
         UnusableSettingsReport report;
         const UnusableSetting port{"Port", "COM3", "1"};
         const UnusableSetting removal{"AutoRemoveCall", "99999999999", "2147483"};
 
-        report.say({port, removal}, db.connection(), dialogs, clock);
-        report.say({port, removal}, db.connection(), dialogs, clock);
-        QCOMPARE(dialogs.boxes.size(), 1);
-        QCOMPARE(dialogs.boxes.first().title, QStringLiteral("Settings"));
-        QCOMPARE(dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
-        QCOMPARE(dialogs.boxes.first().text,
+        QCOMPARE(report.news({port, removal}, db.connection(), clock),
+                 (QList<UnusableSetting>{port, removal}));
+        QCOMPARE(report.news({port, removal}, db.connection(), clock), QList<UnusableSetting>());
+        QCOMPARE(UnusableSettingsReport::text({port, removal}),
                  QStringLiteral("The stored setting Port = 'COM3' cannot be used; 1 is used "
                                 "instead.\nThe stored setting AutoRemoveCall = '99999999999' "
                                 "cannot be used; 2147483 is used instead."));
 
         const UnusableSetting otherPort{"Port", "COM4", "1"};
-        report.say({otherPort, removal}, db.connection(), dialogs, clock);
-        QCOMPARE(dialogs.boxes.size(), 2);
-        QCOMPARE(dialogs.boxes.last().text, otherPort.text());
+        QCOMPARE(report.news({otherPort, removal}, db.connection(), clock),
+                 QList<UnusableSetting>{otherPort});
 
         QStringList audit;
         for (const auto &row : db.rows(QStringLiteral("SELECT [Action] FROM AppActivity")))

@@ -94,6 +94,25 @@ QList<QVariantList> TestDatabase::rowsIn(const QString &path, const QString &sql
     return result;
 }
 
+void TestDatabase::addCallPoint(const QString &path, const QString &number, const QString &name)
+{
+    const QString connection = uniqueName();
+    {
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), connection);
+        conn.setDatabaseName(path);
+        if (conn.open()) {
+            QSqlQuery query(conn);
+            query.prepare(
+                QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
+            query.addBindValue(number);
+            query.addBindValue(name);
+            query.exec();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 QVariant TestDatabase::value(const QString &sql)
 {
     const auto all = rows(sql);

@@ -1,15 +1,19 @@
 #!/usr/bin/python3
 """Headless Chromium watches the web view while calls arrive on the receiver's pseudo-terminal.
 
-Usage: browser_webview.py HOST [--screenshot PNG]
-HOST is the windowless station (corvalo-webview-host). With --screenshot the page is saved
-with an assist call, a normal call and a finished call on it.
+Usage: browser_webview.py PROGRAM SCHEMA [--screenshot PNG]
+PROGRAM is corvalo, run as a station without a window (--headless); SCHEMA the script of an
+empty database. With --screenshot the page is saved with an assist call, a normal call and a
+finished call on it.
 """
 import argparse
 import os
+import socket
+import sqlite3
 import subprocess
 import sys
 import tempfile
+import time
 
 from selenium import webdriver
 from selenium.webdriver.chrome.options import Options
@@ -30,29 +34,63 @@ def browser():
     return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
-def start_station(host, folder, slave):
-    station = subprocess.Popen(
-        [host, os.path.join(folder, "Corvalo.mdb"), slave, "--key", KEY,
-         "--remind-after", "2", "--escalate-after", "6",
-         "--assist-remind-after", "2", "--assist-escalate-after", "600",
-         "--name", "0012=Room 12 Bed A", "--name", "0003=Day Room", "--name", "0021=Bathroom 2"],
-        stdout=subprocess.PIPE, text=True)
-    line = station.stdout.readline().split()
-    if line[:1] != ["listening"]:
-        station.kill()
-        sys.exit("the station did not start")
-    return station, int(line[1])
+NAMES = {"0012": "Room 12 Bed A", "0003": "Day Room", "0021": "Bathroom 2"}
+
+
+def free_port():
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+def start_station(program, schema, folder, slave):
+    """The station as a service runs it: its database, its settings file, no window."""
+    with sqlite3.connect(os.path.join(folder, "Corvalo.mdb")) as db:
+        with open(schema, encoding="utf-8") as script:
+            db.executescript(script.read())
+        db.executemany("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)",
+                       NAMES.items())
+    port = free_port()
+    os.makedirs(os.path.join(folder, "config", "Corvalo"))
+    with open(os.path.join(folder, "config", "Corvalo", "Corvalo.conf"), "w") as settings:
+        settings.write(f"""[Serial]
+COM1={slave}
+ReceiverParity=none
+[Settings]
+NormalReminderAfter=2
+NormalEscalateAfter=6
+AssistReminderAfter=2
+AssistEscalateAfter=600
+[Web]
+Enabled=true
+Address=127.0.0.1
+Port={port}
+AccessKey={KEY}
+""")
+    environment = dict(os.environ, XDG_CONFIG_HOME=os.path.join(folder, "config"),
+                       XDG_RUNTIME_DIR=folder)
+    station = subprocess.Popen([program, "--headless", "--database", folder], env=environment)
+    deadline = time.monotonic() + WAIT
+    while time.monotonic() < deadline and station.poll() is None:
+        try:
+            socket.create_connection(("127.0.0.1", port), timeout=1).close()
+            return station, port
+        except OSError:
+            time.sleep(0.1)
+    station.kill()
+    sys.exit("the station did not start its web view")
 
 
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("host")
+    parser.add_argument("program")
+    parser.add_argument("schema")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
 
     master, slave_fd = os.openpty()
     with tempfile.TemporaryDirectory() as folder:
-        station, port = start_station(args.host, folder, os.ttyname(slave_fd))
+        station, port = start_station(args.program, args.schema, folder, os.ttyname(slave_fd))
         page = browser()
         try:
             wait = WebDriverWait(page, WAIT)

@@ -1,13 +1,6 @@
-#include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
-#include "intake/receiverport.h"
-#include "pseudoterminal.h"
-#include "queuefixture.h"
-#include "recordingsoundplayer.h"
-#include "station/dailycounts.h"
+#include "runningstation.h"
 #include "station/settingsstore.h"
-#include "station/waitingalarms.h"
-#include "testdatabase.h"
 #include "testsettings.h"
 #include "webview/accesskey.h"
 #include "webview/cappedtcpserver.h"
@@ -21,7 +14,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QSignalSpy>
-#include <QSqlQuery>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
@@ -37,19 +29,16 @@ class tst_WebViewServer : public QObject
     Q_OBJECT
 
 private:
-    struct Station : QueueFixture
+    // A running station on a pseudo-terminal with its web view, not yet listening; finished
+    // calls stay a minute.
+    struct Station : RunningStation
     {
-        Station()
+        explicit Station(std::initializer_list<std::pair<const char *, const char *>> names = {})
         {
-            queue.Init(db.connection(), 60);
-            QObject::connect(&port, &ReceiverPort::messagesArrived, &queue,
-                             &clsQueueItems::ProcessCallPoint);
-            SerialLine line;
-            line.device = receiver.slavePath();
-            line.parity = QSerialPort::NoParity;
-            port.TestAndOpenPort(line);
-            counts.start(db.connection());
-            QObject::connect(&queue, &clsQueueItems::CallEnded, &counts, &DailyCounter::recount);
+            settings.store()->setValue("Settings/AutoRemoveCall", "60");
+            for (const auto &[number, name] : names)
+                addCallPoint(QLatin1String(number), QString::fromUtf8(name));
+            QVERIFY(run());
         }
 
         // Listens on an ephemeral loopback port.
@@ -77,19 +66,7 @@ private:
             QVERIFY(joined.wait());
         }
 
-        // Waits until the queue has taken the text.
-        void send(const QByteArray &text)
-        {
-            QSignalSpy changed(&queue, &clsQueueItems::Changed);
-            receiver.write(text);
-            QVERIFY(changed.wait());
-        }
-
-        PseudoTerminal receiver;
-        WaitingAlarms alarms{queue, settings, clock, sounds};
-        DailyCounter counts{clock};
-        ReceiverPort port;
-        EngineView view{{queue, port, queue.recorder(), db.connection(), clock, alarms, counts}};
+        EngineView view{engine};
         WebViewServer server{view};
     };
 
@@ -162,8 +139,7 @@ private Q_SLOTS:
         TestSettings settings;
         SettingsStore store;
         Station station;
-        WebView web({station.queue, station.port, station.queue.recorder(), station.db.connection(),
-                     station.clock, station.alarms, station.counts});
+        WebView web(station.engine);
         QTcpServer probe; // a port nobody uses
         QVERIFY(probe.listen(QHostAddress::LocalHost));
         const quint16 port = probe.serverPort();
@@ -258,11 +234,7 @@ private Q_SLOTS:
 
     void callsAndHealthAsJson()
     {
-        Station station;
-        QSqlQuery(station.db.connection())
-            .exec(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES "
-                                 "('0012', 'Room 12 <b>Bed</b>')"));
-        station.queue.Init(station.db.connection(), 60);
+        Station station{{"0012", "Room 12 <b>Bed</b>"}};
         QVERIFY(!station.start());
         station.send("NA0012\rNN0003\r");
         station.clock.advance(30);
@@ -294,7 +266,7 @@ private Q_SLOTS:
         QCOMPARE(h[u"database"][u"heldWrites"].toInt(), 0);
         QVERIFY(!h[u"version"].toString().isEmpty());
 
-        station.port.close();
+        station.engine.port().close();
         const Reply closed = get(station.url(QStringLiteral("/api/health")));
         QCOMPARE(closed.status, 503);
         QCOMPARE(QJsonDocument::fromJson(closed.body)[u"receiver"][u"state"].toString(),
@@ -320,7 +292,7 @@ private Q_SLOTS:
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
-        QCOMPARE(station.queue.Count(clsQueueItems::NormalQueue), 0);
+        QCOMPARE(station.engine.queue().Count(clsQueueItems::NormalQueue), 0);
     }
 
     void pushesEveryChangeToOpenPages()
@@ -338,11 +310,11 @@ private Q_SLOTS:
         QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0007\""));
 
         // A call passing its thresholds changes nothing in the queue, yet the pages hear of it.
-        station.settings.NormalReminderAfter = 10;
-        station.settings.NormalEscalateAfter = 20;
+        station.engine.settings().NormalReminderAfter = 10;
+        station.engine.settings().NormalEscalateAfter = 20;
         for (const QByteArray state : {"\"state\":\"reminder\"", "\"state\":\"escalated\""}) {
             station.clock.advance(10);
-            station.alarms.check();
+            station.engine.waitingAlarms().check();
             QTRY_VERIFY((stream += page.readAll()).contains(state));
         }
 

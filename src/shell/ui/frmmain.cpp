@@ -16,11 +16,9 @@
 #include "monitor/ui/monitorstatusbar.h"
 #include "monitor/ui/newsticker.h"
 #include "monitor/ui/noticebanner.h"
-#include "monitor/ui/outagenotices.h"
 #include "monitor/ui/queuelistview.h"
 #include "monitor/ui/statusline.h"
 #include "reports/reportcatalogue.h"
-#include "webview/webview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,22 +26,22 @@
 #include <QMenuBar>
 #include <QScreen>
 
+#include <algorithm>
+
 frmMain::frmMain(const Environment &environment, QWidget *parent)
-    : QMainWindow(parent), m_env(environment),
-      m_station(
-          new CallStation({environment.clock, environment.sounds, environment.programFolder}, this))
+    : QMainWindow(parent), m_env(environment), m_station(environment.station)
 {
     setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
-    m_station->settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
-    m_ui = std::make_unique<MainLayout>(*this, m_env.clock);
+    m_station.settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
+    m_ui = std::make_unique<MainLayout>(*this, clock());
     for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
         m_queueModels[size_t(type)] = std::make_unique<QueueListModel>(
-            m_station->queue(), type, m_station->settings(), m_env.clock);
+            m_station.queue(), type, m_station.settings(), clock());
         m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
     }
     m_ui->StatusBar1->addPermanentWidget(
-        new LateCallsNotice(m_station->waitingAlarms(), m_ui->StatusBar1));
+        new LateCallsNotice(m_station.waitingAlarms(), m_ui->StatusBar1));
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
     if (m_env.demo)
         m_status->setMark(QStringLiteral("Demo"));
@@ -66,30 +64,31 @@ void frmMain::connectStation()
         QCoreApplication::processEvents();
         UpdateCallLengths();
     });
-    connect(m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
-    connect(m_station, &CallStation::callIn, this, &frmMain::onCallIn);
-    connect(m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
-    const WaitingAlarms &alarms = m_station->waitingAlarms();
+    connect(&m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
+    connect(&m_station, &CallStation::callIn, this, &frmMain::onCallIn);
+    connect(&m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
+    const WaitingAlarms &alarms = m_station.waitingAlarms();
     connect(&alarms, &WaitingAlarms::thresholdPassed, this, &frmMain::UpdateCallLengths);
     connect(&alarms, &WaitingAlarms::escalated, this, &frmMain::bringForward);
-    connect(m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
+    connect(&m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
         m_ui->m_newsTicker->setText(counts.tickerText());
     });
 
-    ReceiverPort &port = m_station->port();
+    ReceiverPort &port = m_station.port();
     connect(&port, &ReceiverPort::received, this, &frmMain::toConsole);
     connect(&port, &ReceiverPort::fragmentDropped, this,
             [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
     connect(&port, &ReceiverPort::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
-    m_outages = std::make_unique<OutageNotices>(*m_ui->m_notices, m_env.clock);
-    OutageNotices *outages = m_outages.get();
-    connect(m_station, &CallStation::portLost, outages, &OutageNotices::receiverLost);
-    connect(m_station, &CallStation::portBack, outages, &OutageNotices::receiverBack);
-    connect(m_station, &CallStation::recordingFailed, outages, &OutageNotices::recordingHeld);
-    connect(m_station, &CallStation::recordingRecovered, outages, &OutageNotices::recordingResumed);
-    connect(m_station, &CallStation::journalReplayed, outages, &OutageNotices::journalReplayed);
-    connect(m_station, &CallStation::closingWait, outages, &OutageNotices::closingWait);
+    connect(&m_station.notices(), &StationNotices::posted, this, &frmMain::showNotice);
+}
+
+void frmMain::showNotice(const StationNotice &notice)
+{
+    if (notice.text.isEmpty())
+        m_ui->m_notices->clearNotice(notice.subject);
+    else
+        m_ui->m_notices->setNotice(notice.subject, notice.text, notice.shownFor);
 }
 
 void frmMain::connectMenu()
@@ -105,7 +104,7 @@ void frmMain::connectMenu()
         // Without the closing steps of the window, but the log says the station stopped, and
         // calls the database has not taken yet are kept all the same.
         if (m_loaded)
-            m_station->stop(QStringLiteral("Exit Corvalo"));
+            m_station.stop(QStringLiteral("Exit Corvalo"));
         Q_EMIT exitRequested();
     });
     connect(m_menu->mnuAbout, &QAction::triggered, this, &frmMain::showAbout);
@@ -123,10 +122,23 @@ void frmMain::connectMenu()
         connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
 }
 
-// Shows the station's problems in boxes, in their order; true when one of them ends the start.
+namespace {
+
+bool endsStart(const QList<CallStation::Problem> &problems)
+{
+    return std::any_of(problems.begin(), problems.end(),
+                       [](const CallStation::Problem &problem) { return problem.ends; });
+}
+
+} // namespace
+
+// Shows the station's problems in boxes, in their order, until one ends the start or the
+// program is told to end; true when start-up is to end.
 bool frmMain::say(const QList<CallStation::Problem> &problems)
 {
     for (const CallStation::Problem &problem : problems) {
+        if (m_terminationRequested)
+            break;
         // Said before the box, which may stand with nobody to answer it.
         if (problem.ends)
             refuseStart(problem.title, problem.text);
@@ -138,7 +150,7 @@ bool frmMain::say(const QList<CallStation::Problem> &problems)
         if (problem.ends)
             return true;
     }
-    return false;
+    return m_terminationRequested;
 }
 
 void frmMain::refuseStart(const QString &title, const QString &text)
@@ -148,17 +160,29 @@ void frmMain::refuseStart(const QString &title, const QString &text)
     m_exitCode = ExitCode::StartFailed;
 }
 
+void frmMain::sayUnusableSettings(const QList<UnusableSetting> &values)
+{
+    if (!values.isEmpty())
+        m_env.dialogs.message(Dialogs::Icon::Exclamation,
+                              QLatin1String(UnusableSettingsReport::Title),
+                              UnusableSettingsReport::text(values));
+}
+
 bool frmMain::Load()
 {
-    const CallStation::LockState lock = m_station->takeLock();
+    const CallStation::LockState lock = m_station.takeLock();
     if (lock == CallStation::LockState::HeldByAnother) {
         // No box: the station already running is the one in front of the user.
-        refuseStart(QString(), m_station->lockHeldText());
+        refuseStart(QString(), m_station.lockHeldText());
         return false;
     }
     m_ui->lblTitle->setText(title());
-    if (say(m_station->installationProblems(lock)) || m_terminationRequested)
+    // A box that does not end the start waits until the receiver is open and recording.
+    QList<CallStation::Problem> problems = m_station.installationProblems(lock);
+    if (endsStart(problems)) {
+        say(problems);
         return false;
+    }
 
     {
         frmSplashscreen splash(this);
@@ -169,50 +193,42 @@ bool frmMain::Load()
     if (m_terminationRequested)
         return false;
 
-    m_station->readSettings();
-    m_geometry = m_station->store().readWindowGeometry();
+    m_station.readSettings();
+    m_geometry = m_station.store().readWindowGeometry();
     restoreGeometry(m_geometry);
     applyViewTimers();
 
-    if (say(m_station->openDatabase()) || m_terminationRequested)
-        return false;
-    m_station->replayHeldWrites();
-    m_station->startQueue();
-    m_webView = std::make_unique<WebView>(EngineView::Engine{
-        m_station->queue(), m_station->port(), m_station->recorder(), m_station->connection(),
-        m_env.clock, m_station->waitingAlarms(), m_station->dailyCounter()});
-    startWebView();
-
-    if (!TestAndOpenPort() && !m_terminationRequested)
-        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Port Error"),
-                              QStringLiteral("Could not open Port %1").arg(runtimeSettings().Port));
-    if (m_terminationRequested)
-        return false;
-
-    m_station->recordStart();
-    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
-                           m_env.dialogs, m_env.clock);
-    if (m_terminationRequested) {
-        // The start is in the log already: its close goes there too.
-        m_station->stop(CloseAction);
+    problems += m_station.openDatabase();
+    if (endsStart(problems)) {
+        say(problems);
         return false;
     }
+    m_station.replayHeldWrites();
+    m_station.startQueue();
+    problems += m_station.openReceiver();
+    m_station.recordStart();
+    m_station.applyServices();
+    const QList<UnusableSetting> unusable = m_station.reportUnusableSettings();
+
+    // Calls come in, are shown and recorded from here on, whatever box stands.
     m_loaded = true;
     showOpeningWindow();
-    return true;
+    if (!say(problems))
+        sayUnusableSettings(unusable);
+    // Told to end while a box stood: the window has closed, with its closing steps.
+    return !m_terminationRequested;
 }
 
 void frmMain::requestTermination()
 {
+    m_terminationRequested = true;
     if (m_loaded)
         close();
-    else
-        m_terminationRequested = true;
 }
 
 bool frmMain::TestAndOpenPort()
 {
-    const auto error = m_station->openPort();
+    const auto error = m_station.openPort();
     if (error)
         showPortError(*error);
     return !error;
@@ -278,8 +294,8 @@ void frmMain::closeEvent(QCloseEvent *event)
     }
     if (m_loaded) {
         m_closing = true;
-        m_station->stop(CloseAction);
-        m_station->store().writeWindowGeometry(currentGeometry());
+        m_station.stop(CloseAction);
+        m_station.store().writeWindowGeometry(currentGeometry());
     }
     event->accept();
 }
@@ -327,7 +343,7 @@ void frmMain::onCallIn(const QString &text)
 void frmMain::toConsole(const QString &text)
 {
     m_ui->txtDebug->appendLine(text + QLatin1Char(' ') +
-                               m_env.clock.now().time().toString(QStringLiteral("HH:mm:ss")));
+                               clock().now().time().toString(QStringLiteral("HH:mm:ss")));
 }
 
 // The lists' rows follow the queue call by call through their models; what is left to do here
@@ -335,7 +351,7 @@ void frmMain::toConsole(const QString &text)
 void frmMain::RefreshQueueLists()
 {
     QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
-    const bool assistCalls = m_station->queue().Count(clsQueueItems::AssistQueue) > 0;
+    const bool assistCalls = m_station.queue().Count(clsQueueItems::AssistQueue) > 0;
     if (assist->isHidden() == assistCalls) {
         assist->setVisible(assistCalls);
         ResizeListviews();
@@ -388,6 +404,6 @@ bool frmMain::handleKeyRelease(QKeyEvent *event)
     const auto message = testKeyMessage(event->key());
     if (!message || !console->isVisible())
         return false;
-    m_station->queue().ProcessCallPoint(*message);
+    m_station.queue().ProcessCallPoint(*message);
     return true;
 }

@@ -4,7 +4,6 @@
 #include "frmsplashscreen.h"
 #include "intake/receiverport.h"
 #include "station/callstation.h"
-#include "station/unusablesettingsreport.h"
 
 #include <QMainWindow>
 #include <QPointer>
@@ -14,21 +13,17 @@
 #include <chrono>
 #include <memory>
 
-class Clock;
 class Dialogs;
 class MainLayout;
-class OutageNotices;
 class QueueListModel;
-class SoundPlayer;
 class StatusLine;
-class WebView;
 class frmCallPoints;
 struct MainMenu;
 enum class ReportKind;
 
-// The monitoring window: a view and a controller of the station. It brings the station up
-// with the splash and the boxes of start-up, shows the live calls and the day's counts, runs
-// the menus, and closes the station down.
+// The monitoring window: a view and a controller of the station it is given. It brings the
+// station up with the splash and the boxes of start-up, shows the live calls, the day's counts
+// and the station's notices, runs the menus, and closes the station down.
 class frmMain : public QMainWindow
 {
     Q_OBJECT
@@ -37,10 +32,8 @@ public:
     // What the window takes from outside.
     struct Environment
     {
-        const Clock &clock;
-        SoundPlayer &sounds;
+        CallStation &station;
         Dialogs &dialogs;
-        QString programFolder; // holds Corvalo.mdb
         QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
         bool demo = false; // said in the title and the status line throughout
@@ -52,8 +45,8 @@ public:
     // The start-up sequence; false when the process is to end, with exitCode().
     bool Load();
     ExitCode exitCode() const { return m_exitCode; }
-    // A logout or a service stop: during start-up the start-up ends without running the
-    // station; after it the window closes with its closing steps.
+    // A logout or a service stop: before the station runs, start-up ends; once it runs (also
+    // while a start-up box stands) the window closes with its closing steps.
     void requestTermination();
 
     // (Re)opens the receiver port; a failure is shown in a box.
@@ -64,10 +57,10 @@ public:
     // Copies the database to today's backup file.
     void runBackup();
 
-    CallStation &station() { return *m_station; }
-    const RuntimeSettings &runtimeSettings() const { return m_station->settings(); }
-    clsQueueItems *queue() const { return &m_station->queue(); }
-    ReceiverPort &receiverPort() { return m_station->port(); }
+    CallStation &station() { return m_station; }
+    const RuntimeSettings &runtimeSettings() const { return m_station.settings(); }
+    clsQueueItems *queue() const { return &m_station.queue(); }
+    ReceiverPort &receiverPort() { return m_station.port(); }
     QString statusText() const;
 
 Q_SIGNALS:
@@ -111,14 +104,15 @@ private:
     // Opens the report window for a Reports menu entry, or relabels it when it is open.
     void showReport(ReportKind kind);
     void showPortError(const ReceiverPort::Error &error);
-    void startWebView();
+    void sayUnusableSettings(const QList<UnusableSetting> &values);
+    void showNotice(const StationNotice &notice);
+    const Clock &clock() const { return m_station.clock(); }
 
     static inline const QString CloseAction = QStringLiteral("Close Corvalo");
 
     Environment m_env;
-    CallStation *m_station = nullptr;
+    CallStation &m_station;
     ExitCode m_exitCode = ExitCode::Stopped;
-    UnusableSettingsReport m_unusableSettings;
     WindowGeometry m_geometry;
     bool m_loaded = false;
     bool m_terminationRequested = false;
@@ -129,9 +123,6 @@ private:
     // The lists' models, by queue; a list lets go of its model when the model goes first.
     std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
     std::unique_ptr<MainMenu> m_menu;
-    std::unique_ptr<OutageNotices> m_outages;
-    // Reads the station's parts, so it goes before the station does.
-    std::unique_ptr<WebView> m_webView;
     StatusLine *m_status = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;
 };

@@ -11,7 +11,6 @@
 #include "reports/ui/frmrunreport.h"
 #include "settings/ui/frmsettings.h"
 #include "store/backup.h"
-#include "webview/webview.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,7 +21,7 @@ void frmMain::showAbout()
     frmSplashscreen about(this);
     about.setAdditionalInfo(QStringLiteral("COM Port: %1 - Settings: %2")
                                 .arg(runtimeSettings().Port)
-                                .arg(m_station->port().line().describe()));
+                                .arg(m_station.port().line().describe()));
     about.exec();
 }
 
@@ -44,7 +43,7 @@ void frmMain::showCallPoints()
 frmCallPoints &frmMain::callPointsWindow()
 {
     if (!m_callPointsWindow) {
-        m_callPointsWindow = new frmCallPoints(m_station->connection(), m_env.dialogs, this);
+        m_callPointsWindow = new frmCallPoints(m_station.connection(), m_env.dialogs, this);
         m_callPointsWindow->setAttribute(Qt::WA_DeleteOnClose);
         ScreenPlacement::placeBesideOwner(m_callPointsWindow);
     }
@@ -55,20 +54,20 @@ frmCallPoints &frmMain::callPointsWindow()
 void frmMain::runDisplayUpload()
 {
     frmCallPoints &window = callPointsWindow();
-    DisplayUpload({m_station->port(), m_station->settings(), m_station->store(), m_env.dialogs,
-                   m_station->connection(), m_env.clock, this})
+    DisplayUpload({m_station.port(), m_station.settings(), m_station.store(), m_env.dialogs,
+                   m_station.connection(), clock(), this})
         .run(window.uploadPanel(), window);
 }
 
 void frmMain::showReport(ReportKind kind)
 {
-    frmRunReport::open(this, kind, m_station->connection(), m_env.clock, m_env.dialogs);
+    frmRunReport::open(this, kind, m_station.connection(), clock(), m_env.dialogs);
 }
 
 void frmMain::showSettings()
 {
-    frmSettings settings(m_station->store(), m_station->connection(), m_env.clock, m_env.dialogs,
-                         m_env.programFolder, this);
+    frmSettings settings(m_station.store(), m_station.connection(), clock(), m_env.dialogs,
+                         m_station.programFolder(), this);
     connect(&settings, &frmSettings::applied, this, &frmMain::applySettings);
     ScreenPlacement::placeBesideOwner(&settings);
     settings.exec();
@@ -76,19 +75,12 @@ void frmMain::showSettings()
 
 void frmMain::applySettings()
 {
-    m_station->readSettings();
+    m_station.readSettings();
     applyViewTimers();
     TestAndOpenPort();
-    startWebView();
-    // After the web view, whose keys are read with the rest.
-    m_unusableSettings.say(m_station->store().unusableValues(), m_station->connection(),
-                           m_env.dialogs, m_env.clock);
-}
-
-void frmMain::startWebView()
-{
-    if (const auto problem = m_webView ? m_webView->apply(m_station->store()) : std::nullopt)
-        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Web View"), *problem);
+    m_station.applyServices();
+    // After the services, whose keys are read with the rest.
+    sayUnusableSettings(m_station.reportUnusableSettings());
 }
 
 void frmMain::runBackup()
@@ -101,8 +93,8 @@ void frmMain::runBackup()
                 .arg(error.description));
     };
     const Backup::Target target =
-        Backup::target(m_station->store().text(SettingsKey::BackupLocation), m_env.programFolder,
-                       m_env.clock.now().date());
+        Backup::target(m_station.store().text(SettingsKey::BackupLocation),
+                       m_station.programFolder(), clock().now().date());
     if (target.error)
         return fail(*target.error);
     if (QFileInfo::exists(target.path) &&
@@ -115,7 +107,7 @@ void frmMain::runBackup()
     }
     // Busy only while copying: the question above needs the ordinary pointer.
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto error = Backup::copyDatabase(m_station->connection(), target.path);
+    const auto error = Backup::copyDatabase(m_station.connection(), target.path);
     QApplication::restoreOverrideCursor();
     if (error)
         return fail(*error);

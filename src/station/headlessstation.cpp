@@ -1,0 +1,82 @@
+#include "headlessstation.h"
+
+#include "base/exitcode.h"
+#include "base/systemlog.h"
+#include "callstation.h"
+#include "terminationsignals.h"
+
+#include <QCoreApplication>
+
+namespace {
+
+QString receiverState(ReceiverPort::State state)
+{
+    switch (state) {
+    case ReceiverPort::State::Open:
+        return QStringLiteral("open");
+    case ReceiverPort::State::Lost:
+        return QStringLiteral("lost");
+    case ReceiverPort::State::Closed:
+        break;
+    }
+    return QStringLiteral("closed");
+}
+
+} // namespace
+
+HeadlessStation::HeadlessStation(CallStation &station, TerminationSignals &termination,
+                                 QObject *parent)
+    : QObject(parent), m_station(station)
+{
+    connect(&station.notices(), &StationNotices::posted, this, &HeadlessStation::log);
+    connect(&termination, &TerminationSignals::terminationRequested, this, &HeadlessStation::stop);
+    const auto showStatus = [this] {
+        if (m_station.isRunning())
+            m_systemd.status(status());
+    };
+    connect(&station, &CallStation::portLost, this, showStatus);
+    connect(&station, &CallStation::portBack, this, showStatus);
+    connect(&station, &CallStation::countsChanged, this, showStatus);
+}
+
+int HeadlessStation::exec()
+{
+    const QList<CallStation::Problem> problems = m_station.start();
+    for (const CallStation::Problem &problem : problems) {
+        const QString text = problem.title.isEmpty()
+                                 ? problem.text
+                                 : problem.title + QStringLiteral(": ") + problem.text;
+        SystemLog::write(problem.ends ? SystemLog::Priority::Error : SystemLog::Priority::Warning,
+                         text);
+    }
+    if (!m_station.isRunning())
+        return int(ExitCode::StartFailed);
+    SystemLog::write(SystemLog::Priority::Info,
+                     tr("Corvalo %1 records calls from %2 into %3.")
+                         .arg(QCoreApplication::applicationVersion(),
+                              m_station.port().line().device, m_station.databasePath()));
+    m_systemd.ready(status());
+    return QCoreApplication::exec();
+}
+
+QString HeadlessStation::status() const
+{
+    const auto &counts = m_station.dailyCounter().counts();
+    return QStringLiteral("Receiver %1 %2, %3 calls today")
+        .arg(m_station.port().line().device, receiverState(m_station.port().state()))
+        .arg(counts ? counts->standard + counts->assist : 0);
+}
+
+void HeadlessStation::log(const StationNotice &notice)
+{
+    if (!notice.text.isEmpty())
+        SystemLog::write(notice.level, notice.text);
+}
+
+void HeadlessStation::stop()
+{
+    m_systemd.stopping();
+    m_station.stop(QStringLiteral("Close Corvalo"));
+    SystemLog::write(SystemLog::Priority::Info, tr("Corvalo closed."));
+    QCoreApplication::exit(int(ExitCode::Stopped));
+}
