@@ -128,9 +128,11 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
                              .arg(QDir::toNativeSeparators(m_env.programFolder))});
     // Without its lock beside the database a station could run twice on it.
     if (lock != LockState::Taken) {
-        const QString text = tr("Corvalo cannot take its lock file %1, which keeps a second "
-                                "station off the same database.")
-                                 .arg(QDir::toNativeSeparators(m_lock.path()));
+        const QString text = lock == LockState::HeldByAnother
+                                 ? lockHeldText()
+                                 : tr("Corvalo cannot take its lock file %1, which keeps a "
+                                      "second station off the same database.")
+                                       .arg(QDir::toNativeSeparators(m_lock.path()));
         problems.append({Step::Lock, true, QString(), usable ? text : QString()});
     }
     return problems;

@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QSettings>
+#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -194,6 +195,47 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(site.audit(), started, 20000);
         terminate(station);
         QCOMPARE(site.audit(), started + QStringList{"Close Corvalo"});
+    }
+
+    // A web view that cannot start (off the loopback without a key, or its port taken by
+    // another program) keeps no box between the start and the first call recorded.
+    void webViewThatCannotStartHoldsNothingUp_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("portTaken");
+        QTest::addColumn<QString>("said");
+        QTest::newRow("off the loopback without a key")
+            << "0.0.0.0" << false << "listens on 0.0.0.0";
+        QTest::newRow("its port taken") << "127.0.0.1" << true << "cannot listen";
+    }
+
+    void webViewThatCannotStartHoldsNothingUp()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, portTaken);
+        QFETCH(QString, said);
+        Site site;
+        QTcpServer other;
+        QVERIFY(other.listen(QHostAddress::LocalHost));
+        if (!portTaken)
+            other.close();
+        {
+            QSettings settings(site.config() + QStringLiteral("/Corvalo/Corvalo.conf"),
+                               QSettings::IniFormat);
+            settings.setValue("Web/Enabled", "true");
+            settings.setValue("Web/Address", address);
+            settings.setValue("Web/Port", other.serverPort());
+        }
+        QProcess station;
+        site.start(station);
+        QVERIFY(site.receiver.write("NN0011\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            site.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+            (QList<QVariantList>{{"0011"}}), 20000);
+        const QStringList off = site.audit().filter(QStringLiteral("Web view off: "));
+        QCOMPARE(off.size(), 1);
+        QVERIFY2(off.first().contains(said), qPrintable(off.first()));
+        terminate(station);
     }
 
     void lockOfAKilledStationIsTakenOver()

@@ -81,6 +81,31 @@ private Q_SLOTS:
         QVERIFY(!station.window().receiverPort().isOpen());
     }
 
+    // A web view that cannot start holds nothing up: no box, calls recorded, and the band and
+    // the audit log say why it is off.
+    void webViewThatCannotStartIsSaidNotBoxed()
+    {
+        Station station;
+        station.settings.store()->setValue("Web/Enabled", "true");
+        station.settings.store()->setValue("Web/Address", "0.0.0.0");
+        QVERIFY(station.window().Load());
+        QVERIFY(station.dialogs.boxes.isEmpty());
+        auto *notice = station.child<QLabel>("lblNotice");
+        QVERIFY(notice && notice->isVisible());
+        QVERIFY2(notice->text().contains(QStringLiteral("Web view is off")) &&
+                     notice->text().contains(QStringLiteral("access key")),
+                 qPrintable(notice->text()));
+        QCOMPARE(station.audit().filter(QStringLiteral("Web view off: ")).size(), 1);
+        QVERIFY(station.receiver.write("NN0009\r"));
+        QTRY_COMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+                     (QList<QVariantList>{{"0009"}}));
+
+        // Set right, it runs, and the band lets go of it.
+        station.settings.store()->setValue("Web/Address", "127.0.0.1");
+        station.window().applySettings();
+        QVERIFY(!notice->text().contains(QStringLiteral("Web view")));
+    }
+
     // What the file holds, and what the refusal must name.
     void unusableDatabaseIsRefused_data()
     {

@@ -1,0 +1,224 @@
+// The program run without a window, as a service runs it: it records and cancels calls from
+// its pseudo-terminal, serves its health, tells systemd how it is doing, closes in order on
+// SIGTERM and ends with a failure when it cannot start.
+#include "base/exitcode.h"
+#include "pseudoterminal.h"
+#include "store/database.h"
+#include "testdatabase.h"
+
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QProcess>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QSocketNotifier>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+// Where systemd hears from a service: a datagram socket named by NOTIFY_SOCKET.
+class NotifySocket
+{
+public:
+    explicit NotifySocket(const QString &path) : m_path(path)
+    {
+        m_fd = ::socket(AF_UNIX, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(),
+                    std::min(size_t(name.size()), sizeof(address.sun_path) - 1));
+        if (::bind(m_fd, reinterpret_cast<const sockaddr *>(&address), sizeof(address)) != 0)
+            qFatal("cannot bind the notify socket");
+        m_notifier = std::make_unique<QSocketNotifier>(m_fd, QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char buffer[4096];
+            ssize_t size = 0;
+            while ((size = ::recv(m_fd, buffer, sizeof(buffer), 0)) > 0)
+                states += QString::fromUtf8(buffer, size).split(u'\n', Qt::SkipEmptyParts);
+        });
+    }
+    ~NotifySocket() { ::close(m_fd); }
+
+    QString path() const { return m_path; }
+    bool heard(const QString &state) const { return states.contains(state); }
+
+    QStringList states;
+
+private:
+    QString m_path;
+    int m_fd = -1;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+// A station's data folder and settings, and its receiver.
+class Service
+{
+public:
+    Service()
+    {
+        TestDatabase::createFile(Database::filePath(m_folder.path()));
+        QSettings settings(m_folder.filePath(QStringLiteral("config/Corvalo/Corvalo.conf")),
+                           QSettings::IniFormat);
+        settings.setValue("Serial/COM1", receiver.slavePath());
+        settings.setValue("Serial/ReceiverParity", "none");
+        settings.setValue("Web/Enabled", "true");
+        settings.setValue("Web/Port", webPort);
+    }
+
+    QString folder() const { return m_folder.path(); }
+
+    void start(QProcess &station, const QString &notifySocket = QString())
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        // No display at all: a station without a window needs none.
+        for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
+            env.remove(QLatin1String(name));
+        if (!notifySocket.isEmpty()) {
+            env.insert(QStringLiteral("NOTIFY_SOCKET"), notifySocket);
+            env.insert(QStringLiteral("WATCHDOG_USEC"), QStringLiteral("200000"));
+        }
+        station.setProcessEnvironment(env);
+        station.start(QStringLiteral(CORVALO_EXECUTABLE),
+                      {QStringLiteral("--headless"), QStringLiteral("--database"), folder()});
+        QVERIFY(station.waitForStarted());
+    }
+
+    QList<QVariantList> rows(const QString &sql)
+    {
+        return TestDatabase::rowsIn(Database::filePath(folder()), sql);
+    }
+
+    QStringList audit()
+    {
+        QStringList actions;
+        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
+            actions.append(row.value(0).toString());
+        return actions;
+    }
+
+    PseudoTerminal receiver;
+    quint16 webPort = freePort();
+
+private:
+    static quint16 freePort()
+    {
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        return probe.serverPort();
+    }
+
+    QTemporaryDir m_folder;
+};
+
+} // namespace
+
+class tst_Headless : public QObject
+{
+    Q_OBJECT
+
+    QNetworkAccessManager m_network;
+
+    int get(const QUrl &url, QJsonObject *body)
+    {
+        std::unique_ptr<QNetworkReply> reply(m_network.get(QNetworkRequest(url)));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(20000))
+            return 0;
+        *body = QJsonDocument::fromJson(reply->readAll()).object();
+        return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    }
+
+private Q_SLOTS:
+    void runsAsAServiceAndClosesInOrder()
+    {
+        Service service;
+        QTemporaryDir sockets;
+        NotifySocket systemd(sockets.filePath(QStringLiteral("notify")));
+        QProcess station;
+        station.setProcessChannelMode(QProcess::SeparateChannels);
+        service.start(station, systemd.path());
+
+        QTRY_VERIFY_WITH_TIMEOUT(systemd.heard(QStringLiteral("READY=1")), 20000);
+        QCOMPARE(service.audit(), QStringList{"Started Corvalo"});
+        const QString status = systemd.states.filter(QStringLiteral("STATUS=")).first();
+        QVERIFY2(status.contains(service.receiver.slavePath() + QStringLiteral(" open")),
+                 qPrintable(status));
+        // Alive from its event loop, at half the watchdog's interval.
+        QTRY_VERIFY_WITH_TIMEOUT(systemd.states.count(QStringLiteral("WATCHDOG=1")) >= 2, 20000);
+
+        QVERIFY(service.receiver.write("NA0012\rNN0003\r"));
+        QVERIFY(service.receiver.write("NC0012\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.rows(QStringLiteral("SELECT CallPointCode, CallEnd <> '1899-12-30 00:00:00' "
+                                        "FROM CallTransactions ORDER BY TransID")),
+            (QList<QVariantList>{{"0012", 1}, {"0003", 0}}), 20000);
+
+        QJsonObject health;
+        QCOMPARE(get(QUrl(QStringLiteral("http://127.0.0.1:%1/api/health").arg(service.webPort)),
+                     &health),
+                 200);
+        QCOMPARE(health[u"receiver"][u"state"].toString(), QStringLiteral("open"));
+
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
+        QCOMPARE(service.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
+        QTRY_VERIFY(systemd.heard(QStringLiteral("STOPPING=1")));
+        // Its log carries the priorities journald reads.
+        const QByteArray log = station.readAllStandardError();
+        QVERIFY2(log.contains("<6>"), log.constData());
+    }
+
+    // What ends the start is said at the error level, and the exit code says it failed.
+    void endsWithAFailureWhenItCannotStart_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QByteArray>("said");
+        QTest::newRow("damaged database") << "damaged" << QByteArray("<3>Unusable Database");
+        QTest::newRow("another station on the database")
+            << "locked" << QByteArray("<3>Another Corvalo station is running");
+    }
+
+    void endsWithAFailureWhenItCannotStart()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QByteArray, said);
+        Service service;
+        QProcess first;
+        if (failure == QLatin1String("damaged")) {
+            QFile file(Database::filePath(service.folder()));
+            QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write("not a database\n");
+        } else {
+            service.start(first);
+            QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        }
+        QProcess station;
+        service.start(station);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(station.exitCode(), int(ExitCode::StartFailed));
+        const QByteArray log = station.readAllStandardError();
+        QVERIFY2(log.contains(said), log.constData());
+        if (first.state() != QProcess::NotRunning) {
+            ::kill(pid_t(first.processId()), SIGTERM);
+            QVERIFY(first.waitForFinished(20000));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_Headless)
+#include "tst_headless.moc"
