@@ -18,7 +18,7 @@ packages=(
 # browser.
 test_packages=(
     poppler-utils
-    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3
+    dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3 systemd
     python3 chromium chromium-driver python3-selenium fonts-dejavu-core
 )
 

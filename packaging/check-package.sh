@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a configured build folder and checks it as a site would install
 # it: lintian without errors or warnings, the files and manual pages in place after unpacking
-# into an empty root, the menu entry and the AppStream metadata valid, and the unpacked program
-# answering --version and making its database in a data folder on its first start.
+# into an empty root, the menu entry and the AppStream metadata valid, the service's unit valid
+# with its settings file a conffile that sets nothing, the install script making the service's
+# user once and the shared folders, and the unpacked program answering --version and making its
+# database in a data folder on its first start.
 # Usage: check-package.sh BUILD [KEEP]: with KEEP, the checked package is left in that folder.
 set -euo pipefail
 
@@ -30,7 +32,7 @@ for file in usr/bin/corvalo usr/bin/corvalo-report usr/bin/corvalo-receiver-sim 
     usr/share/icons/hicolor/scalable/apps/$app.svg usr/share/icons/hicolor/48x48/apps/$app.png \
     usr/share/doc/corvalo/copyright usr/share/doc/corvalo/changelog.gz \
     usr/share/man/man1/corvalo.1.gz usr/share/man/man1/corvalo-report.1.gz \
-    usr/share/man/man1/corvalo-receiver-sim.1.gz; do
+    usr/share/man/man1/corvalo-receiver-sim.1.gz etc/corvalo/Corvalo/Corvalo.conf; do
     [ -e "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done
 desktop-file-validate "$root/usr/share/applications/$app.desktop"
@@ -38,16 +40,55 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml"
 dpkg-deb -e "$deb" "$work/control"
 grep -q '^Depends:.*libqt6core6' "$work/control/control"
 
-# The package's script makes the Backup folder as shared as the data folder, and opens one an
-# earlier version made for its first user only (here in a stand-in for /var/lib/corvalo).
+# The service: where systemd looks for a package's units, valid (verify only warns, so any word
+# from it fails the check; its manual page is looked up in the package), running the station
+# without a desktop as the package's user, with the settings file the package ships.
+unit=
+for folder in lib/systemd/system usr/lib/systemd/system; do
+    [ ! -e "$root/$folder/corvalo.service" ] || unit=$root/$folder/corvalo.service
+done
+[ -n "$unit" ] || { echo "missing from the package: corvalo.service" >&2; exit 1; }
+mkdir "$work/unit"
+sed "s|/usr/bin/corvalo|$root/usr/bin/corvalo|" "$unit" >"$work/unit/corvalo.service"
+verified=$(MANPATH=$root/usr/share/man systemd-analyze verify "$work/unit/corvalo.service" 2>&1) &&
+    [ -z "$verified" ] || { echo "systemd-analyze verify: $verified" >&2; exit 1; }
+for line in 'Type=notify' 'ExecStart=/usr/bin/corvalo --headless' 'WatchdogSec=30' 'User=corvalo' \
+    'Group=dialout' 'ProtectSystem=strict' 'ReadWritePaths=/var/lib/corvalo' \
+    'Environment=XDG_CONFIG_HOME=/etc/corvalo' 'WantedBy=multi-user.target'; do
+    grep -qx "$line" "$unit" || { echo "corvalo.service lacks $line" >&2; exit 1; }
+done
+grep -qx /etc/corvalo/Corvalo/Corvalo.conf "$work/control/conffiles" ||
+    { echo "the service's settings file is not a conffile" >&2; exit 1; }
+# Settings are read with QSettings, for which only ; starts a comment (# would start a key).
+if grep -Evn '^[[:space:]]*(;.*|\[[A-Za-z]+\])?$' "$root/etc/corvalo/Corvalo/Corvalo.conf"; then
+    echo "the shipped service settings set the lines above" >&2
+    exit 1
+fi
+
+# The package's script makes the service's user once, the Backup folder as shared as the data
+# folder, and opens one an earlier version made for its first user only (here in a stand-in for
+# /var/lib/corvalo, with the commands that change the system's users and services noting their
+# calls instead).
 shared=$work/shared
 mkdir -m 2775 "$shared"
 sed "s|/var/lib/corvalo|$shared|" "$work/control/postinst" >"$work/postinst"
-sh "$work/postinst" configure
+stubs=$work/stubs
+mkdir "$stubs"
+printf '#!/bin/sh\n[ "$1 $2" = "passwd corvalo" ] && [ -e "%s/made" ]\n' "$stubs" >"$stubs/getent"
+printf '#!/bin/sh\necho "$*" >>"%s/adduser.log"\ntouch "%s/made"\n' "$stubs" "$stubs" >"$stubs/adduser"
+for command in deb-systemd-helper deb-systemd-invoke systemctl; do
+    printf '#!/bin/sh\necho "%s $*" >>"%s/systemd.log"\n' "$command" "$stubs" >"$stubs/$command"
+done
+chmod +x "$stubs"/*
+PATH=$stubs:$PATH sh "$work/postinst" configure
 [ "$(stat -c %a "$shared/Backup")" = 2775 ] || { echo "postinst made Backup $(stat -c %a "$shared/Backup")" >&2; exit 1; }
+grep -qs -- '--system.*--home '"$shared"' --no-create-home --ingroup dialout.* corvalo$' "$stubs/adduser.log" ||
+    { echo "postinst made no user corvalo: $(cat "$stubs/adduser.log" 2>&1)" >&2; exit 1; }
 chmod 2755 "$shared/Backup"
-sh "$work/postinst" configure
+PATH=$stubs:$PATH sh "$work/postinst" configure 1.9.0
 [ "$(stat -c %a "$shared/Backup")" = 2775 ] || { echo "postinst left Backup $(stat -c %a "$shared/Backup")" >&2; exit 1; }
+[ "$(wc -l <"$stubs/adduser.log")" = 1 ] || { echo "postinst made the user corvalo again" >&2; exit 1; }
+! grep -q enable "$stubs/systemd.log" || { echo "postinst enabled the service" >&2; exit 1; }
 
 version=$(dpkg-deb -f "$deb" Version)
 answer=$("$root/usr/bin/corvalo" --version)

@@ -1,11 +1,12 @@
 #pragma once
 
-// The settings window on a real settings store, a database in a temporary folder and a
-// program folder of its own.
+// The settings window on a real settings store, a database in a temporary folder, a program
+// folder and a configuration folder (for the autostart entry) of its own.
 #include "manualclock.h"
 #include "scripteddialogs.h"
 #include "settings/ui/frmsettings.h"
 #include "station/settingsstore.h"
+#include "testconfigfolder.h"
 #include "testdatabase.h"
 #include "testsettings.h"
 
@@ -23,6 +24,7 @@ struct SettingsWindowFixture
         return window;
     }
 
+    TestConfigFolder config;
     TestSettings settings;
     TestDatabase db;
     QTemporaryDir program;

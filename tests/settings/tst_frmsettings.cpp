@@ -1,8 +1,10 @@
+#include "settings/autostartentry.h"
 #include "settings/clssettings.h"
 #include "settingswindowfixture.h"
 #include "store/backup.h"
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -20,6 +22,21 @@ struct Fixture : SettingsWindowFixture
     QString text(frmSettings &window, const char *name)
     {
         return window.findChild<QLineEdit *>(QLatin1String(name))->text();
+    }
+
+    QString autostartFile() const { return config.path() + "/autostart/corvalo.desktop"; }
+
+    // The program the autostart entry starts, as its Exec line gives it.
+    QString autostartExec() const
+    {
+        QFile file(autostartFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            if (line.startsWith("Exec="))
+                return QString::fromUtf8(line.mid(5));
+        }
+        return QString();
     }
 
     QStringList audit()
@@ -251,6 +268,63 @@ private Q_SLOTS:
         QVERIFY(!window->apply());
         QCOMPARE(f.dialogs.boxes.size(), 1);
         QVERIFY(f.dialogs.boxes.first().text.contains("longer than 25 characters"));
+    }
+
+    // The box shows whether the entry is there when the window opens.
+    void startAtLoginShowsTheEntry()
+    {
+        Fixture f;
+        QVERIFY(!child<QCheckBox>(*f.open(), "chkStartAtLogin")->isChecked());
+        QCOMPARE(AutostartEntry(QCoreApplication::applicationFilePath()).setEnabled(true),
+                 std::nullopt);
+        QVERIFY(child<QCheckBox>(*f.open(), "chkStartAtLogin")->isChecked());
+    }
+
+    // Ticked and applied, the user's autostart entry starts this program; unticked and
+    // applied, it is gone.
+    void startAtLoginWritesAndRemovesTheEntry()
+    {
+        Fixture f;
+        auto window = f.open();
+        auto *box = child<QCheckBox>(*window, "chkStartAtLogin");
+        QCOMPARE(box->text(), QStringLiteral("Start Corvalo when I log in"));
+        box->click();
+        child<QPushButton>(*window, "cmdSave")->click();
+        QVERIFY(QFile::exists(f.autostartFile()));
+        QCOMPARE(f.autostartExec(),
+                 AutostartEntry::execValue(QCoreApplication::applicationFilePath()));
+
+        box->click();
+        child<QPushButton>(*window, "cmdSave")->click();
+        QVERIFY(!QFile::exists(f.autostartFile()));
+        QVERIFY(f.dialogs.boxes.isEmpty());
+    }
+
+    // The entry cannot be written: the window says so and stays open, the other settings
+    // stored; once it can, Ok writes it and closes.
+    void failedStartAtLoginIsSaidAndKeepsTheWindow()
+    {
+        Fixture f;
+        const QString blocking = f.config.path() + "/autostart";
+        QVERIFY(QFile(blocking).open(QIODevice::WriteOnly));
+        auto window = f.open();
+        child<QCheckBox>(*window, "chkStartAtLogin")->click();
+        child<QLineEdit>(*window, "txtAutoRemoveCall")->setText("9");
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isVisible());
+        QCOMPARE(f.dialogs.boxes.size(), 1);
+        QCOMPARE(f.dialogs.boxes.first().icon, Dialogs::Icon::Exclamation);
+        const QString said = f.dialogs.boxes.first().text;
+        QVERIFY2(said.startsWith("Starting Corvalo when you log in could not be changed") &&
+                     said.contains(blocking),
+                 qPrintable(said));
+        QCOMPARE(f.settings.store()->value("Settings/AutoRemoveCall").toString(),
+                 QStringLiteral("9"));
+
+        QVERIFY(QFile::remove(blocking));
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isHidden());
+        QVERIFY(QFile::exists(f.autostartFile()));
     }
 
     void sizeIsFixedOnceAtLoad()

@@ -11,6 +11,7 @@
 #include "webviewpanel.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QGuiApplication>
@@ -96,7 +97,8 @@ const std::array<WaitingThresholdField, 4> waitingThresholdFields = {{
 frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
                          Dialogs &dialogs, const QString &programFolder, QWidget *parent)
     : QDialog(parent), m_store(store), m_conn(conn), m_clock(clock), m_dialogs(dialogs),
-      m_defaultBackupFolder(Backup::defaultFolder(programFolder))
+      m_defaultBackupFolder(Backup::defaultFolder(programFolder)),
+      m_autostart(QCoreApplication::applicationFilePath())
 {
     setObjectName(QStringLiteral("frmSettings"));
     setWindowTitle(tr("Settings"));
@@ -162,6 +164,11 @@ QWidget *frmSettings::createDisplayPanel()
         txtWaiting[i] = numberBox(field.box, panel);
         form->addRow(tr(field.label), secondsRow(txtWaiting[i]));
     }
+
+    form->addRow(heading(tr("Start-up"), panel));
+    chkStartAtLogin = new QCheckBox(tr("Start Corvalo when I log in"), panel);
+    chkStartAtLogin->setObjectName(QStringLiteral("chkStartAtLogin"));
+    form->addRow(chkStartAtLogin);
     return panel;
 }
 
@@ -255,6 +262,7 @@ void frmSettings::load()
         const WaitingThresholdField &field = waitingThresholdFields[i];
         showStored(txtWaiting[i], shown(field.key, defaults.*field.field));
     }
+    chkStartAtLogin->setChecked(m_autostart.isEnabled());
     showStored(txtPort, shown(SettingsKey::Port, defaults.Port));
     chkPlayAlertSound->setChecked(m_store.flag(SettingsKey::AlertSound, defaults.AlertSound));
     chkPlayNormalSound->setChecked(m_store.flag(SettingsKey::NormalSound, defaults.NormalSound));
@@ -307,6 +315,7 @@ bool frmSettings::apply()
     m_webPanel->save();
 
     Q_EMIT applied();
+    const bool startAtLoginApplied = applyStartAtLogin();
 
     clsSettings zoneNames;
     zoneNames.Init(m_conn);
@@ -320,7 +329,20 @@ bool frmSettings::apply()
                           tr("The zone names could not be saved: %1. The other settings are "
                              "stored; the zone names stay in this window to try again.")
                               .arg(zoneNames.lastError()));
-    return saved;
+    return saved && startAtLoginApplied;
+}
+
+// Writes the autostart entry while the box is ticked (so it starts this program), removes it
+// while not.
+bool frmSettings::applyStartAtLogin()
+{
+    const std::optional<QString> error = m_autostart.setEnabled(chkStartAtLogin->isChecked());
+    if (error)
+        m_dialogs.message(Dialogs::Icon::Exclamation, windowTitle(),
+                          tr("Starting Corvalo when you log in could not be changed: %1. The "
+                             "other settings are stored.")
+                              .arg(*error));
+    return !error;
 }
 
 void frmSettings::showZoneRows(bool visible)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "settings/autostartentry.h"
+
 #include <QDialog>
 #include <QSqlDatabase>
 
@@ -25,7 +27,8 @@ public:
     frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
                 Dialogs &dialogs, const QString &programFolder, QWidget *parent = nullptr);
 
-    // Stores everything; false, after saying why, when the zone names could not be saved.
+    // Stores everything; false, after saying why, when the zone names could not be saved or the
+    // start at log-in could not be changed.
     bool apply();
 
 Q_SIGNALS:
@@ -41,6 +44,7 @@ private:
     QWidget *createSoundPanel();
     QWidget *createBackupPanel();
     void load();
+    bool applyStartAtLogin();
     void fixSize();
     void showZoneRows(bool visible);
     bool backupBoxHoldsDefault() const;
@@ -52,6 +56,8 @@ private:
     const Clock &m_clock;
     Dialogs &m_dialogs;
     QString m_defaultBackupFolder;
+    // Starts this program when the user logs in.
+    const AutostartEntry m_autostart;
 
     QTabWidget *TabStrip1 = nullptr;
     QLineEdit *txtAutoRemoveCall = nullptr;
@@ -59,6 +65,7 @@ private:
     QLineEdit *txtStatusRefreshTime = nullptr;
     // The waiting thresholds, in the order of waitingThresholdFields.
     std::array<QLineEdit *, 4> txtWaiting = {};
+    QCheckBox *chkStartAtLogin = nullptr;
     QLineEdit *txtPort = nullptr;
     std::array<QRadioButton *, 3> optWriteDisplay = {};
     QLineEdit *txtPortRodar = nullptr;
