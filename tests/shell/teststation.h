@@ -62,6 +62,12 @@ struct Station
         TestDatabase::addCallPoint(Database::filePath(folder.path()), number, name);
     }
 
+    // Done to the database file as another program would.
+    void execute(const QString &sql)
+    {
+        TestDatabase::executeIn(Database::filePath(folder.path()), sql);
+    }
+
     QStringList audit()
     {
         QStringList actions;

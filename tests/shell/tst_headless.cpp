@@ -103,7 +103,8 @@ public:
     QStringList audit()
     {
         QStringList actions;
-        for (const auto &row : rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
+        for (const auto &row :
+             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
             actions.append(row.value(0).toString());
         return actions;
     }

@@ -45,18 +45,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("key");
         QTest::addColumn<QString>("value");
-        QTest::addColumn<int>("box"); // the box that stands when the request comes
+        QTest::addColumn<QString>("sql"); // done to the database before the start
+        QTest::addColumn<int>("box");     // the box that stands when the request comes
         QTest::addColumn<QStringList>("audit");
 
         // The boxes stand once the receiver is open (or tried again) and the start logged.
         const QString port = QStringLiteral("/dev/corvalo-no-such-port");
         const QStringList lost{QStringLiteral("Receiver port lost: ") + port, "Started Corvalo",
                                "Close Corvalo"};
-        QTest::newRow("the port's own box") << "Serial/COM1" << port << 1 << lost;
-        QTest::newRow("Port Error") << "Serial/COM1" << port << 2 << lost;
+        QTest::newRow("the port's own box") << "Serial/COM1" << port << "" << 1 << lost;
+        QTest::newRow("Port Error") << "Serial/COM1" << port << "" << 2 << lost;
+        QTest::newRow("the schema updated")
+            << ""
+            << ""
+            << "DROP TABLE Settings" << 1 << QStringList{"Started Corvalo", "Close Corvalo"};
         QTest::newRow("an unusable setting")
             << "Settings/AutoRemoveCall"
-            << "abc" << 1
+            << "abc"
+            << "" << 1
             << QStringList{"Started Corvalo", "AutoRemoveCall='abc' unusable, using 1",
                            "Close Corvalo"};
     }
@@ -65,10 +71,14 @@ private Q_SLOTS:
     {
         QFETCH(QString, key);
         QFETCH(QString, value);
+        QFETCH(QString, sql);
         QFETCH(int, box);
         QFETCH(QStringList, audit);
         Station station;
-        station.settings.store()->setValue(key, value);
+        if (!key.isEmpty())
+            station.settings.store()->setValue(key, value);
+        if (!sql.isEmpty())
+            station.execute(sql);
         station.dialogs.whileMessageOpen = [&station, box] {
             if (station.dialogs.boxes.size() == box)
                 station.window().requestTermination();

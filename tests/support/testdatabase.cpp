@@ -94,6 +94,19 @@ QList<QVariantList> TestDatabase::rowsIn(const QString &path, const QString &sql
     return result;
 }
 
+void TestDatabase::executeIn(const QString &path, const QString &sql)
+{
+    const QString connection = uniqueName();
+    {
+        QSqlDatabase conn =
+            QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), connection);
+        conn.setDatabaseName(path);
+        if (conn.open())
+            QSqlQuery(conn).exec(sql);
+    }
+    QSqlDatabase::removeDatabase(connection);
+}
+
 void TestDatabase::addCallPoint(const QString &path, const QString &number, const QString &name)
 {
     const QString connection = uniqueName();

@@ -32,6 +32,8 @@ public:
     // nothing while the file or its tables are missing.
     static QList<QVariantList> rowsIn(const QString &path, const QString &sql);
 
+    // Runs a statement on the database file at `path`, as another program would.
+    static void executeIn(const QString &path, const QString &sql);
     // Names a call point in the database file at `path`, as the call point window would.
     static void addCallPoint(const QString &path, const QString &number, const QString &name);
 
