@@ -1,17 +1,18 @@
 #pragma once
 
-#include "engineview.h"
+#include "livecallsview.h"
+#include "station/callstation.h"
 #include "station/stationservice.h"
 #include "webviewserver.h"
 
-class CallStation;
-
 // The web view of a running station, one of its services: started, restarted or stopped as the
-// settings say.
+// settings say. It reads the station's copy of its live calls.
 class WebView final : public StationService
 {
 public:
-    explicit WebView(const CallStation &station) : m_view(station), m_server(m_view) {}
+    explicit WebView(const CallStation &station)
+        : m_view(station.calls(), station.clock()), m_server(m_view)
+    {}
 
     QString name() const override { return QStringLiteral("Web view"); }
     std::optional<QString> apply(const SettingsStore &store) override;
@@ -20,6 +21,6 @@ public:
     WebViewServer &server() { return m_server; }
 
 private:
-    EngineView m_view;
+    LiveCallsView m_view;
     WebViewServer m_server;
 };

@@ -1,10 +1,11 @@
 #include "intake/clsqueueitems.h"
 #include "runningstation.h"
 #include "station/settingsstore.h"
+#include "station/stationengine.h"
 #include "testsettings.h"
 #include "webview/accesskey.h"
 #include "webview/cappedtcpserver.h"
-#include "webview/engineview.h"
+#include "webview/livecallsview.h"
 #include "webview/webview.h"
 #include "webview/webviewserver.h"
 
@@ -66,7 +67,7 @@ private:
             QVERIFY(joined.wait());
         }
 
-        EngineView view{engine};
+        LiveCallsView view{engine.calls(), clock};
         WebViewServer server{view};
     };
 
@@ -266,7 +267,7 @@ private Q_SLOTS:
         QCOMPARE(h[u"database"][u"heldWrites"].toInt(), 0);
         QVERIFY(!h[u"version"].toString().isEmpty());
 
-        station.engine.port().close();
+        station.engine.closeReceiver();
         const Reply closed = get(station.url(QStringLiteral("/api/health")));
         QCOMPARE(closed.status, 503);
         QCOMPARE(QJsonDocument::fromJson(closed.body)[u"receiver"][u"state"].toString(),
@@ -292,7 +293,7 @@ private Q_SLOTS:
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
-        QCOMPARE(station.engine.queue().Count(clsQueueItems::NormalQueue), 0);
+        QCOMPARE(station.engine.calls().count(clsQueueItems::NormalQueue), 0);
     }
 
     void pushesEveryChangeToOpenPages()
@@ -310,11 +311,12 @@ private Q_SLOTS:
         QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0007\""));
 
         // A call passing its thresholds changes nothing in the queue, yet the pages hear of it.
-        station.engine.settings().NormalReminderAfter = 10;
-        station.engine.settings().NormalEscalateAfter = 20;
+        station.settings.store()->setValue("Settings/NormalReminderAfter", "10");
+        station.settings.store()->setValue("Settings/NormalEscalateAfter", "20");
+        station.engine.readSettings();
         for (const QByteArray state : {"\"state\":\"reminder\"", "\"state\":\"escalated\""}) {
             station.clock.advance(10);
-            station.engine.waitingAlarms().check();
+            station.engine.onEngine([](StationEngine &engine) { engine.waitingAlarms().check(); });
             QTRY_VERIFY((stream += page.readAll()).contains(state));
         }
 
