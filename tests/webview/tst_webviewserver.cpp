@@ -9,6 +9,7 @@
 #include "webview/webview.h"
 #include "webview/webviewserver.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -18,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -323,6 +325,37 @@ private Q_SLOTS:
         page.disconnectFromHost();
         QTRY_COMPARE(station.server.viewerCount(), 0);
         station.send("NC0007\r"); // nobody to write to: nothing breaks
+    }
+
+    // Calls that come together reach a page together, as what changed, not the whole state.
+    void aBurstReachesPagesAsOneChange()
+    {
+        Station station;
+        QVERIFY(!station.start());
+        QTcpSocket page;
+        station.openEvents(page);
+        QByteArray stream;
+        QTRY_VERIFY((stream += page.readAll()).contains("event: state"));
+
+        QByteArray burst;
+        for (int number = 1; number <= 40; ++number)
+            burst += QStringLiteral("NN%1\r").arg(number, 4, 10, QLatin1Char('0')).toLatin1();
+        QVERIFY(station.receiver.write(burst));
+        // The engine takes them all before this thread hears of any.
+        const auto queued = [&station] {
+            return station.engine.onEngine([](StationEngine &engine) {
+                return engine.queue().Count(clsQueueItems::NormalQueue);
+            });
+        };
+        const QDeadlineTimer limit(std::chrono::seconds(60));
+        while (queued() < 40 && !limit.hasExpired())
+            QThread::msleep(10);
+        QCOMPARE(queued(), 40);
+
+        QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0040\""));
+        QCOMPARE(stream.count("event: changes"), 1);
+        QCOMPARE(stream.count("event: state"), 1);
+        QCOMPARE(stream.count("\"number\""), 40);
     }
 
     void oversizedRequestIsDropped()
