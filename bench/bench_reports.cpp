@@ -102,7 +102,7 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
     ReportResult result = runReportQuery(conn, parameters);
     result.table.rows.resize(std::min<qsizetype>(result.table.rows.size(), 10000));
     const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result.table), {}, LastCall);
+        ReportDocument::make(parameters, std::move(result), {}, LastCall);
 
     QElapsedTimer timer;
     timer.start();

@@ -85,6 +85,8 @@ QString reportStatement(ReportKind kind)
         return CallPointsStatement;
     case ReportKind::AppActivity:
         return AuditStatement;
+    case ReportKind::ResponseTimes:
+        return responseTimesStatement();
     }
     return {};
 }
@@ -94,6 +96,7 @@ void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters)
     const ReportPeriod &period = parameters.period;
     const std::pair<const char *, QString> values[] = {
         {":from", period.fromText()},
+        {":previousFrom", period.previous().fromText()},
         {":to", period.toText()},
         {":toWholeSecond", period.toWholeSecondLimit()},
         {":startLimit", period.startLimit()},
@@ -150,6 +153,10 @@ QVariant ReportTable::value(int row, const QString &name) const
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters)
 {
     ReportResult result;
+    if (parameters.kind == ReportKind::ResponseTimes) {
+        result.responseTimes = ResponseTimes::compute(conn, parameters, &result.error);
+        return result;
+    }
     if (!Database::ensureOpen(conn)) {
         result.error = conn.lastError().text();
         return result;
