@@ -15,8 +15,8 @@ struct ReportParameters
     ReportKind kind = ReportKind::CallPointList;
     ReportPeriod period;
     CallTypeFilter callType = CallTypeFilter::All;
-    QString callPointNumber;   // Call Point Activity only
-    ResponseSettings response; // Response Times only
+    QString callPointNumber;        // Call Point Activity only
+    ResponseSettings response = {}; // Response Times only
 };
 
 // The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime
