@@ -43,6 +43,9 @@ struct ReportResult
 // The statement of a report, with its named placeholders.
 QString reportStatement(ReportKind kind);
 
+// The report's values by their placeholders (":from"), for every statement of the reports.
+QList<std::pair<QString, QString>> reportParameterValues(const ReportParameters &parameters);
+
 // Binds the report's values to the placeholders its prepared statement uses.
 void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);
 

@@ -2,16 +2,18 @@
 
 #include "reportquery.h"
 #include "store/database.h"
+#include "store/sqliterows.h"
 #include "store/storedtime.h"
 
-#include <QHash>
 #include <QLocale>
 #include <QSqlError>
-#include <QSqlQuery>
 
 #include <algorithm>
 #include <limits>
 #include <span>
+#include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -54,15 +56,15 @@ qint64 daysFromCivil(qint64 year, qint64 month, qint64 day)
 }
 
 // Stored text "yyyy-MM-dd HH:mm:ss" read by position: a report reads it for every call.
-std::optional<WallTime> wallTime(QStringView text)
+std::optional<WallTime> wallTime(std::string_view text)
 {
     if (text.size() < 19)
         return std::nullopt;
     bool ok = true;
-    const auto number = [&text, &ok](int from, int length) {
+    const auto number = [&text, &ok](size_t from, size_t length) {
         int result = 0;
-        for (int i = from; i < from + length; ++i) {
-            const int digit = text[i].unicode() - '0';
+        for (size_t i = from; i < from + length; ++i) {
+            const int digit = text[i] - '0';
             ok = ok && digit >= 0 && digit <= 9;
             result = result * 10 + digit;
         }
@@ -155,8 +157,9 @@ class Tally
 public:
     Tally(ResponseTimes &report, const ReportPeriod &period)
         : m_report(report), m_target(report.settings.targetSeconds),
-          m_from(WallTime::of(period.from)), m_limit(*wallTime(period.toWholeSecondLimit())),
-          m_fromText(period.fromText())
+          m_from(WallTime::of(period.from)),
+          m_limit(*wallTime(period.toWholeSecondLimit().toStdString())),
+          m_fromText(period.fromText().toStdString())
     {
         for (qint64 day = m_from.day;
              m_from.seconds() < m_limit.seconds() && day * SecondsOfDay < m_limit.seconds(); ++day)
@@ -170,7 +173,9 @@ public:
         m_report.shifts.append(group(QStringLiteral("Outside the shifts")));
     }
 
-    void add(const QString &number, const QString &name, const QString &start, const QString &end)
+    // The columns of a call as stored, in UTF-8.
+    void add(std::string_view number, std::string_view name, std::string_view start,
+             std::string_view end)
     {
         const std::optional<WallTime> started = wallTime(start);
         const bool current = started ? started->seconds() >= m_from.seconds() : start >= m_fromText;
@@ -189,7 +194,7 @@ public:
         count(period.calls, seconds, m_target);
         if (seconds > m_longest[size_t(current)]) {
             m_longest[size_t(current)] = seconds;
-            period.calls.longestCallPoint = name.isEmpty() ? number : name;
+            period.calls.longestCallPoint = QString::fromUtf8(name.empty() ? number : name);
             period.calls.longestStart = started->dateTime();
         }
         if (!current) {
@@ -214,6 +219,8 @@ public:
 
     void finish()
     {
+        for (size_t room = 0; room < m_rooms.size(); ++room)
+            m_rooms[room].name = QString::fromUtf8(m_roomNames[room]);
         std::vector<qint32> buffer;
         rank(m_report.previous.calls, m_previousLengths);
         rankGroups(
@@ -246,16 +253,18 @@ public:
 
 private:
     // A call point by its number; its name is the one stored with its latest call so far.
-    qint32 room(const QString &number, const QString &name)
+    qint32 room(std::string_view number, std::string_view name)
     {
-        const auto found = m_roomIndex.constFind(number);
-        if (found != m_roomIndex.constEnd()) {
-            m_rooms[size_t(*found)].name = name;
-            return *found;
+        m_key.assign(number);
+        const auto found = m_roomIndex.find(m_key);
+        if (found != m_roomIndex.end()) {
+            m_roomNames[size_t(found->second)].assign(name);
+            return found->second;
         }
         const auto index = qint32(m_rooms.size());
-        m_roomIndex.insert(number, index);
-        m_rooms.push_back(group(number, name));
+        m_roomIndex.emplace(m_key, index);
+        m_rooms.push_back(group(QString::fromUtf8(number)));
+        m_roomNames.emplace_back(name);
         return index;
     }
 
@@ -263,13 +272,15 @@ private:
     const qint32 m_target;
     const WallTime m_from;
     const WallTime m_limit;
-    const QString m_fromText;
-    const QString m_zeroText = StoredTime::toText(StoredTime::zero());
+    const std::string m_fromText;
+    const std::string m_zeroText = StoredTime::toText(StoredTime::zero()).toStdString();
     std::array<qint64, 2> m_longest{{0, 0}}; // previous, current
     std::vector<MeasuredCall> m_calls;
     std::vector<qint32> m_previousLengths;
     std::vector<ResponseGroup> m_rooms;
-    QHash<QString, qint32> m_roomIndex;
+    std::vector<std::string> m_roomNames; // as stored with each call point's latest call
+    std::unordered_map<std::string, qint32> m_roomIndex;
+    std::string m_key; // a call's number, in a buffer used again
 };
 
 } // namespace
@@ -294,23 +305,17 @@ ResponseTimes::compute(QSqlDatabase &conn, const ReportParameters &parameters, Q
     report.settings = parameters.response;
     report.current.range = parameters.period;
     report.previous.range = parameters.period.previous();
-    QSqlQuery query(conn);
-    query.setForwardOnly(true);
-    if (!query.prepare(responseTimesStatement())) {
-        *error = query.lastError().text();
-        return std::nullopt;
-    }
-    bindReportParameters(query, parameters);
-    if (!query.exec()) {
-        *error = query.lastError().text();
-        return std::nullopt;
-    }
+    // Straight from SQLite: through QtSql a year of a million calls takes three times as long.
+    SqliteRows rows(conn, responseTimesStatement(), reportParameterValues(parameters));
+    const auto column = [&rows](int index) {
+        const QByteArrayView text = rows.text(index);
+        return std::string_view(text.data(), size_t(text.size()));
+    };
     Tally tally(report, parameters.period);
-    while (query.next())
-        tally.add(query.value(0).toString(), query.value(1).toString(), query.value(2).toString(),
-                  query.value(3).toString());
-    if (query.lastError().isValid()) {
-        *error = query.lastError().text();
+    while (rows.next())
+        tally.add(column(0), column(1), column(2), column(3));
+    if (!rows.error().isEmpty()) {
+        *error = rows.error();
         return std::nullopt;
     }
     tally.finish();

@@ -66,8 +66,9 @@ struct ResponseTimes
     QList<ResponseGroup> mostWaiting;    // most total response time first
     QList<ResponseGroup> mostOverTarget; // most calls over the target first; none without
 
-    // Runs the report's one query, forward only over the start index, and groups the calls in
-    // one pass. Nothing, and the reason in `error`, when the query fails.
+    // Reads the calls with the report's one statement, forward only over the start index and
+    // straight from SQLite, and groups them in one pass. Nothing, and the reason in `error`,
+    // when the query fails.
     static std::optional<ResponseTimes> compute(QSqlDatabase &conn,
                                                 const ReportParameters &parameters, QString *error);
 };
