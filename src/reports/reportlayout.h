@@ -75,5 +75,7 @@ ReportLayout callActivity();
 ReportLayout callStatistics();
 ReportLayout applicationActivity();
 ReportLayout callPoints();
+// The headers and footers of Response Times; its figures and charts are blocks of their own.
+ReportLayout responseTimes();
 
 } // namespace ReportLayouts

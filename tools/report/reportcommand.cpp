@@ -7,6 +7,7 @@
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
+#include "reports/responsesettings.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 
@@ -87,7 +88,32 @@ struct Options
                            QStringLiteral("file")};
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("Write the rows to a CSV file."),
                            QStringLiteral("file")};
+    QCommandLineOption target{QStringLiteral("target"),
+                              QStringLiteral("For response-times: the target in seconds (default: "
+                                             "the setting Reports/ResponseTarget, else 120)."),
+                              QStringLiteral("seconds")};
 };
+
+// What Response Times measures against: the stored settings, and --target before them. A
+// stored value it cannot use is said on standard error, and its default used.
+std::optional<ResponseSettings> responseSettings(const QCommandLineParser &parser,
+                                                 const Options &options)
+{
+    QList<UnusableSetting> unusable;
+    ResponseSettings settings = ResponseSettings::read(SettingsStore(), &unusable);
+    if (parser.isSet(options.target)) {
+        const auto target = ResponseSettings::targetFromText(parser.value(options.target));
+        if (!target)
+            return std::nullopt;
+        settings.targetSeconds = *target;
+        unusable.removeIf([](const UnusableSetting &value) {
+            return value.key == ResponseKey::Target; // not used
+        });
+    }
+    for (const UnusableSetting &value : unusable)
+        errors() << "corvalo-report: " << value.text() << Qt::endl;
+    return settings;
+}
 
 // The range from --from and --to, or from --period.
 std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Options &options,
@@ -160,7 +186,7 @@ int run(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("report"), reportNames());
     const Options options;
     parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
-                       options.database, options.pdf, options.csv});
+                       options.database, options.pdf, options.csv, options.target});
     if (!parser.parse(arguments))
         return fail(UsageError, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -186,6 +212,17 @@ int run(const QStringList &arguments)
         return fail(UsageError, QStringLiteral("activity needs --call-point"));
     if (!parser.isSet(options.pdf) && !parser.isSet(options.csv))
         return fail(UsageError, QStringLiteral("give --pdf FILE and/or --csv FILE"));
+    if (*kind != ReportKind::ResponseTimes && parser.isSet(options.target))
+        return fail(UsageError, QStringLiteral("--target is for response-times only"));
+    ResponseSettings response;
+    if (*kind == ReportKind::ResponseTimes) {
+        const auto settings = responseSettings(parser, options);
+        if (!settings)
+            return fail(UsageError, QStringLiteral("--target takes a whole number of seconds "
+                                                   "from 1 to %1")
+                                        .arg(ResponseSettings::LongestTargetSeconds));
+        response = *settings;
+    }
     const auto number = CallPointNumber::normalised(parser.value(options.callPoint));
     if (parser.isSet(options.callPoint) && !number)
         return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
@@ -201,7 +238,7 @@ int run(const QStringList &arguments)
     if (!connection.isOpen())
         return fail(DatabaseError, QStringLiteral("cannot open the database %1").arg(path));
 
-    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString())};
+    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString()), response};
     if (*kind != ReportKind::CallPointList) {
         QString error;
         const auto range = period(parser, options, connection.connection(), &error);
@@ -214,7 +251,7 @@ int run(const QStringList &arguments)
     if (!result.ok())
         return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
     const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result.table),
+        ReportDocument::make(parameters, std::move(result),
                              callPointText(connection.connection(), parameters.callPointNumber),
                              QDateTime::currentDateTime());
     QString error;
