@@ -27,6 +27,8 @@ struct RuntimeSettings
     qint32 NormalEscalateAfter = 300;
     qint32 AssistReminderAfter = 30;
     qint32 AssistEscalateAfter = 120;
+    // Below this much free space on the database's disk, in megabytes, the station warns.
+    qint32 LowDiskWarningMB = 200;
 
     // Intervals of the main window's timers; zero stops a timer.
     std::chrono::milliseconds clearMessageInterval() const { return seconds(StatusRefreshTime); }

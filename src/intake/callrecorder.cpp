@@ -155,6 +155,10 @@ std::vector<RecordWrite> CallRecorder::takeHeld()
 
 bool CallRecorder::execute(Write &write)
 {
+    if (m_file && !m_file->isStillThere()) {
+        m_lastError = m_file->lostText();
+        return false;
+    }
     if (!Database::ensureOpen(m_conn)) {
         m_lastError = m_conn.lastError().text();
         return false;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clsqueueitem.h"
+#include "store/databasefile.h"
 #include "store/recordwrite.h"
 
 #include <QObject>
@@ -40,6 +41,8 @@ public:
     explicit CallRecorder(QObject *parent = nullptr);
 
     void setConnection(const QSqlDatabase &conn) { m_conn = conn; }
+    // The file the connection opened: once it is gone, writes are held, not made into it.
+    void setDatabaseFile(const DatabaseFile *file) { m_file = file; }
 
     // Adds the row of a new call; the row's TransID is set once it is written.
     std::shared_ptr<CallRow> OpenTransaction(const clsQueueItem &item);
@@ -75,6 +78,7 @@ private:
     void holdBatch();
 
     QSqlDatabase m_conn;
+    const DatabaseFile *m_file = nullptr;
     std::deque<Write> m_pending;
     bool m_batchOpen = false;
     bool m_inTransaction = false;

@@ -74,6 +74,11 @@ void CallStation::follow(const StationEngine &engine)
     connect(&engine, &StationEngine::recordingRecovered, this, &CallStation::recordingRecovered,
             queued);
     connect(&engine, &StationEngine::countsChanged, this, &CallStation::countsChanged, queued);
+    connect(&engine, &StationEngine::diskSpaceLow, this, &CallStation::diskSpaceLow, queued);
+    connect(&engine, &StationEngine::diskSpaceRecovered, this, &CallStation::diskSpaceRecovered,
+            queued);
+    connect(&engine, &StationEngine::databaseFileLost, this, &CallStation::databaseFileLost,
+            queued);
     connect(&engine, &StationEngine::journalReplayed, this, &CallStation::journalReplayed, queued);
     connect(&engine, &StationEngine::closingWait, this, &CallStation::closingWait, queued);
     connect(&engine, &StationEngine::escalated, this, &CallStation::escalated, queued);
@@ -85,6 +90,10 @@ void CallStation::follow(const StationEngine &engine)
     connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
     connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
     connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
+    connect(this, &CallStation::diskSpaceLow, &m_notices, &StationNotices::diskSpaceLow);
+    connect(this, &CallStation::diskSpaceRecovered, &m_notices,
+            &StationNotices::diskSpaceRecovered);
+    connect(this, &CallStation::databaseFileLost, &m_notices, &StationNotices::databaseFileLost);
 }
 
 QString CallStation::databasePath() const

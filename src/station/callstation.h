@@ -126,6 +126,9 @@ Q_SIGNALS:
     void portBack(const QString &device);
     void recordingFailed(const QString &error);
     void recordingRecovered();
+    void diskSpaceLow(qint64 freeMB, qint64 thresholdMB);
+    void diskSpaceRecovered(qint64 freeMB);
+    void databaseFileLost(const QString &text);
     void countsChanged(const DailyCallCounts &counts);
     void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
     // While closing waits for the database: how many writes are held.

@@ -39,6 +39,9 @@ struct EngineHealth
     QString line; // "4800,e,8,1"
     qint64 heldWrites = 0;
     bool databaseWritable = false;
+    QString databaseProblem; // the file gone, say
+    std::optional<qint64> freeDiskMB;
+    bool lowDisk = false;
 };
 
 // Announces each change of the live queue as values, from the queue's own thread.

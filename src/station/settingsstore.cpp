@@ -84,6 +84,9 @@ void SettingsStore::read(RuntimeSettings &settings) const
         readSeconds(SettingsKey::AssistReminderAfter, defaults.AssistReminderAfter);
     settings.AssistEscalateAfter =
         readSeconds(SettingsKey::AssistEscalateAfter, defaults.AssistEscalateAfter);
+    // A whole number, not negative, by the same rule as the seconds.
+    settings.LowDiskWarningMB =
+        readSeconds(SettingsKey::LowDiskWarningMB, defaults.LowDiskWarningMB);
 }
 
 WindowGeometry SettingsStore::readWindowGeometry() const

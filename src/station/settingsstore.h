@@ -22,6 +22,7 @@ inline const QString NormalReminderAfter = QStringLiteral("Settings/NormalRemind
 inline const QString NormalEscalateAfter = QStringLiteral("Settings/NormalEscalateAfter");
 inline const QString AssistReminderAfter = QStringLiteral("Settings/AssistReminderAfter");
 inline const QString AssistEscalateAfter = QStringLiteral("Settings/AssistEscalateAfter");
+inline const QString LowDiskWarningMB = QStringLiteral("Settings/LowDiskWarningMB");
 inline const QString BackupLocation = QStringLiteral("Settings/BackupLocation");
 inline const QString DataFolder = QStringLiteral("Settings/DataFolder");
 inline const QString ReceiverParity = QStringLiteral("Serial/ReceiverParity");

@@ -41,6 +41,19 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
     setObjectName(QStringLiteral("StationEngine"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
     timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
+    timStorage.setObjectName(QStringLiteral("timStorage"));
+    timStorage.setInterval(StorageCheckInterval);
+    connect(&timStorage, &QTimer::timeout, this, &StationEngine::checkStorage);
+    connect(&m_storage, &StorageWatch::spaceLow, this, [this](qint64 freeMB) {
+        audit(QStringLiteral("Low disk space: %1 MB free").arg(freeMB));
+        tellHealth();
+        Q_EMIT diskSpaceLow(freeMB, m_storage.thresholdMB());
+    });
+    connect(&m_storage, &StorageWatch::spaceRecovered, this, [this](qint64 freeMB) {
+        audit(QStringLiteral("Disk space recovered: %1 MB free").arg(freeMB));
+        tellHealth();
+        Q_EMIT diskSpaceRecovered(freeMB);
+    });
 
     connect(m_queue.get(), &clsQueueItems::Changed, this, [this] {
         // Held writes grow with each call while the database refuses them.
@@ -73,8 +86,10 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
         Q_EMIT portBack(device);
     });
     connect(&recorder(), &CallRecorder::recordingFailed, this, [this](const QString &error) {
+        checkStorage();
         tellHealth();
-        Q_EMIT recordingFailed(error);
+        if (!m_fileLost)
+            Q_EMIT recordingFailed(error);
     });
     connect(&recorder(), &CallRecorder::recordingResumed, this, [this] {
         tellHealth();
@@ -117,6 +132,7 @@ CallRecorder &StationEngine::recorder()
 RuntimeSettings StationEngine::readSettings()
 {
     m_store.read(m_settings);
+    m_storage.setThresholdMB(m_settings.LowDiskWarningMB);
     applyTimerIntervals();
     Q_EMIT settingsRead(m_settings);
     return m_settings;
@@ -142,6 +158,9 @@ QList<StationProblem> StationEngine::openDatabase()
     if (!Database::OpenDatabaseConnection(m_conn, path))
         return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),
                  QLatin1String(Database::CannotFindText)}};
+    m_file.emplace(path);
+    recorder().setDatabaseFile(&*m_file);
+    m_storage.setFolder(QFileInfo(path).absolutePath());
     const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(m_conn);
     if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
         return {{Step::Schema, false, QString(), upgrade.message()}};
@@ -162,7 +181,19 @@ void StationEngine::startQueue()
     m_queue->Init(m_conn, m_settings.AutoRemoveCall);
     m_waiting->start();
     m_counter.start(m_conn);
+    timStorage.start();
+    checkStorage();
     tellHealth();
+}
+
+void StationEngine::checkStorage()
+{
+    m_storage.check();
+    if (!m_file || m_fileLost || m_file->isStillThere())
+        return;
+    m_fileLost = true;
+    tellHealth();
+    Q_EMIT databaseFileLost(m_file->lostText());
 }
 
 std::optional<ReceiverPort::Error> StationEngine::openPort()
@@ -243,6 +274,11 @@ void StationEngine::tellHealth()
     health.line = m_port.line().describe();
     health.heldWrites = recorder().pendingWrites();
     const QFileInfo file(m_env.databasePath);
-    health.databaseWritable = m_conn.isOpen() && file.isWritable() && health.heldWrites == 0;
+    health.databaseWritable =
+        m_conn.isOpen() && file.isWritable() && health.heldWrites == 0 && !m_fileLost;
+    if (m_fileLost)
+        health.databaseProblem = m_file->lostText();
+    health.freeDiskMB = m_storage.freeMB();
+    health.lowDisk = m_storage.isLow();
     Q_EMIT healthChanged(health);
 }

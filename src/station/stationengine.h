@@ -7,6 +7,8 @@
 #include "livecalls.h"
 #include "settingsstore.h"
 #include "stationproblem.h"
+#include "storagewatch.h"
+#include "store/databasefile.h"
 #include "store/heldwritejournal.h"
 #include "waitingalarms.h"
 
@@ -14,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QTimer>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 
@@ -32,6 +35,8 @@ class StationEngine : public QObject
     Q_OBJECT
 
 public:
+    static constexpr std::chrono::minutes StorageCheckInterval{1};
+
     struct Environment
     {
         const Clock &clock;
@@ -59,6 +64,8 @@ public:
     // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
     // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
     void stop(const QString &closingAction);
+    // The once-a-minute look at the database's disk and file; after a failed write too.
+    void checkStorage();
 
     // For tests on the engine's own thread only.
     clsQueueItems &queue() { return *m_queue; }
@@ -80,6 +87,10 @@ Q_SIGNALS:
     void portBack(const QString &device);
     void recordingFailed(const QString &error);
     void recordingRecovered();
+    void diskSpaceLow(qint64 freeMB, qint64 thresholdMB);
+    void diskSpaceRecovered(qint64 freeMB);
+    // The database file was deleted or replaced: writes are held until the next start.
+    void databaseFileLost(const QString &text);
     void countsChanged(const DailyCallCounts &counts);
     void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
     // While closing waits for the database: how many writes are held.
@@ -112,6 +123,10 @@ private:
     std::unique_ptr<LiveCallFeed> m_feed;
     DailyCounter m_counter;
     ReceiverPort m_port;
+    std::optional<DatabaseFile> m_file;
+    bool m_fileLost = false;
+    StorageWatch m_storage;
+    QTimer timStorage{this};
     QTimer timTimeout{this};
     QTimer timCleanQueue{this};
 };

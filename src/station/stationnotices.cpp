@@ -11,6 +11,7 @@ const QString Receiver = QStringLiteral("receiver");
 const QString Recording = QStringLiteral("recording");
 const QString Journal = QStringLiteral("journal");
 const QString Settings = QStringLiteral("settings");
+const QString Disk = QStringLiteral("disk");
 
 } // namespace
 
@@ -62,6 +63,32 @@ void StationNotices::closingWait(qsizetype heldWrites)
          tr("Closing: waiting for the database to take %n held "
             "write(s); what it does not take is kept for the next start.",
             nullptr, int(heldWrites)));
+}
+
+void StationNotices::diskSpaceLow(qint64 freeMB, qint64 thresholdMB)
+{
+    post(Disk, StationNotice::Level::Warning,
+         tr("The database's disk is nearly full: %1 MB free (warned below %2 MB). Make room "
+            "before calls can no longer be written.")
+             .arg(freeMB)
+             .arg(thresholdMB));
+}
+
+void StationNotices::diskSpaceRecovered(qint64 freeMB)
+{
+    post(
+        Disk, StationNotice::Level::Info,
+        tr("The database's disk has room again since %1: %2 MB free.").arg(timeOfDay()).arg(freeMB),
+        GoodNewsShownFor);
+}
+
+// Until the next start: the connection still writes to the file that is gone.
+void StationNotices::databaseFileLost(const QString &text)
+{
+    post(Recording, StationNotice::Level::Error,
+         tr("%1. Calls are shown as usual and kept for the next start: put the file or a backup "
+            "back and start Corvalo again.")
+             .arg(text));
 }
 
 void StationNotices::journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay)

@@ -42,6 +42,9 @@ public:
     void recordingHeld(const QString &error);
     void recordingResumed();
     void closingWait(qsizetype heldWrites);
+    void diskSpaceLow(qint64 freeMB, qint64 thresholdMB);
+    void diskSpaceRecovered(qint64 freeMB);
+    void databaseFileLost(const QString &text);
     void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
     // A service of the station (the web view) that is meant to run and cannot, or that runs
     // again.

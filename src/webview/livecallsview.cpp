@@ -66,6 +66,9 @@ WebHealth LiveCallsView::health() const
     health.lastMessageAgeSeconds = m_calls.secondsSinceLastMessage();
     health.heldWrites = engine.heldWrites;
     health.databaseWritable = engine.databaseWritable;
+    health.databaseProblem = engine.databaseProblem;
+    health.freeDiskMB = engine.freeDiskMB;
+    health.lowDisk = engine.lowDisk;
     health.version = Version::text();
     return health;
 }

@@ -30,9 +30,16 @@ struct WebHealth
     std::optional<qint64> lastMessageAgeSeconds;
     bool databaseWritable = false;
     qint64 heldWrites = 0;
+    QString databaseProblem;
+    std::optional<qint64> freeDiskMB;
+    bool lowDisk = false;
     QString version;
 
-    bool healthy() const { return receiverState == u"open" && databaseWritable && heldWrites == 0; }
+    bool healthy() const
+    {
+        return receiverState == u"open" && databaseWritable && heldWrites == 0 &&
+               databaseProblem.isEmpty() && !lowDisk;
+    }
 };
 
 struct WebCounts

@@ -139,7 +139,14 @@ QJsonObject health(const WebHealth &health)
          }},
         {QStringLiteral("database"),
          QJsonObject{{QStringLiteral("writable"), health.databaseWritable},
-                     {QStringLiteral("heldWrites"), health.heldWrites}}},
+                     {QStringLiteral("heldWrites"), health.heldWrites},
+                     {QStringLiteral("problem"), health.databaseProblem.isEmpty()
+                                                     ? QJsonValue()
+                                                     : QJsonValue(health.databaseProblem)}}},
+        {QStringLiteral("disk"),
+         QJsonObject{{QStringLiteral("freeMB"),
+                      health.freeDiskMB ? QJsonValue(*health.freeDiskMB) : QJsonValue()},
+                     {QStringLiteral("low"), health.lowDisk}}},
         {QStringLiteral("version"), health.version},
     };
 }

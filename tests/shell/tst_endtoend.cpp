@@ -3,6 +3,7 @@
 #include "base/exitcode.h"
 #include "databaseholder.h"
 #include "pseudoterminal.h"
+#include "smalldisk.h"
 #include "store/database.h"
 #include "testdatabase.h"
 
@@ -18,8 +19,6 @@
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
-
-#include <sys/mount.h>
 
 #include <csignal>
 #include <memory>
@@ -105,42 +104,6 @@ public:
 private:
     QTemporaryDir m_folder;
     QString m_dataFolder;
-};
-
-// A small filesystem of the test's own, which it can fill as a disk fills. Only where the test
-// may mount one (as root, with the right to mount).
-class SmallDisk
-{
-public:
-    SmallDisk()
-    {
-        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
-                            "size=4m") == 0;
-    }
-    ~SmallDisk()
-    {
-        if (m_mounted)
-            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
-    }
-    SmallDisk(const SmallDisk &) = delete;
-    SmallDisk &operator=(const SmallDisk &) = delete;
-
-    bool isMounted() const { return m_mounted; }
-    QString path() const { return m_folder.path(); }
-
-    // Takes every byte left.
-    void fill()
-    {
-        QFile filler(m_folder.filePath(QStringLiteral("filler")));
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, '\0');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
-    }
-
-private:
-    QTemporaryDir m_folder;
-    bool m_mounted = false;
 };
 
 // The held writes the station's health report counts, or -1 while it cannot be read.

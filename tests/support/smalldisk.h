@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QFile>
+#include <QStorageInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/mount.h>
+
+// A small filesystem of the test's own, which it can fill as a disk fills. Only where the test
+// may mount one (as root, with the right to mount).
+class SmallDisk
+{
+public:
+    SmallDisk()
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
+                            "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_folder.path(); }
+
+    // Takes every byte left but `leave`.
+    void fill(qint64 leave = 0)
+    {
+        QFile filler(m_folder.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, '\0');
+        while (QStorageInfo(m_folder.path()).bytesAvailable() > leave + block.size() &&
+               filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
