@@ -5,6 +5,7 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -36,17 +37,59 @@ QString decodeWindows1252(QByteArrayView bytes)
     return text;
 }
 
+bool isLineBreak(QChar c)
+{
+    return c == u'\r' || c == u'\n';
+}
+
+// Past the line break at `i`: CR LF, CR or LF.
+qsizetype afterLineBreak(const QString &text, qsizetype i)
+{
+    return text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n' ? i + 2 : i + 1;
+}
+
+// Past the quoted field that opens at `open`, when it ends as a field must: at its closing
+// quote, followed by a comma, a line break or the end.
+std::optional<qsizetype> pastQuotedField(const QString &text, qsizetype open)
+{
+    for (qsizetype i = open + 1; i < text.size(); ++i) {
+        if (text[i] != u'"')
+            continue;
+        if (i + 1 < text.size() && text[i + 1] == u'"') {
+            ++i; // a quote inside the field
+            continue;
+        }
+        const qsizetype after = i + 1;
+        if (after == text.size() || text[after] == u',' || isLineBreak(text[after]))
+            return after;
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// Lines end at their line breaks, except inside a quoted field, whose line breaks are its own.
+// A quoted field that does not end as a field must holds none: its line ends at its first line
+// break, and is told alone.
 QStringList splitLines(const QString &text)
 {
     QStringList lines;
-    qsizetype start = 0;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] != u'\r' && text[i] != u'\n')
-            continue;
-        lines.append(text.sliced(start, i - start));
-        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+    qsizetype start = 0; // of the line being read
+    bool fieldStart = true;
+    for (qsizetype i = 0; i < text.size();) {
+        const QChar c = text[i];
+        if (fieldStart && c == u'"') {
+            const auto past = pastQuotedField(text, i);
+            i = past ? *past
+                     : std::find_if(text.cbegin() + i, text.cend(), isLineBreak) - text.cbegin();
+            fieldStart = false;
+        } else if (isLineBreak(c)) {
+            lines.append(text.sliced(start, i - start));
+            i = start = afterLineBreak(text, i);
+            fieldStart = true;
+        } else {
+            fieldStart = c == u',';
             ++i;
-        start = i + 1;
+        }
     }
     if (start < text.size())
         lines.append(text.sliced(start));
@@ -69,7 +112,8 @@ QString fieldError(qsizetype index, const QString &problem, const QString &field
 
 bool needsQuotes(const QString &field)
 {
-    return field.contains(u',') || field.contains(u'"');
+    return field.contains(u',') || field.contains(u'"') || field.contains(u'\r') ||
+           field.contains(u'\n');
 }
 
 QString quoted(const QString &field)
@@ -215,6 +259,18 @@ QByteArray encodeFile(const QStringList &lines)
 QStringList decodeFile(const QByteArray &bytes)
 {
     return splitLines(decodeText(bytes));
+}
+
+int lineCount(const QString &line)
+{
+    int count = 1;
+    for (qsizetype i = 0; i < line.size(); ++i) {
+        if (isLineBreak(line[i])) {
+            ++count;
+            i = afterLineBreak(line, i) - 1;
+        }
+    }
+    return count;
 }
 
 } // namespace CallPointCsv

@@ -9,7 +9,8 @@
 
 // The call point file: one call point a line, nine comma-separated fields, no header.
 // Sites edit it in spreadsheets, so it is read leniently and written the way they write it:
-// a field holding a comma or a double quote is enclosed in double quotes, its quotes doubled.
+// a field holding a comma, a double quote or a line break is enclosed in double quotes, its
+// quotes doubled; the line breaks inside stay the field's own.
 namespace CallPointCsv {
 
 inline constexpr qsizetype FieldCount = 9;
@@ -42,7 +43,10 @@ ParsedLine parseLine(const QString &line);
 QByteArray encodeFile(const QStringList &lines);
 
 // UTF-8 when there is a BOM or the bytes are valid UTF-8, else Windows-1252. Lines end at
-// CR LF, LF or CR; a final line ending adds no empty line.
+// CR LF, LF or CR outside quoted fields; a final line ending adds no empty line.
 QStringList decodeFile(const QByteArray &bytes);
+
+// How many lines of the file a decoded line takes: one more for each line break it holds.
+int lineCount(const QString &line);
 
 } // namespace CallPointCsv

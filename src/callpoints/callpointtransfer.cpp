@@ -6,6 +6,7 @@
 
 #include <QHash>
 
+#include <utility>
 #include <vector>
 
 namespace CallPointTransfer {
@@ -69,14 +70,16 @@ std::optional<ImportFailure> importLines(clsCallPoints &directory, const QString
 {
     std::vector<CallPointCsv::Record> records;
     ImportFailure failure;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        if (lines[i].trimmed().isEmpty())
+    int lineNumber = 1; // in the file, where a quoted line break starts a line of its own
+    for (const QString &line : lines) {
+        const int first = std::exchange(lineNumber, lineNumber + CallPointCsv::lineCount(line));
+        if (line.trimmed().isEmpty())
             continue;
-        const CallPointCsv::ParsedLine parsed = CallPointCsv::parseLine(lines[i]);
+        const CallPointCsv::ParsedLine parsed = CallPointCsv::parseLine(line);
         if (parsed.record)
             records.push_back(*parsed.record);
         else
-            failure.badLines.append({int(i + 1), parsed.error});
+            failure.badLines.append({first, parsed.error});
     }
     if (!failure.badLines.isEmpty())
         return failure;

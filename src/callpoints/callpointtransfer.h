@@ -16,7 +16,7 @@ QStringList exportLines(clsCallPoints &directory);
 
 struct LineError
 {
-    int line = 0; // from 1
+    int line = 0; // of the file, from 1, where the line starts
     QString reason;
 };
 

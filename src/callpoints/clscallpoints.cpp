@@ -3,6 +3,7 @@
 #include "callpointnumber.h"
 #include "store/database.h"
 
+#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -65,7 +66,7 @@ QString clsCallPointItem::DisplayName() const
 
 void clsCallPointItem::setDisplayName(const QString &value)
 {
-    write(&CallPointRecord::displayName, value.left(clsCallPoints::DisplayNameSize));
+    write(&CallPointRecord::displayName, clsCallPoints::keptName(value));
 }
 
 qint16 clsCallPointItem::CallPointType() const
@@ -95,6 +96,13 @@ void clsCallPointItem::setZone(int index, bool value)
 }
 
 // ---- the directory
+
+QString clsCallPoints::keptName(const QString &name)
+{
+    static const QRegularExpression lineBreak(
+        QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
+    return QString(name).replace(lineBreak, QStringLiteral(" ")).left(DisplayNameSize);
+}
 
 clsCallPoints::clsCallPoints() = default;
 
@@ -265,10 +273,9 @@ bool clsCallPoints::append(const QString &callPointNumber, const QString &callPo
         return false;
     CallPointRecord record;
     record.number = *number;
-    record.displayName =
-        (callPointName.trimmed().isEmpty() ? QStringLiteral("<Point %1>").arg(callPointNumber)
-                                           : callPointName)
-            .left(DisplayNameSize);
+    record.displayName = keptName(callPointName.trimmed().isEmpty()
+                                      ? QStringLiteral("<Point %1>").arg(callPointNumber)
+                                      : callPointName);
     record.callPointType = callPointType;
     record.zones = zones;
     m_records.push_back(std::move(record));

@@ -19,6 +19,10 @@ public:
                                                QStringLiteral("Assist"),
                                                QStringLiteral("Emergency")};
 
+    // A name as the directory keeps it: on one line, each line break (a pasted one, say)
+    // made a space, and cut to the column.
+    static QString keptName(const QString &name);
+
     clsCallPoints();
     clsCallPoints(const clsCallPoints &) = delete;
     clsCallPoints &operator=(const clsCallPoints &) = delete;

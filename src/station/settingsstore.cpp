@@ -20,6 +20,10 @@ const QString SerialDevicePrefix = QStringLiteral("Serial/COM");
 const QString ReceiverStopBits = QStringLiteral("Serial/ReceiverStopBits");
 } // namespace Key
 
+// The receiver line's words, as the settings file writes them.
+const char *const ParityNames[] = {"none", "even", "odd", "mark", "space"};
+const char *const StopBitsNames[] = {"1", "2"};
+
 // A stored number as the text "12", " 12 " or "12.0"; rounds a fraction to the nearest.
 std::optional<double> storedNumber(const QVariant &value)
 {
@@ -84,9 +88,11 @@ void SettingsStore::read(RuntimeSettings &settings) const
         readSeconds(SettingsKey::AssistReminderAfter, defaults.AssistReminderAfter);
     settings.AssistEscalateAfter =
         readSeconds(SettingsKey::AssistEscalateAfter, defaults.AssistEscalateAfter);
-    // A whole number, not negative, by the same rule as the seconds.
-    settings.LowDiskWarningMB =
-        readSeconds(SettingsKey::LowDiskWarningMB, defaults.LowDiskWarningMB);
+    settings.LowDiskWarningMB = numberIn(SettingsKey::LowDiskWarningMB, defaults.LowDiskWarningMB,
+                                         0, std::numeric_limits<qint32>::max());
+    // The line is taken where the receiver's port opens; read here too, so that what of it
+    // cannot be used is said with the rest.
+    receiverLine(settings.Port);
 }
 
 WindowGeometry SettingsStore::readWindowGeometry() const
@@ -117,11 +123,10 @@ SerialLine SettingsStore::receiverLine(int comPort) const
 {
     SerialLine line;
     line.device = serialDevice(comPort);
-    if (const auto parity =
-            SerialLine::parityFromText(stored(SettingsKey::ReceiverParity).toString()))
-        line.parity = *parity;
-    if (const auto stop = SerialLine::stopBitsFromText(stored(Key::ReceiverStopBits).toString()))
-        line.stopBits = *stop;
+    line.parity = readWord(SettingsKey::ReceiverParity, &SerialLine::parityFromText, line.parity,
+                           ParityNames);
+    line.stopBits = readWord(Key::ReceiverStopBits, &SerialLine::stopBitsFromText, line.stopBits,
+                             StopBitsNames);
     return line;
 }
 
@@ -213,7 +218,33 @@ bool SettingsStore::readBool(const QString &key, bool fallback) const
 
 double SettingsStore::readReal(const QString &key, double fallback) const
 {
-    return storedNumber(stored(key)).value_or(fallback);
+    const auto number = storedNumber(stored(key));
+    if (!number)
+        noteUnusable(key, QString::number(fallback));
+    return number.value_or(fallback);
+}
+
+qint32 SettingsStore::numberIn(const QString &key, qint32 fallback, qint32 lowest,
+                               qint32 highest) const
+{
+    const auto number = wholeNumber<qint32>(stored(key));
+    if (number && *number >= lowest && *number <= highest)
+        return *number;
+    noteUnusable(key, QString::number(fallback));
+    return fallback;
+}
+
+template <typename Value, std::size_t Count>
+Value SettingsStore::readWord(const QString &key, std::optional<Value> (*fromText)(const QString &),
+                              Value fallback, const char *const (&names)[Count]) const
+{
+    if (const auto value = fromText(stored(key).toString()))
+        return *value;
+    const auto named = std::find_if(std::begin(names), std::end(names), [&](const char *name) {
+        return fromText(QLatin1String(name)) == fallback;
+    });
+    noteUnusable(key, named != std::end(names) ? QLatin1String(*named) : QString());
+    return fallback;
 }
 
 QString SettingsStore::text(const QString &key, const QString &fallback) const

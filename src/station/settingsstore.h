@@ -6,6 +6,8 @@
 
 #include <QSettings>
 
+#include <optional>
+
 // Keys of the settings store. They are matched regardless of case, as on the platforms the
 // settings came from; the store itself is case-sensitive on Linux.
 namespace SettingsKey {
@@ -41,14 +43,16 @@ struct UnusableSetting
 
 // The per-user settings store of organisation and application "Corvalo". Values are kept
 // as text; a missing key yields its default. A stored value that cannot be used (not a
-// number, out of range, longer than a timer holds) yields its default or the nearest usable
-// value, and is listed by unusableValues until the next read.
+// number, out of range, longer than a timer holds, a word the key does not know), in any
+// section, yields its default or the nearest usable value, and is listed by unusableValues
+// until the next read.
 class SettingsStore
 {
 public:
     SettingsStore();
 
-    // The operating keys in their fixed order; DebugMode is left as it is.
+    // The operating keys in their fixed order, then the receiver's line; DebugMode is left as
+    // it is.
     void read(RuntimeSettings &settings) const;
     QList<UnusableSetting> unusableValues() const { return m_unusable; }
 
@@ -65,6 +69,9 @@ public:
     void setText(const QString &key, const QString &value);
     // A stored number read as a whole number, or the fallback.
     qint32 number(const QString &key, qint32 fallback) const { return readInt32(key, fallback); }
+    // A stored whole number from `lowest` to `highest`; anything else is unusable and yields
+    // the fallback.
+    qint32 numberIn(const QString &key, qint32 fallback, qint32 lowest, qint32 highest) const;
     // A yes/no value: "true"/"false" as QSettings writes them, or a number as the settings
     // window writes it ("1"/"0"); anything else is unusable and yields the fallback.
     bool flag(const QString &key, bool fallback) const { return readBool(key, fallback); }
@@ -75,6 +82,10 @@ private:
     qint16 readInt16(const QString &key, qint16 fallback) const;
     bool readBool(const QString &key, bool fallback) const;
     double readReal(const QString &key, double fallback) const;
+    // A value stored as one of the words `names` (for the receiver's line), read by `fromText`.
+    template <typename Value, std::size_t Count>
+    Value readWord(const QString &key, std::optional<Value> (*fromText)(const QString &),
+                   Value fallback, const char *const (&names)[Count]) const;
 
     // The key as it is stored, in whatever case, or the key itself when it is not stored.
     QString storedKey(const QString &key) const;

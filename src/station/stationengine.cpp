@@ -148,12 +148,11 @@ QList<StationProblem> StationEngine::openDatabase()
                                 "libqt6sql6-sqlite.")}};
     m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
     const QString &path = m_env.databasePath;
-    // A file that is no working database is refused before anything is written to it; a
-    // missing one is told when it is opened.
+    // A file that is no working database, or that may not be written, is refused before
+    // anything is written to it; a missing one is told when it is opened.
     if (QFileInfo::exists(path)) {
-        if (const auto problem = DatabaseCheck::problem(path))
-            return {{Step::Database, true, QLatin1String(DatabaseCheck::RefusalTitle),
-                     DatabaseCheck::refusal(path, *problem)}};
+        if (const auto refusal = DatabaseCheck::refusal(path))
+            return {{Step::Database, true, refusal->title, refusal->text}};
     }
     if (!Database::OpenDatabaseConnection(m_conn, path))
         return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),

@@ -4,20 +4,26 @@
 
 #include <optional>
 
-// Whether a file is a database the station can work on: an SQLite database holding the tables
-// and columns the station reads and writes, without damage SQLite's quick check finds. It
-// only reads the file, so a file that is refused stays as it was.
+// Whether a file is a database the station can work on: one it may read and write, beside
+// the files SQLite keeps next to it, and an SQLite database holding the tables and columns the
+// station reads and writes, without damage SQLite's quick check finds. It only reads the
+// file, so a file that is refused stays as it was.
 namespace DatabaseCheck {
 
 // Larger files skip the quick check, which reads the whole file.
 inline constexpr qint64 QuickCheckLimit = 64 * 1024 * 1024;
 
+inline constexpr auto NotWritableTitle = "Database Not Writable";
 inline constexpr auto RefusalTitle = "Unusable Database";
 
-// What is wrong with the file at `path`, or nothing when it is fit.
-std::optional<QString> problem(const QString &path);
+// Why the station does not start on the file at `path`, as its box says it.
+struct Refusal
+{
+    QString title;
+    QString text;
+};
 
-// The message that refuses the file.
-QString refusal(const QString &path, const QString &problem);
+// Why the file at `path` cannot be the station's database, or nothing when it is fit.
+std::optional<Refusal> refusal(const QString &path);
 
 } // namespace DatabaseCheck

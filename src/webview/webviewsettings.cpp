@@ -12,8 +12,7 @@ WebViewSettings WebViewSettings::read(const SettingsStore &store)
     WebViewSettings settings;
     settings.enabled = store.flag(WebKey::Enabled, settings.enabled);
     settings.address = store.text(WebKey::Address, settings.address).trimmed();
-    const qint32 port = store.number(WebKey::Port, DefaultPort);
-    settings.port = port > 0 && port <= 65535 ? quint16(port) : DefaultPort;
+    settings.port = quint16(store.numberIn(WebKey::Port, DefaultPort, 1, 65535));
     settings.accessKey = store.text(WebKey::AccessKey).trimmed();
     return settings;
 }

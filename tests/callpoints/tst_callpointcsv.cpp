@@ -156,6 +156,10 @@ private Q_SLOTS:
                                        << "" << false;
         QTest::newRow("blanks kept") << "0001, Room 1 " + rest << " Room 1 "
                                      << "" << true;
+        QTest::newRow("line feed") << "0001,\"Bed 1\nWindow\"" + rest << "Bed 1\nWindow"
+                                   << "" << true;
+        QTest::newRow("cr lf") << "0001,\"Bed 1\r\nWindow\"" + rest << "Bed 1\r\nWindow"
+                               << "" << true;
         QTest::newRow("unclosed") << "0001,\"Lounge, East" + rest << ""
                                   << "field 2 has no closing quote: '\"Lounge, "
                                      "East,1,False,False,False,False,False,False'"
@@ -271,6 +275,17 @@ private Q_SLOTS:
         QTest::newRow("empty lines kept")
             << QByteArray("a\r\n\r\n\r\nb\r\n\r\n") << QStringList{"a", "", "", "b", ""};
         QTest::newRow("lone ending") << QByteArray("\r\n") << QStringList{""};
+        QTest::newRow("line breaks in quoted fields")
+            << QByteArray("0001,\"Bed\r\nWindow\",1\r\n0002,\"a \"\"b\"\"\nc\r\",2\n0003\r\n")
+            << QStringList{"0001,\"Bed\r\nWindow\",1", "0002,\"a \"\"b\"\"\nc\r\",2", "0003"};
+        QTest::newRow("a quote inside an unquoted field opens nothing")
+            << QByteArray("0001,Bob's \"den\r\n0002,x\"\r\n")
+            << QStringList{"0001,Bob's \"den", "0002,x\""};
+        QTest::newRow("a quote never closed ends at its line")
+            << QByteArray("0001,\"Lounge\r\n0002,x\r\n") << QStringList{"0001,\"Lounge", "0002,x"};
+        QTest::newRow("a quote closed by another line's quote ends at its line")
+            << QByteArray("0001,\"Lounge\r\n0002,x\r\n0003,\"Hall\"\r\n")
+            << QStringList{"0001,\"Lounge", "0002,x", "0003,\"Hall\""};
     }
 
     void decodeFile()

@@ -111,6 +111,21 @@ private Q_SLOTS:
         QCOMPARE(f.table(), expected);
     }
 
+    // A name holding a line break takes two lines of the file; lines after it are told by
+    // their own number.
+    void badLinesAreToldByTheirLineInTheFile()
+    {
+        Fixture f;
+        const QStringList lines = CallPointCsv::decodeFile(
+            "0005,\"Bed\r\nWindow\",2,1,1,0,0,0,0\r\n\r\n0006,Hall\r\n0007,\"A\nB\nC\"\r\n");
+        const auto failure = CallPointTransfer::importLines(f.directory, lines);
+        QVERIFY(failure);
+        QList<int> bad;
+        for (const CallPointTransfer::LineError &error : failure->badLines)
+            bad.append(error.line);
+        QCOMPARE(bad, (QList<int>{4, 5}));
+    }
+
     void blankLinesAreSkipped()
     {
         Fixture f;

@@ -134,6 +134,19 @@ private Q_SLOTS:
                                          << "O'Brien, Room 14"
                                          << "0014"
                                          << "O'Brien, Room 14";
+        // Names stay on one line: in the lists, on the displays, in the call point file.
+        QTest::newRow("line feed") << "15"
+                                   << "Bed 15\nWindow"
+                                   << "0015"
+                                   << "Bed 15 Window";
+        QTest::newRow("cr lf, one space") << "16"
+                                          << "Bed 16\r\nDoor\r"
+                                          << "0016"
+                                          << "Bed 16 Door ";
+        QTest::newRow("line separator") << "17"
+                                        << "Bed 17\u2028Hall"
+                                        << "0017"
+                                        << "Bed 17 Hall";
     }
 
     void addNamesAndPads()

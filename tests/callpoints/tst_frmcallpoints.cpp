@@ -4,8 +4,10 @@
 #include "testdatabase.h"
 
 #include <QCheckBox>
+#include <QClipboard>
 #include <QComboBox>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -267,6 +269,42 @@ private Q_SLOTS:
         f.release("cmdImport");
         QCOMPARE(f.table(), before);
         QCOMPARE(f.dialogs.boxes.last().icon, Dialogs::Icon::None); // the file box, no message
+    }
+
+    // A line break pasted into a name becomes a space; a name an older version stored with one
+    // travels quoted in the file, and the file imports whole.
+    void pastedLineBreakRoundTripsThroughExportAndImport()
+    {
+        Fixture f{{"0001", "Room 1"}, {"0002", "Bed 2\nWindow"}};
+        f.select("0001");
+        QTest::keyClick(f.list, Qt::Key_F2);
+        auto *editor = f.list->findChild<QLineEdit *>();
+        QVERIFY(editor);
+        editor->selectAll();
+        QGuiApplication::clipboard()->setText(QStringLiteral("Bay 1\nEast"));
+        QTest::keySequence(editor, QKeySequence::Paste);
+        QCOMPARE(editor->text(), QStringLiteral("Bay 1\nEast")); // as the editor takes it
+        QTest::keyClick(editor, Qt::Key_Return);
+        QTRY_COMPARE(f.table(), (QStringList{"0001|Bay 1 East|1|0|0|0|0|0|0",
+                                             "0002|Bed 2\nWindow|1|0|0|0|0|0|0"}));
+        QCOMPARE(f.rows().first(), QStringLiteral("0001 Bay 1 East"));
+
+        QTemporaryDir dir;
+        const QString path = dir.filePath("points.csv");
+        f.dialogs.answers = {path};
+        f.release("cmdExport");
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(),
+                 QByteArray("0001,Bay 1 East,1,False,False,False,False,False,False\r\n"
+                            "0002,\"Bed 2\nWindow\",1,False,False,False,False,False,"
+                            "False\r\n"));
+
+        f.dialogs.answers = {"Yes", path};
+        f.release("cmdImport");
+        QCOMPARE(f.dialogs.boxes.last().icon, Dialogs::Icon::None); // the file box, no message
+        QCOMPARE(f.table(),
+                 (QStringList{"0001|Bay 1 East|1|0|0|0|0|0|0", "0002|Bed 2 Window|1|0|0|0|0|0|0"}));
     }
 
     void importAddsAndOverwrites()

@@ -3,6 +3,7 @@
 // SIGTERM and ends with a failure when it cannot start.
 #include "base/exitcode.h"
 #include "pseudoterminal.h"
+#include "readonlyfile.h"
 #include "store/database.h"
 #include "testdatabase.h"
 
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <optional>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -189,6 +191,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("failure");
         QTest::addColumn<QByteArray>("said");
         QTest::newRow("damaged database") << "damaged" << QByteArray("<3>Unusable Database");
+        QTest::newRow("read-only database")
+            << "read-only" << QByteArray("<3>Database Not Writable");
         QTest::newRow("another station on the database")
             << "locked" << QByteArray("<3>Another Corvalo station is running");
     }
@@ -199,10 +203,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, said);
         Service service;
         QProcess first;
+        const QString database = Database::filePath(service.folder());
+        std::optional<ReadOnlyFile> readOnly;
         if (failure == QLatin1String("damaged")) {
-            QFile file(Database::filePath(service.folder()));
+            QFile file(database);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("not a database\n");
+        } else if (failure == QLatin1String("read-only")) {
+            // In the journal mode the station gives its database, where a read-only file once
+            // opened without a word.
+            TestDatabase::executeIn(database, QStringLiteral("PRAGMA journal_mode=WAL"));
+            readOnly.emplace(database);
+            if (!readOnly->failure().isEmpty())
+                QSKIP(qPrintable(readOnly->failure()));
         } else {
             service.start(first);
             QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);

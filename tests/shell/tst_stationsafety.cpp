@@ -4,6 +4,7 @@
 #include "callpoints/ui/frmcallpoints.h"
 #include "databaseholder.h"
 #include "monitor/ui/queuelistview.h"
+#include "readonlyfile.h"
 #include "store/heldwritejournal.h"
 #include "store/storedtime.h"
 #include "teststation.h"
@@ -198,6 +199,35 @@ private Q_SLOTS:
         QFile after(path);
         QVERIFY(after.open(QIODevice::ReadOnly));
         QCOMPARE(after.readAll(), content);
+        QVERIFY(!station.window().isVisible());
+    }
+
+    // A database the station may read but not write is said to be so, with what to change,
+    // whatever its journal; the station does not start on it.
+    void readOnlyDatabaseIsSaidSo_data()
+    {
+        QTest::addColumn<QString>("journal");
+        QTest::newRow("rollback journal") << "DELETE";
+        QTest::newRow("write-ahead log") << "WAL";
+    }
+
+    void readOnlyDatabaseIsSaidSo()
+    {
+        QFETCH(QString, journal);
+        Station station;
+        const QString path = Database::filePath(station.folder.path());
+        station.execute(QStringLiteral("PRAGMA journal_mode=") + journal);
+        const ReadOnlyFile readOnly(path);
+        if (!readOnly.failure().isEmpty())
+            QSKIP(qPrintable(readOnly.failure()));
+
+        QVERIFY(!station.window().Load());
+        QCOMPARE(station.dialogs.titles(), QStringList{"Database Not Writable"});
+        const QString text = station.dialogs.boxes.first().text;
+        const QString change =
+            readOnly.isBound() ? QStringLiteral("mounted read-only") : QStringLiteral("dialout");
+        QVERIFY2(text.contains(QDir::toNativeSeparators(path)) && text.contains(change),
+                 qPrintable(text));
         QVERIFY(!station.window().isVisible());
     }
 

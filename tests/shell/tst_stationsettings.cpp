@@ -7,10 +7,12 @@
 #include "store/database.h"
 #include "testdatabase.h"
 #include "testsettings.h"
+#include "webview/webview.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDir>
+#include <QLabel>
 #include <QScreen>
 #include <QTest>
 #include <QTimer>
@@ -71,10 +73,21 @@ struct Station
         if (!m_window) {
             m_station = std::make_unique<CallStation>(CallStation::Environment{
                 clock, sounds, programFolder.isEmpty() ? folder.path() : programFolder});
+            m_station->addService(std::make_unique<WebView>(*m_station));
             m_window =
                 std::make_unique<frmMain>(frmMain::Environment{*m_station, dialogs, {}, 20ms});
         }
         return *m_window;
+    }
+
+    QStringList audit() const
+    {
+        QStringList actions;
+        for (const auto &row :
+             TestDatabase::rowsIn(Database::filePath(folder.path()),
+                                  QStringLiteral("SELECT [Action] FROM AppActivity")))
+            actions.append(row.first().toString());
+        return actions;
     }
 
     QList<ScriptedDialogs::Box> boxesTitled(const QString &title) const
@@ -132,6 +145,63 @@ private Q_SLOTS:
 
         station.window().applySettings(); // the same values again: nothing new to say
         QCOMPARE(station.boxesTitled(QStringLiteral("Settings")).size(), 1);
+    }
+
+    // The keys of the receiver's line and of the web view follow the rule of the operating
+    // keys: each value the station cannot use is said once, in the box, the band and the audit
+    // log, with the value used instead.
+    void unusableValuesOfEverySectionAreSaidOnce_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("used");
+
+        QTest::newRow("web port, words") << "Web/Port"
+                                         << "abc"
+                                         << "8080";
+        QTest::newRow("web port, negative") << "Web/Port"
+                                            << "-1"
+                                            << "8080";
+        QTest::newRow("web port 0") << "Web/Port"
+                                    << "0"
+                                    << "8080";
+        QTest::newRow("web port beyond 16 bits") << "Web/Port"
+                                                 << "65536"
+                                                 << "8080";
+        QTest::newRow("web view on, words") << "Web/Enabled"
+                                            << "maybe"
+                                            << "0";
+        QTest::newRow("parity") << "Serial/ReceiverParity"
+                                << "bogus"
+                                << "even";
+        QTest::newRow("stop bits") << "Serial/ReceiverStopBits"
+                                   << "3"
+                                   << "1";
+    }
+
+    void unusableValuesOfEverySectionAreSaidOnce()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, used);
+        Station station;
+        station.settings.store()->setValue(key, stored);
+        QVERIFY(station.window().Load());
+
+        const QString said = QStringLiteral("The stored setting %1 = '%2' cannot be used; %3 is "
+                                            "used instead.")
+                                 .arg(key, stored, used);
+        const auto boxes = station.boxesTitled(QStringLiteral("Settings"));
+        QCOMPARE(boxes.size(), 1);
+        QCOMPARE(boxes.first().text, said);
+        auto *band = station.window().findChild<QLabel *>(QStringLiteral("lblNotice"));
+        QVERIFY2(band && band->text().contains(said), qPrintable(band ? band->text() : QString()));
+        const QString entry = QStringLiteral("%1='%2' unusable, using %3").arg(key, stored, used);
+        QCOMPARE(station.audit().count(entry), 1);
+
+        station.window().applySettings(); // the same value again: nothing new to say
+        QCOMPARE(station.boxesTitled(QStringLiteral("Settings")).size(), 1);
+        QCOMPARE(station.audit().count(entry), 1);
     }
 
     void windowFitsTheScreen_data()

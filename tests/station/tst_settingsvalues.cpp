@@ -93,6 +93,72 @@ private Q_SLOTS:
         QVERIFY(settings.callLengthsInterval().count() <= INT_MAX);
     }
 
+    // The keys of the other sections follow the same rule: a value the station cannot use is
+    // noted under its section, with what is used instead.
+    void unusableValuesOfOtherSections_data()
+    {
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("used"); // empty when the stored value is usable
+
+        QTest::newRow("web port, words") << "Web/Port"
+                                         << "abc"
+                                         << "8080";
+        QTest::newRow("web port, negative") << "Web/Port"
+                                            << "-1"
+                                            << "8080";
+        QTest::newRow("web port 0") << "Web/Port"
+                                    << "0"
+                                    << "8080";
+        QTest::newRow("web port beyond 16 bits") << "Web/Port"
+                                                 << "65536"
+                                                 << "8080";
+        QTest::newRow("web port, highest") << "Web/Port"
+                                           << "65535"
+                                           << "";
+        QTest::newRow("web view on, words") << "Web/Enabled"
+                                            << "maybe"
+                                            << "0";
+        QTest::newRow("parity, words") << "Serial/ReceiverParity"
+                                       << "bogus"
+                                       << "even";
+        QTest::newRow("parity, emptied") << "Serial/ReceiverParity"
+                                         << ""
+                                         << "even";
+        QTest::newRow("parity in capitals") << "Serial/ReceiverParity"
+                                            << "ODD"
+                                            << "";
+        QTest::newRow("three stop bits") << "Serial/ReceiverStopBits"
+                                         << "3"
+                                         << "1";
+        QTest::newRow("one and a half stop bits") << "Serial/ReceiverStopBits"
+                                                  << "1.5"
+                                                  << "1";
+        QTest::newRow("two stop bits") << "Serial/ReceiverStopBits"
+                                       << "2"
+                                       << "";
+        QTest::newRow("window width, words") << "Window/Width"
+                                             << "wide"
+                                             << "9500";
+    }
+
+    void unusableValuesOfOtherSections()
+    {
+        QFETCH(QString, key);
+        QFETCH(QString, stored);
+        QFETCH(QString, used);
+
+        m_settings.store()->setValue(key, stored);
+        SettingsStore store;
+        RuntimeSettings settings;
+        store.read(settings);
+        WebViewSettings::read(store);
+        store.readWindowGeometry();
+        const QList<UnusableSetting> expectedNotes =
+            used.isEmpty() ? QList<UnusableSetting>() : QList<UnusableSetting>{{key, stored, used}};
+        QCOMPARE(store.unusableValues(), expectedNotes);
+    }
+
     // A file edited by hand says yes and no as QSettings writes them as well as the settings
     // window's 1 and 0, for every yes/no key; anything else is unusable and said.
     void yesNoValues_data()
