@@ -324,6 +324,9 @@ private Q_SLOTS:
                 QSKIP("this test may not mount the small filesystem it fills");
             QVERIFY(QFile::rename(site.database(), Database::filePath(disk.path())));
             site.useDataFolder(disk.path());
+            // A disk this small is always low on space; that warning is not this test's.
+            QSettings(site.config() + QStringLiteral("/Corvalo/Corvalo.conf"), QSettings::IniFormat)
+                .setValue("Settings/LowDiskWarningMB", "0");
         }
         const quint16 web = site.serveWebView();
         QVERIFY(web != 0);
