@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/version.h"
+#include "central/centralforwarder.h"
 #include "intake/callrecorder.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
@@ -11,8 +12,8 @@
 
 #include <QFileInfo>
 
-EngineView::EngineView(const CallStation &station, QObject *parent)
-    : StationView(parent), m_station(station)
+EngineView::EngineView(const CallStation &station, const CentralForwarder *central, QObject *parent)
+    : StationView(parent), m_station(station), m_central(central)
 {
     connect(&station.queue(), &clsQueueItems::Changed, this, &StationView::changed);
     connect(&station.queue(), &clsQueueItems::Removed, this, &StationView::changed);
@@ -85,5 +86,12 @@ WebHealth EngineView::health() const
     health.heldWrites = m_station.recorder().pendingWrites();
     health.databaseWritable = conn.isOpen() && file.isWritable() && health.heldWrites == 0;
     health.version = Version::text();
+    if (m_central && m_central->status().state != CentralLinkStatus::State::Off) {
+        const CentralLinkStatus status = m_central->status();
+        const QDateTime now = QDateTime::currentDateTime();
+        health.central = WebCentralHealth{status.stateName(), status.station,
+                                          status.backlog,     status.oldestUnsentAgeSeconds(now),
+                                          status.problem,     status.healthy(now)};
+    }
     return health;
 }

@@ -5,6 +5,7 @@
 #include <QElapsedTimer>
 
 class CallStation;
+class CentralForwarder;
 
 // Reads the running station for the web view. It holds a reference only and changes nothing.
 class EngineView final : public StationView
@@ -12,7 +13,8 @@ class EngineView final : public StationView
     Q_OBJECT
 
 public:
-    explicit EngineView(const CallStation &station, QObject *parent = nullptr);
+    explicit EngineView(const CallStation &station, const CentralForwarder *central = nullptr,
+                        QObject *parent = nullptr);
 
     QDateTime now() const override;
     QList<WebCall> assistCalls() const override;
@@ -24,5 +26,6 @@ private:
     QList<WebCall> calls(int type) const;
 
     const CallStation &m_station;
+    const CentralForwarder *m_central;
     QElapsedTimer m_sinceLastMessage;
 };

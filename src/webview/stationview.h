@@ -20,6 +20,17 @@ struct WebCall
     WaitingState state = WaitingState::Waiting;
 };
 
+// The link to the central database, when the station forwards to one.
+struct WebCentralHealth
+{
+    QString state; // "connecting", "up" or "down"
+    QString station;
+    qint64 backlog = 0; // records waiting to be sent
+    std::optional<qint64> oldestUnsentAgeSeconds;
+    QString problem; // while down: why
+    bool healthy = true;
+};
+
 // What a monitoring system asks of the station.
 struct WebHealth
 {
@@ -29,8 +40,13 @@ struct WebHealth
     bool databaseWritable = false;
     qint64 heldWrites = 0;
     QString version;
+    std::optional<WebCentralHealth> central;
 
-    bool healthy() const { return receiverState == u"open" && databaseWritable && heldWrites == 0; }
+    bool healthy() const
+    {
+        return receiverState == u"open" && databaseWritable && heldWrites == 0 &&
+               (!central || central->healthy);
+    }
 };
 
 struct WebCounts

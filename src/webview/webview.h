@@ -5,13 +5,17 @@
 #include "webviewserver.h"
 
 class CallStation;
+class CentralForwarder;
 
 // The web view of a running station, one of its services: started, restarted or stopped as the
 // settings say.
 class WebView final : public StationService
 {
 public:
-    explicit WebView(const CallStation &station) : m_view(station), m_server(m_view) {}
+    // `central`, when given, is the station's central link, whose state the health tells.
+    explicit WebView(const CallStation &station, const CentralForwarder *central = nullptr)
+        : m_view(station, central), m_server(m_view)
+    {}
 
     QString name() const override { return QStringLiteral("Web view"); }
     std::optional<QString> apply(const SettingsStore &store) override;

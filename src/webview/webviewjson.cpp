@@ -61,7 +61,7 @@ QJsonObject state(const StationView &view)
 
 QJsonObject health(const WebHealth &health)
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("healthy"), health.healthy()},
         {QStringLiteral("receiver"),
          QJsonObject{
@@ -76,6 +76,20 @@ QJsonObject health(const WebHealth &health)
                      {QStringLiteral("heldWrites"), health.heldWrites}}},
         {QStringLiteral("version"), health.version},
     };
+    if (const auto &central = health.central)
+        json.insert(
+            QStringLiteral("central"),
+            QJsonObject{
+                {QStringLiteral("state"), central->state},
+                {QStringLiteral("station"), central->station},
+                {QStringLiteral("backlog"), central->backlog},
+                {QStringLiteral("oldestUnsentAgeSeconds"),
+                 central->oldestUnsentAgeSeconds ? QJsonValue(*central->oldestUnsentAgeSeconds)
+                                                 : QJsonValue()},
+                {QStringLiteral("problem"), central->problem},
+                {QStringLiteral("healthy"), central->healthy},
+            });
+    return json;
 }
 
 } // namespace WebViewJson
