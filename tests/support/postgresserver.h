@@ -50,13 +50,13 @@ public:
     bool executeAs(const QString &role, const QString &sql, QString *error = nullptr);
 
     QString log() const;
+    QString passwordOf(const QString &role) const;
 
 private:
     QString serverPath(const QString &name = QString()) const;
     bool pgCtl(const QStringList &arguments);
     bool runTool(const QString &tool, const QStringList &arguments);
     void writePasswordFile();
-    QString passwordOf(const QString &role) const;
 
     bool m_durable;
     QTemporaryDir m_dir;
