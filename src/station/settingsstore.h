@@ -64,6 +64,9 @@ public:
     void setText(const QString &key, const QString &value);
     // A stored number read as a whole number, or the fallback.
     qint32 number(const QString &key, qint32 fallback) const { return readInt32(key, fallback); }
+    // Whole seconds a timer can count; a value that is not is unusable and yields the fallback
+    // or the longest usable value.
+    qint32 seconds(const QString &key, qint32 fallback) const { return readSeconds(key, fallback); }
     // A yes/no value: "true"/"false" as QSettings writes them, or a number as the settings
     // window writes it ("1"/"0"); anything else is unusable and yields the fallback.
     bool flag(const QString &key, bool fallback) const { return readBool(key, fallback); }
