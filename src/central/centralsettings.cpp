@@ -11,9 +11,8 @@ CentralSettings CentralSettings::read(const SettingsStore &store)
     settings.enabled = store.flag(CentralKey::Enabled, settings.enabled);
     settings.connection = store.text(CentralKey::Connection).trimmed();
     settings.station = store.text(CentralKey::Station).trimmed();
-    const qint32 age =
-        store.number(CentralKey::MaxBacklogAge, qint32(DefaultMaxBacklogAge.count()));
-    settings.maxBacklogAge = age > 0 ? std::chrono::seconds(age) : DefaultMaxBacklogAge;
+    settings.maxBacklogAge = std::chrono::seconds(
+        store.seconds(CentralKey::MaxBacklogAge, qint32(DefaultMaxBacklogAge.count())));
     return settings;
 }
 
@@ -35,6 +34,11 @@ std::optional<QString> CentralSettings::refusal() const
         return QStringLiteral("The central connection holds a password, and Corvalo keeps no "
                               "passwords in its settings: take it out of the connection and "
                               "put it in ~/.pgpass or in the service file.");
+    static const QRegularExpression uri(QStringLiteral("^postgres(ql)?://"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    if (uri.match(connection).hasMatch())
+        return QStringLiteral("Give the central connection as keywords (\"host=... "
+                              "dbname=...\") or as \"service=NAME\", not as an address.");
     if (connection.isEmpty())
         return QStringLiteral("No central connection is set: give it in Settings, Central.");
     if (stationName().isEmpty())
