@@ -78,12 +78,17 @@ void CentralForwarder::stop()
 void CentralForwarder::linkLost(const QString &reason, qint64 waitingCalls)
 {
     m_lostSaid = true;
+    const QString waiting =
+        waitingCalls > 0
+            ? tr("%n call(s) wait to be sent; the station records calls here as always and sends "
+                 "them when it is back.",
+                 nullptr, int(waitingCalls))
+            : tr("The station records calls here as always and sends them when it is back.");
     m_station.serviceNews(
         name(), StationNotice::Level::Warning,
-        tr("The central server is out of reach since %1: %2 %n call(s) wait to be sent; the "
-           "station records them here and sends them when it is back.",
-           nullptr, int(waitingCalls))
-            .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss")), reason),
+        tr("The central server is out of reach since %1: %2 %3")
+            .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss")), reason,
+                 waiting),
         QStringLiteral("Central server lost"));
 }
 

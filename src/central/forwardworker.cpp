@@ -47,11 +47,7 @@ void ForwardWorker::begin()
     m_outbox = std::make_unique<LocalOutbox>(m_local);
     m_central = CentralConnection::add(m_centralName, m_settings.connection);
     m_store = std::make_unique<CentralStore>(m_central, m_status.station);
-    if (!m_outbox->startForwarding()) {
-        goDown(
-            QStringLiteral("The station's outbox cannot be made (%1).").arg(m_outbox->lastError()));
-        return;
-    }
+    // Polled from the start: a first attempt that fails is retried, and forwarding follows.
     m_poll.start();
     connectCentral();
 }
@@ -217,13 +213,17 @@ void ForwardWorker::goDown(const QString &reason)
     m_central.close();
     m_retry.start();
     m_status.problem = reason;
-    if (m_status.state == CentralLinkStatus::State::Down)
+    if (m_status.state == CentralLinkStatus::State::Down) {
+        publish(); // what waits keeps growing, and ageing, while the server is away
         return;
+    }
     m_status.state = CentralLinkStatus::State::Down;
-    m_sentDuringCatchUp.clear();
-    const auto waiting = m_outbox->waiting();
-    m_outage = true;
     publish(true);
+    // Lost again before all that waited was sent: the same outage, told once.
+    if (m_outage)
+        return;
+    m_outage = true;
+    const auto waiting = m_outbox->waiting();
     Q_EMIT lost(reason, waiting ? waiting->calls : 0);
 }
 

@@ -74,6 +74,13 @@ struct CentralSite
                centralPoints(station) == localPoints(databasePath);
     }
 
+    // Waits until it does. The station may add a record between two looks, so the first
+    // look that finds them equal counts.
+    bool comesToHoldAllOf(const QString &station, const QString &databasePath, int timeout)
+    {
+        return QTest::qWaitFor([&] { return holdsAllOf(station, databasePath); }, timeout);
+    }
+
     static QStringList lines(const QList<QVariantList> &rows)
     {
         QStringList result;

@@ -84,7 +84,8 @@ private Q_SLOTS:
             // commit of the next start carries them, and the process dies right after it.
             QVERIFY(m_site.server.stop());
             QVERIFY(station.start());
-            QTRY_VERIFY_WITH_TIMEOUT(station.recording(), Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(station.log().contains(QLatin1String("out of reach")),
+                                     Patience);
             QVERIFY(station.send(storm(0, 20)));
             QTRY_COMPARE_WITH_TIMEOUT(station.recordedCalls(), 20, Patience);
             station.stop();
@@ -135,7 +136,8 @@ private Q_SLOTS:
             QVERIFY(m_site.server.addStationRole(role + QStringLiteral("_owner")));
             StationProcess owner(name, m_site.connection(role + QStringLiteral("_owner")));
             QVERIFY(owner.start());
-            QTRY_VERIFY_WITH_TIMEOUT(m_site.holdsAllOf(name, owner.databasePath()), Patience);
+            QTRY_VERIFY_WITH_TIMEOUT(owner.recording(), Patience);
+            QVERIFY(m_site.comesToHoldAllOf(name, owner.databasePath(), Patience));
             owner.stop();
             const QStringList ownersRows = m_site.centralAudit(name);
             QString error;
@@ -164,19 +166,19 @@ private Q_SLOTS:
             station.stop();
             station.setSetting(CentralKey::Station, name + QStringLiteral(" own"));
             QVERIFY(station.start());
-            QTRY_VERIFY_WITH_TIMEOUT(
-                m_site.holdsAllOf(name + QStringLiteral(" own"), station.databasePath()), Patience);
+            QVERIFY(m_site.comesToHoldAllOf(name + QStringLiteral(" own"), station.databasePath(),
+                                            Patience));
             QTRY_COMPARE_WITH_TIMEOUT(station.outbox(), 0, Patience);
             return;
         }
         }
-        QTRY_VERIFY_WITH_TIMEOUT(m_site.holdsAllOf(name, station.databasePath()), Patience);
+        QVERIFY(m_site.comesToHoldAllOf(name, station.databasePath(), Patience));
         QTRY_COMPARE_WITH_TIMEOUT(station.outbox(), 0, Patience);
         station.stop();
         // Its closing entry too.
         QVERIFY(station.start());
         QTRY_VERIFY_WITH_TIMEOUT(station.recording(), Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(m_site.holdsAllOf(name, station.databasePath()), Patience);
+        QVERIFY(m_site.comesToHoldAllOf(name, station.databasePath(), Patience));
     }
 };
 

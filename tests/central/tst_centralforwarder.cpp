@@ -3,9 +3,16 @@
 #include "central/centralforwarder.h"
 #include "central/centralsettings.h"
 #include "centralsite.h"
+#include "databaseholder.h"
 #include "runningstation.h"
+#include "webview/webview.h"
 
 #include <QCoreApplication>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QTcpServer>
 #include <QTest>
 
 namespace {
@@ -13,17 +20,41 @@ namespace {
 // A station without a window that forwards under a name, as a role of its own.
 struct ForwardingStation : RunningStation
 {
-    ForwardingStation(const QString &name, const QString &connection)
+    enum class Web { Off, On };
+
+    ForwardingStation(const QString &name, const QString &connection, Web web = Web::Off)
     {
         engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
         engine.store().setText(CentralKey::Connection, connection);
         engine.store().setText(CentralKey::Station, name);
         auto service = std::make_unique<CentralForwarder>(engine);
         forwarder = service.get();
+        if (web == Web::On) {
+            QTcpServer probe;
+            probe.listen(QHostAddress::LocalHost);
+            webPort = probe.serverPort();
+            engine.store().setText(QStringLiteral("Web/Enabled"), QStringLiteral("1"));
+            engine.store().setText(QStringLiteral("Web/Port"), QString::number(webPort));
+            engine.addService(std::make_unique<WebView>(engine, forwarder));
+        }
         engine.addService(std::move(service));
     }
 
+    // The station's health as a monitoring system reads it: status and body.
+    std::pair<int, QJsonObject> health()
+    {
+        QNetworkAccessManager network;
+        std::unique_ptr<QNetworkReply> reply(network.get(
+            QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/health").arg(webPort)))));
+        QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+        if (!finished.wait(20000))
+            return {};
+        return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
+                QJsonDocument::fromJson(reply->readAll()).object()};
+    }
+
     CentralForwarder *forwarder = nullptr;
+    quint16 webPort = 0;
 };
 
 constexpr int Patience = 30000;
@@ -60,10 +91,8 @@ private Q_SLOTS:
         a.clock.advance(100);
         a.send("NC0012\r");
         a.send("NN0003\r");
-        QTRY_VERIFY_WITH_TIMEOUT(m_site.holdsAllOf(QStringLiteral("Ward A"), a.databasePath()),
-                                 Patience);
-        QTRY_VERIFY_WITH_TIMEOUT(m_site.holdsAllOf(QStringLiteral("Ward B"), b.databasePath()),
-                                 Patience);
+        QVERIFY(m_site.comesToHoldAllOf(QStringLiteral("Ward A"), a.databasePath(), Patience));
+        QVERIFY(m_site.comesToHoldAllOf(QStringLiteral("Ward B"), b.databasePath(), Patience));
         QCOMPARE(m_site.centralCalls(QStringLiteral("Ward A")),
                  (QStringList{"1|0012|Room 12 East|NN|2026-03-14 10:00:00|2026-03-14 10:01:40",
                               "2|0003|0003|NN|2026-03-14 10:01:40|"}));
@@ -71,7 +100,61 @@ private Q_SLOTS:
                  QStringList{"1|0012|Lounge West|NA|2026-03-14 10:00:00|"});
         QCOMPARE(m_site.centralPoints(QStringLiteral("Ward A")), QStringList{"0012|Room 12 East"});
         QCOMPARE(m_site.centralPoints(QStringLiteral("Ward B")), QStringList{"0012|Lounge West"});
-        QCOMPARE(a.forwarder->status().state, CentralLinkStatus::State::Up);
+        QTRY_COMPARE_WITH_TIMEOUT(a.forwarder->status().state, CentralLinkStatus::State::Up,
+                                  Patience);
+    }
+
+    // A first attempt that finds the station's database busy is not the last: once the link
+    // is up, the calls recorded later are forwarded too.
+    void forwardsOnAfterABusyStart()
+    {
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_d")));
+        ForwardingStation station(QStringLiteral("Ward D"),
+                                  m_site.connection(QStringLiteral("ward_d")));
+        station.engine.store().setText(CentralKey::Enabled, QStringLiteral("false"));
+        QVERIFY(station.run());
+        {
+            DatabaseHolder holder(station.databasePath());
+            station.engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
+            station.engine.applyServices();
+            QTRY_VERIFY_WITH_TIMEOUT(
+                station.forwarder->status().problem.contains(QLatin1String("outbox")), Patience);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(station.forwarder->status().state, CentralLinkStatus::State::Up,
+                                  Patience);
+        station.send("NN0012\r");
+        QVERIFY(
+            m_site.comesToHoldAllOf(QStringLiteral("Ward D"), station.databasePath(), Patience));
+    }
+
+    void healthTellsTheLinkAndAnOldBacklog()
+    {
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_h")));
+        ForwardingStation station(QStringLiteral("Ward H"),
+                                  m_site.connection(QStringLiteral("ward_h")),
+                                  ForwardingStation::Web::On);
+        station.engine.store().setText(CentralKey::MaxBacklogAge, QStringLiteral("1"));
+        QVERIFY(m_site.server.stop());
+        QVERIFY(station.run());
+        station.send("NN0012\r");
+
+        // Waiting longer than allowed: unhealthy, though the station itself is well.
+        QTRY_COMPARE_WITH_TIMEOUT(station.health().first, 503, Patience);
+        const QJsonObject down = station.health().second;
+        QCOMPARE(down[u"receiver"][u"state"].toString(), QStringLiteral("open"));
+        QCOMPARE(down[u"central"][u"state"].toString(), QStringLiteral("down"));
+        QCOMPARE(down[u"central"][u"station"].toString(), QStringLiteral("Ward H"));
+        QVERIFY(down[u"central"][u"backlog"].toInt() >= 1);
+        QVERIFY(down[u"central"][u"oldestUnsentAgeSeconds"].toInt() > 1);
+        QVERIFY(
+            down[u"central"][u"problem"].toString().contains(QLatin1String("cannot be reached")));
+
+        QVERIFY(m_site.server.start());
+        QTRY_COMPARE_WITH_TIMEOUT(station.health().first, 200, Patience);
+        const QJsonObject up = station.health().second;
+        QCOMPARE(up[u"central"][u"state"].toString(), QStringLiteral("up"));
+        QCOMPARE(up[u"central"][u"backlog"].toInt(), 0);
+        QVERIFY(up[u"central"][u"oldestUnsentAgeSeconds"].isNull());
     }
 };
 
