@@ -37,7 +37,11 @@ bool ReportDocument::setCaption(ReportSection::Kind section, const QString &cont
 ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTable table,
                                     const QString &callPointText, const QDateTime &printedAt)
 {
-    ReportDocument document{layoutFor(parameters.kind), std::move(table), printedAt};
+    // The rows of several stations say whose each is.
+    ReportLayout layout = table.column(QStringLiteral("Station")) >= 0
+                              ? ReportLayouts::withStationColumn(layoutFor(parameters.kind))
+                              : layoutFor(parameters.kind);
+    ReportDocument document{std::move(layout), std::move(table), printedAt};
     const QString dates = parameters.period.reportingDates();
     const QString callType = CallTypes::caption(parameters.callType);
     switch (parameters.kind) {

@@ -76,4 +76,9 @@ ReportLayout callStatistics();
 ReportLayout applicationActivity();
 ReportLayout callPoints();
 
+// The layout with a "Station" column before the others, for the rows of several stations: the
+// columns move right, the rule under their headings grows, a count of different values counts
+// them per station, and the margins narrow to keep the page's width.
+ReportLayout withStationColumn(ReportLayout report);
+
 } // namespace ReportLayouts

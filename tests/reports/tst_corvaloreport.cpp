@@ -1,39 +1,10 @@
 #include "base/version.h"
 #include "reportfixture.h"
+#include "reporttool.h"
 #include "store/storedtime.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
-
-namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Run as a nightly job would be: no display, no runtime folder of a session.
-Outcome runTool(const QStringList &arguments, const QString &zone = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool needs no display of its own
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (!zone.isEmpty())
-        environment.insert(QStringLiteral("TZ"), zone);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CORVALO_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("corvalo-report did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 class tst_CorvaloReport : public QObject
 {
@@ -73,7 +44,7 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
 {
     const QString pdf = m_out.filePath(QStringLiteral("statistics.pdf"));
     const QString csv = m_out.filePath(QStringLiteral("statistics.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"statistics", "--from", "2026-12-01 00:00:00", "--to", "2026-12-11 23:59:59",
                  "--database", m_fixture.db.path(), "--pdf", pdf, "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -107,7 +78,7 @@ void tst_CorvaloReport::takesAQuickPick()
     QFETCH(QString, period);
 
     const QString csv = m_out.filePath(QStringLiteral("activity.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"activity", "--call-point", "12", "--period", period, "--calls", "assist",
                  "--database", m_fixture.db.path(), "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -127,9 +98,10 @@ void tst_CorvaloReport::takesATimeTheClocksSkip()
     fixture.addCalls({"0001|Room 1|NN|2026-09-05 23:50:00|2026-09-06 01:00:00",
                       "0001|Room 1|NN|2026-09-06 01:10:00|2026-09-06 01:11:40"});
     const QString pdf = m_out.filePath(QStringLiteral("skipped.pdf"));
-    const Outcome outcome = runTool({"statistics", "--from", "2026-09-06 00:00:00", "--to",
-                                     "2026-09-06", "--database", fixture.db.path(), "--pdf", pdf},
-                                    QStringLiteral("America/Santiago"));
+    const ToolOutcome outcome =
+        runTool({"statistics", "--from", "2026-09-06 00:00:00", "--to", "2026-09-06", "--database",
+                 fixture.db.path(), "--pdf", pdf},
+                QStringLiteral("America/Santiago"));
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Reporting Dates: 06/Sep/2026 00:00:00 to")),
@@ -146,7 +118,7 @@ void tst_CorvaloReport::takesANewQuickPickFromAnOlderDatabase()
     QSqlQuery query(fixture.db.connection());
     QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
     const QString csv = m_out.filePath(QStringLiteral("week.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"audit", "--period", "Last Week", "--database", fixture.db.path(), "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     QVERIFY(QFile::exists(csv));
@@ -197,7 +169,7 @@ void tst_CorvaloReport::reportsErrors()
 
     if (!arguments.contains(QStringLiteral("--database")))
         arguments << QStringLiteral("--database") << m_fixture.db.path();
-    const Outcome outcome = runTool(arguments);
+    const ToolOutcome outcome = runTool(arguments);
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/corvalo-report-never-written.pdf")));
@@ -205,13 +177,13 @@ void tst_CorvaloReport::reportsErrors()
 
 void tst_CorvaloReport::explainsItself()
 {
-    const Outcome outcome = runTool({"--help"});
+    const ToolOutcome outcome = runTool({"--help"});
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(
         outcome.out.contains(QStringLiteral("statistics, activity, all-activity, list, audit")));
     QVERIFY(outcome.out.contains(QStringLiteral("--period")));
 
-    const Outcome version = runTool({"--version"});
+    const ToolOutcome version = runTool({"--version"});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QStringLiteral("corvalo-report %1\n").arg(Version::text()));
 }
