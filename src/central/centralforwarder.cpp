@@ -55,7 +55,9 @@ void CentralForwarder::start(const CentralSettings &settings)
     connect(m_worker.get(), &ForwardWorker::lost, this, &CentralForwarder::linkLost);
     connect(m_worker.get(), &ForwardWorker::back, this, &CentralForwarder::linkBack);
     m_thread.start();
-    QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::begin, Qt::QueuedConnection);
+    // Waits the few milliseconds until the outbox takes the station's changes, so every call
+    // recorded from now on counts among those that wait while the server is away.
+    QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::begin, Qt::BlockingQueuedConnection);
 }
 
 void CentralForwarder::stop()

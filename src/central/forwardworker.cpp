@@ -47,9 +47,12 @@ void ForwardWorker::begin()
     m_outbox = std::make_unique<LocalOutbox>(m_local);
     m_central = CentralConnection::add(m_centralName, m_settings.connection);
     m_store = std::make_unique<CentralStore>(m_central, m_status.station);
-    // Polled from the start: a first attempt that fails is retried, and forwarding follows.
+    // The station's changes go into the outbox from now on; should its database be busy, the
+    // first attempt to connect makes it so. Polled from the start: a first attempt that fails
+    // is retried, and forwarding follows.
+    m_outbox->startForwarding();
     m_poll.start();
-    connectCentral();
+    QTimer::singleShot(0, this, &ForwardWorker::connectCentral);
 }
 
 void ForwardWorker::finish()

@@ -30,7 +30,8 @@ public:
     ForwardWorker(const CentralSettings &settings, const QString &databasePath);
     ~ForwardWorker() override;
 
-    // On the worker's thread: opens its connections and starts forwarding.
+    // On the worker's thread: opens its connections, has the station's changes go into the
+    // outbox, and starts forwarding.
     void begin();
     // On the worker's thread: closes them.
     void finish();

@@ -106,6 +106,11 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(station.recordedCalls(), 2, Patience);
             QTRY_VERIFY_WITH_TIMEOUT(station.log().contains(QLatin1String("out of reach")),
                                      Patience);
+            // Started again while it is away: the outage is told with what waits.
+            station.stop();
+            QVERIFY(station.start());
+            QTRY_VERIFY_WITH_TIMEOUT(
+                station.log().contains(QLatin1String("2 call(s) wait to be sent")), Patience);
             QVERIFY(m_site.server.start());
             QTRY_VERIFY_WITH_TIMEOUT(station.log().contains(QLatin1String("is back")), Patience);
             // Said once each, however often it tried meanwhile.
