@@ -33,7 +33,7 @@ void latency(Station &station, PseudoTerminal &receiver, int count)
 {
     std::vector<double> starts, ends;
     QEventLoop loop;
-    QObject::connect(&station.queue(), &clsQueueItems::Changed, &loop, &QEventLoop::quit);
+    QObject::connect(&station.engine, &CallStation::callsChanged, &loop, &QEventLoop::quit);
     QElapsedTimer timer;
     for (int i = 0; i < count; ++i) {
         const int point = i % 40;
@@ -66,7 +66,7 @@ void throughput(Station &station, PseudoTerminal &receiver, int calls)
     int changes = 0;
     const int expected = calls * 3; // one for each start, two for each end
     QEventLoop loop;
-    auto counter = QObject::connect(&station.queue(), &clsQueueItems::Changed, [&] {
+    auto counter = QObject::connect(&station.engine, &CallStation::callsChanged, [&] {
         if (++changes == expected)
             loop.quit();
     });

@@ -12,6 +12,7 @@
 #include "pseudoterminal.h"
 #include "shell/ui/frmmain.h"
 #include "station/callstation.h"
+#include "station/stationengine.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -110,7 +111,7 @@ void run(int open, int calls)
     frmMain window({station, dialogs, {}, 1ms});
     if (!window.Load())
         qFatal("the station did not start");
-    clsQueueItems &queue = *window.queue();
+    const LiveCalls &live = station.calls();
     auto *list = window.findChild<QueueListView *>(QStringLiteral("lvwQueue1"));
 
     for (int i = 0; i < open; i += 50) {
@@ -119,7 +120,7 @@ void run(int open, int calls)
         for (int j = i; j < filled; ++j)
             batch += message("NN", j);
         receiver.write(batch);
-        while (queue.Count(clsQueueItems::NormalQueue) < filled)
+        while (live.count(clsQueueItems::NormalQueue) < filled)
             QApplication::processEvents(QEventLoop::WaitForMoreEvents);
     }
     // New calls join the end of the list: keep it in sight.
@@ -143,11 +144,14 @@ void run(int open, int calls)
     const double cpuPerMessage = (cpuMilliseconds() - cpuBefore) / (2.0 * calls);
 
     const int ticks = 100;
-    WaitingAlarms &alarms = window.station().waitingAlarms();
-    timer.start();
-    for (int i = 0; i < ticks; ++i)
-        alarms.check();
-    const double checkMs = millisecondsPer(timer, ticks);
+    // Timed on the engine's own thread, where the check runs.
+    const double checkMs = station.onEngine([&](StationEngine &engine) {
+        QElapsedTimer check;
+        check.start();
+        for (int i = 0; i < ticks; ++i)
+            engine.waitingAlarms().check();
+        return millisecondsPer(check, ticks);
+    });
     // An empty list has no rows to refresh, and paints nothing.
     double refreshMs = 0;
     if (open > 0) {

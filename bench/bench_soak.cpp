@@ -10,6 +10,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
+#include "station/stationengine.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -18,6 +19,8 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTimer>
+
+#include <mutex>
 
 #include <atomic>
 #include <chrono>
@@ -135,15 +138,19 @@ int main(int argc, char *argv[])
     const int pairs = argc > 1 ? QByteArray(argv[1]).toInt() : 100000;
     PseudoTerminal receiver;
     Bench::Station station(receiver.slavePath());
-    clsQueueItems &queue = station.queue();
-    ReceiverPort &port = station.engine.port();
+    // What the port hands on, noted on the engine's thread; read once it has gone quiet.
+    std::mutex handedOnLock;
     QStringList handedOn;
-    QObject::connect(&port, &ReceiverPort::messagesArrived, [&handedOn](const QString &text) {
-        for (qsizetype i = 0; i < text.size(); i += 7)
-            handedOn.append(text.mid(i, 6));
+    station.engine.onEngine([&](StationEngine &engine) {
+        QObject::connect(&engine.port(), &ReceiverPort::messagesArrived, &engine,
+                         [&](const QString &text) {
+                             const std::lock_guard lock(handedOnLock);
+                             for (qsizetype i = 0; i < text.size(); i += 7)
+                                 handedOn.append(text.mid(i, 6));
+                         });
     });
     int dropped = 0;
-    QObject::connect(&port, &ReceiverPort::fragmentDropped, [&dropped] { ++dropped; });
+    QObject::connect(&station.engine, &CallStation::fragmentDropped, [&dropped] { ++dropped; });
 
     const Traffic traffic = makeTraffic(pairs, 2026);
     std::atomic<bool> written = false;
@@ -155,7 +162,8 @@ int main(int argc, char *argv[])
     QElapsedTimer quiet;
     quiet.start();
     qint64 lastChange = 0;
-    QObject::connect(&queue, &clsQueueItems::Changed, [&] { lastChange = timer.elapsed(); });
+    QObject::connect(&station.engine, &CallStation::callsChanged,
+                     [&] { lastChange = timer.elapsed(); });
     QEventLoop loop;
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
@@ -185,6 +193,7 @@ int main(int argc, char *argv[])
     for (qsizetype i = 0; i < qMax(recorded.size(), traffic.starts.size()); ++i)
         mismatches += recorded.value(i) != traffic.starts.value(i) ? 1 : 0;
 
+    const std::lock_guard lock(handedOnLock);
     for (qsizetype i = 0; i < traffic.messages.size(); ++i) {
         if (handedOn.value(i) == traffic.messages[i])
             continue;

@@ -8,7 +8,7 @@
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
 #include "store/database.h"
-#include "webview/engineview.h"
+#include "webview/livecallsview.h"
 #include "webview/webviewserver.h"
 
 #include <QCoreApplication>
@@ -127,13 +127,14 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
         if (haveChanged && haveDelivery)
             loop.quit();
     };
-    const auto onChanged = QObject::connect(&station.queue(), &clsQueueItems::Changed, &loop, [&] {
-        if (!haveChanged) {
-            changed = SteadyClock::now();
-            haveChanged = true;
-        }
-        maybeQuit();
-    });
+    const auto onChanged =
+        QObject::connect(&station.engine, &CallStation::callsChanged, &loop, [&] {
+            if (!haveChanged) {
+                changed = SteadyClock::now();
+                haveChanged = true;
+            }
+            maybeQuit();
+        });
     QMetaObject::Connection onDelivered;
     if (viewers)
         onDelivered = QObject::connect(viewers, &Viewers::allArrived, &loop, [&] {
@@ -175,7 +176,7 @@ int main(int argc, char *argv[])
     run(station, receiver, nullptr, messages / 5, warmUp);
     run(station, receiver, nullptr, messages, alone);
 
-    EngineView view(station.engine);
+    LiveCallsView view(station.engine.calls(), station.clock);
     WebViewServer server(view);
     WebViewSettings settings;
     settings.enabled = true;

@@ -6,7 +6,6 @@
 #include "base/clock.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
-#include "intake/clsqueueitems.h"
 #include "station/callstation.h"
 
 #include <QSettings>
@@ -30,13 +29,13 @@ struct Station
         }
         addCallPoints(openDatabase(createDatabase(folder)), 1000);
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
-        if (!engine.start().isEmpty() || !engine.port().isOpen())
+        if (!engine.start().isEmpty())
             qFatal("the station did not start on %s", qPrintable(device));
     }
 
     ~Station() { engine.stop(QString()); }
 
-    clsQueueItems &queue() { return engine.queue(); }
+    // A connection of the benchmark's own, on its thread.
     QSqlDatabase &conn() { return engine.connection(); }
 
     QTemporaryDir config;

@@ -4,7 +4,9 @@
 
 #include <QSqlError>
 
+#include <iterator>
 #include <map>
+#include <utility>
 
 CallRecorder::CallRecorder(QObject *parent) : QObject(parent)
 {
@@ -39,15 +41,79 @@ bool CallRecorder::CloseTransaction(const std::shared_ptr<CallRow> &row, const Q
 bool CallRecorder::submit(Write write)
 {
     // Behind held writes a new one waits its turn, so the rows keep the order of the calls.
-    if (m_pending.empty() && execute(write))
-        return true;
+    if (m_pending.empty()) {
+        if (m_batchOpen ? writeInBatch(write) : execute(write))
+            return true;
+    }
+    hold(std::move(write));
+    return false;
+}
+
+void CallRecorder::hold(Write write)
+{
     const bool firstFailure = m_pending.empty();
     m_pending.push_back(std::move(write));
     if (firstFailure) {
         m_retryTimer.start();
         Q_EMIT recordingFailed(m_lastError);
     }
+}
+
+void CallRecorder::beginBatch()
+{
+    Q_ASSERT(!m_batchOpen);
+    m_batchOpen = true;
+}
+
+void CallRecorder::endBatch()
+{
+    m_batchOpen = false;
+    if (!std::exchange(m_inTransaction, false))
+        return;
+    if (m_conn.commit()) {
+        m_batched.clear();
+        return;
+    }
+    m_lastError = m_conn.lastError().text();
+    m_conn.rollback();
+    holdBatch();
+}
+
+bool CallRecorder::writeInBatch(Write &write)
+{
+    if (!m_inTransaction) {
+        if (!Database::ensureOpen(m_conn) || !m_conn.transaction()) {
+            m_lastError = m_conn.lastError().text();
+            return false;
+        }
+        m_inTransaction = true;
+    }
+    if (execute(write)) {
+        m_batched.push_back(write);
+        return true;
+    }
+    m_conn.rollback();
+    m_inTransaction = false;
+    holdBatch();
     return false;
+}
+
+void CallRecorder::holdBatch()
+{
+    if (m_batched.empty())
+        return;
+    const bool firstFailure = m_pending.empty();
+    for (Write &write : m_batched) {
+        if (write.record.kind == RecordWrite::Kind::CallStart)
+            write.row->TransID = 0;
+    }
+    m_pending.insert(m_pending.begin(), std::make_move_iterator(m_batched.begin()),
+                     std::make_move_iterator(m_batched.end()));
+    m_batched.clear();
+    if (firstFailure) {
+        m_retryTimer.start();
+        Q_EMIT recordingFailed(m_lastError);
+    }
 }
 
 bool CallRecorder::retryPending()

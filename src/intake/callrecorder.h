@@ -22,6 +22,21 @@ class CallRecorder : public QObject
 public:
     static constexpr std::chrono::seconds RetryInterval{2};
 
+    // While a batch lives, the writes made go into one transaction, committed when it ends: a
+    // burst of messages costs one sync of the disk, not one each. When the database refuses
+    // any of them, all are held, in order, as if none had been tried.
+    class Batch
+    {
+    public:
+        explicit Batch(CallRecorder &recorder) : m_recorder(recorder) { m_recorder.beginBatch(); }
+        ~Batch() { m_recorder.endBatch(); }
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+
+    private:
+        CallRecorder &m_recorder;
+    };
+
     explicit CallRecorder(QObject *parent = nullptr);
 
     void setConnection(const QSqlDatabase &conn) { m_conn = conn; }
@@ -52,9 +67,18 @@ private:
 
     bool submit(Write write);
     bool execute(Write &write);
+    void hold(Write write);
+    void beginBatch();
+    void endBatch();
+    bool writeInBatch(Write &write);
+    // The batch's transaction was rolled back: its writes are held again, their rows unwritten.
+    void holdBatch();
 
     QSqlDatabase m_conn;
     std::deque<Write> m_pending;
+    bool m_batchOpen = false;
+    bool m_inTransaction = false;
+    std::vector<Write> m_batched; // written in the open transaction, not yet committed
     QString m_lastError;
     QTimer m_retryTimer;
 };

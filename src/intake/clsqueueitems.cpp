@@ -64,6 +64,7 @@ void clsQueueItems::ProcessCallPoint(const QString &text)
         return;
     Q_EMIT CallIn(text);
 
+    const CallRecorder::Batch batch(mRecorder);
     QString rest = text;
     for (qsizetype p = CallMessage::findCode(rest); p >= 0; p = CallMessage::findCode(rest)) {
         const QString code = rest.mid(p, CallMessage::CodeLength);

@@ -2,21 +2,20 @@
 
 #include "base/clock.h"
 #include "callformat.h"
-#include "intake/clsqueueitems.h"
+#include "station/livecalls.h"
 #include "store/storedtime.h"
 
-QueueListModel::QueueListModel(const clsQueueItems &queue, int queueType,
-                               const RuntimeSettings &settings, const Clock &clock, QObject *parent)
-    : QAbstractTableModel(parent), m_queue(queue), m_queueType(queueType), m_settings(settings),
-      m_clock(clock)
+QueueListModel::QueueListModel(const LiveCalls &calls, int queueType, const Clock &clock,
+                               QObject *parent)
+    : QAbstractTableModel(parent), m_calls(calls), m_queueType(queueType), m_clock(clock)
 {
     takeTime();
-    for (qint32 i = 0; i < queue.Count(queueType); ++i)
+    for (int i = 0; i < calls.count(queueType); ++i)
         m_rows.push_back(timesOf(i));
-    connect(&queue, &clsQueueItems::CallAdded, this, &QueueListModel::onCallAdded);
-    connect(&queue, &clsQueueItems::CallEnded, this, &QueueListModel::onCallEnded);
-    connect(&queue, &clsQueueItems::CallLeaving, this, &QueueListModel::onCallLeaving);
-    connect(&queue, &clsQueueItems::CallRemoved, this, &QueueListModel::onCallRemoved);
+    connect(&calls, &LiveCalls::callAdded, this, &QueueListModel::onCallAdded);
+    connect(&calls, &LiveCalls::callEnded, this, &QueueListModel::onCallEnded);
+    connect(&calls, &LiveCalls::callLeaving, this, &QueueListModel::onCallLeaving);
+    connect(&calls, &LiveCalls::callRemoved, this, &QueueListModel::onCallRemoved);
 }
 
 int QueueListModel::rowCount(const QModelIndex &parent) const
@@ -31,17 +30,17 @@ int QueueListModel::columnCount(const QModelIndex &parent) const
 
 QVariant QueueListModel::data(const QModelIndex &index, int role) const
 {
-    if (!index.isValid() || index.row() >= rowCount() || index.row() >= m_queue.Count(m_queueType))
+    if (!index.isValid() || index.row() >= rowCount() || index.row() >= m_calls.count(m_queueType))
         return {};
     const int row = index.row();
     switch (role) {
     case Qt::DisplayRole: {
-        const clsQueueItem &call = m_queue.Items(m_queueType, row);
+        const LiveCall &call = m_calls.call(m_queueType, row);
         switch (index.column()) {
         case CallPointColumn:
-            return call.shownName();
+            return call.name;
         case CallStartColumn:
-            return CallFormat::callStart(call.CallStart);
+            return CallFormat::callStart(call.start);
         case CallLengthColumn: {
             const RowTimes &times = m_rows[size_t(row)];
             return CallFormat::FormatCallLength(times.end.value_or(m_now) - times.start);
@@ -93,7 +92,8 @@ WaitingState QueueListModel::state(int row) const
     const RowTimes &times = m_rows.at(size_t(row));
     if (times.end)
         return WaitingState::Finished;
-    return WaitingThresholds::forQueue(m_settings, m_queueType).stateAfter(m_now - times.start);
+    return WaitingThresholds::forQueue(m_calls.settings(), m_queueType)
+        .stateAfter(m_now - times.start);
 }
 
 void QueueListModel::refreshRows(int first, int last)
@@ -108,10 +108,10 @@ void QueueListModel::refreshRows(int first, int last)
 
 QueueListModel::RowTimes QueueListModel::timesOf(qint32 index) const
 {
-    const clsQueueItem &call = m_queue.Items(m_queueType, index);
-    RowTimes times{call.CallStart.toSecsSinceEpoch(), std::nullopt};
-    if (!call.isOpen())
-        times.end = call.CallEnd.toSecsSinceEpoch();
+    const LiveCall &call = m_calls.call(m_queueType, index);
+    RowTimes times{call.start.toSecsSinceEpoch(), std::nullopt};
+    if (call.end)
+        times.end = call.end->toSecsSinceEpoch();
     return times;
 }
 

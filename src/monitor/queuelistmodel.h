@@ -9,13 +9,13 @@
 #include <vector>
 
 class Clock;
-class clsQueueItems;
-struct RuntimeSettings;
+class LiveCalls;
 
 // One queue of the live calls as rows of name, start and length, oldest first. It follows
-// the queue call by call: a new call inserts one row, an ended call repaints one row, a call
-// that leaves removes one row. Running lengths and waiting colours are those of the time of
-// the last change, and move on only when the viewer asks for the rows it shows.
+// the station's copy of its calls call by call: a new call inserts one row, an ended call
+// repaints one row, a call that leaves removes one row. Running lengths and waiting colours are
+// those of the time of the last change, and move on only when the viewer asks for the rows it
+// shows.
 class QueueListModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -31,8 +31,8 @@ public:
     static inline const QColor EscalatedText{Qt::white};
     static inline const QColor FinishedText{0, 255, 0};
 
-    QueueListModel(const clsQueueItems &queue, int queueType, const RuntimeSettings &settings,
-                   const Clock &clock, QObject *parent = nullptr);
+    QueueListModel(const LiveCalls &calls, int queueType, const Clock &clock,
+                   QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -60,9 +60,8 @@ private:
     RowTimes timesOf(qint32 index) const;
     void takeTime();
 
-    const clsQueueItems &m_queue;
+    const LiveCalls &m_calls;
     const int m_queueType;
-    const RuntimeSettings &m_settings;
     const Clock &m_clock;
     // The time the rows are shown at, in seconds since the epoch.
     qint64 m_now = 0;

@@ -1,13 +1,8 @@
 #include "callstation.h"
 
 #include "base/clock.h"
-#include "base/timerinterval.h"
-#include "intake/closingwrites.h"
-#include "intake/clsqueueitems.h"
-#include "store/audit.h"
+#include "stationengine.h"
 #include "store/database.h"
-#include "store/databasecheck.h"
-#include "unusablesettingsreport.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,11 +10,6 @@
 namespace {
 
 const QString InstallationTitle = QStringLiteral("Incorrect Installation");
-
-bool haveDatabaseDriver()
-{
-    return QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName));
-}
 
 bool folderUsable(const QString &folder)
 {
@@ -31,33 +21,63 @@ bool folderUsable(const QString &folder)
 
 CallStation::CallStation(const Environment &environment, QObject *parent)
     : QObject(parent), m_env(environment), m_lock(Database::filePath(environment.programFolder)),
-      m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16)),
-      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
-      m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
-                                                environment.sounds)),
-      m_counter(environment.clock), m_notices(environment.clock)
+      m_notices(environment.clock),
+      m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("CallStation"));
-    timTimeout.setObjectName(QStringLiteral("timTimeout"));
-    timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
+    qRegisterMetaType<LiveCall>();
+    qRegisterMetaType<EngineHealth>();
+    qRegisterMetaType<PortError>();
+    qRegisterMetaType<DailyCallCounts>();
+    qRegisterMetaType<RuntimeSettings>();
+    qRegisterMetaType<HeldWriteJournal::Replay>();
+    const StationEngine::Environment engine{environment.clock, environment.sounds, databasePath()};
+    m_engine = m_thread.run([&engine] { return new StationEngine(engine); });
+    follow(*m_engine);
+}
 
-    connect(m_queue.get(), &clsQueueItems::Changed, this, &CallStation::callsChanged);
-    connect(m_queue.get(), &clsQueueItems::CallIn, this, &CallStation::callIn);
-    connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
-            &clsQueueItems::ProcessCallPoint);
-    // Outages of the receiver are in the audit log, with or without a window.
-    connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
-        const QString device = m_port.line().device;
-        WriteAudit(m_conn, QStringLiteral("Receiver port lost: ") + device, m_env.clock.now());
-        Q_EMIT portLost(device, error);
-    });
-    connect(&m_port, &ReceiverPort::connectionRestored, this, [this] {
-        const QString device = m_port.line().device;
-        WriteAudit(m_conn, QStringLiteral("Receiver port back: ") + device, m_env.clock.now());
-        Q_EMIT portBack(device);
-    });
-    connect(&recorder(), &CallRecorder::recordingFailed, this, &CallStation::recordingFailed);
-    connect(&recorder(), &CallRecorder::recordingResumed, this, &CallStation::recordingRecovered);
+CallStation::~CallStation()
+{
+    // The services read the station: they go first.
+    m_services.clear();
+    m_thread.run([this] { delete m_engine; });
+    m_conn.close();
+    m_conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+// What the engine tells crosses to this thread queued, in the order it was told.
+void CallStation::follow(const StationEngine &engine)
+{
+    constexpr auto queued = Qt::QueuedConnection;
+    connect(&engine, &StationEngine::callAdded, &m_calls, &LiveCalls::add, queued);
+    connect(&engine, &StationEngine::callEnded, &m_calls, &LiveCalls::end, queued);
+    connect(&engine, &StationEngine::callRemoved, &m_calls, &LiveCalls::remove, queued);
+    connect(&engine, &StationEngine::settingsRead, &m_calls, &LiveCalls::takeSettings, queued);
+    connect(&engine, &StationEngine::countsChanged, &m_calls, &LiveCalls::takeCounts, queued);
+    connect(&engine, &StationEngine::lateCountChanged, &m_calls, &LiveCalls::takeLateCount, queued);
+    connect(&engine, &StationEngine::thresholdPassed, &m_calls, &LiveCalls::passThreshold, queued);
+    connect(&engine, &StationEngine::healthChanged, &m_calls, &LiveCalls::takeHealth, queued);
+    connect(&engine, &StationEngine::messageReceived, &m_calls, &LiveCalls::messageReceived,
+            queued);
+
+    connect(&engine, &StationEngine::callsChanged, this, &CallStation::callsChanged, queued);
+    connect(&engine, &StationEngine::callIn, this, &CallStation::callIn, queued);
+    connect(&engine, &StationEngine::received, this, &CallStation::received, queued);
+    connect(&engine, &StationEngine::fragmentDropped, this, &CallStation::fragmentDropped, queued);
+    connect(&engine, &StationEngine::polledWhileClosed, this, &CallStation::polledWhileClosed,
+            queued);
+    connect(&engine, &StationEngine::cleanedUp, this, &CallStation::cleanedUp, queued);
+    connect(&engine, &StationEngine::portLost, this, &CallStation::portLost, queued);
+    connect(&engine, &StationEngine::portBack, this, &CallStation::portBack, queued);
+    connect(&engine, &StationEngine::recordingFailed, this, &CallStation::recordingFailed, queued);
+    connect(&engine, &StationEngine::recordingRecovered, this, &CallStation::recordingRecovered,
+            queued);
+    connect(&engine, &StationEngine::countsChanged, this, &CallStation::countsChanged, queued);
+    connect(&engine, &StationEngine::journalReplayed, this, &CallStation::journalReplayed, queued);
+    connect(&engine, &StationEngine::closingWait, this, &CallStation::closingWait, queued);
+    connect(&engine, &StationEngine::escalated, this, &CallStation::escalated, queued);
+
     // Put into words for the band of a window or the log of a station without one.
     connect(this, &CallStation::portLost, &m_notices, &StationNotices::receiverLost);
     connect(this, &CallStation::portBack, &m_notices, &StationNotices::receiverBack);
@@ -65,38 +85,6 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
     connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
     connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
     connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
-
-    connect(&timTimeout, &QTimer::timeout, &m_port, &ReceiverPort::PollPort);
-    connect(&timCleanQueue, &QTimer::timeout, this, [this] {
-        m_queue->ScanTimeout();
-        Q_EMIT cleanedUp();
-    });
-    // Counts are of finished calls: an end, or ends written late, changes them.
-    connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recount);
-    connect(&recorder(), &CallRecorder::recordingResumed, &m_counter, &DailyCounter::recount);
-    connect(&m_counter, &DailyCounter::changed, this, &CallStation::countsChanged);
-}
-
-CallStation::~CallStation()
-{
-    // The services read the station: they go first.
-    m_services.clear();
-    m_port.close();
-    m_waiting.reset();
-    m_queue.reset();
-    m_conn.close();
-    m_conn = QSqlDatabase();
-    QSqlDatabase::removeDatabase(m_connectionName);
-}
-
-CallRecorder &CallStation::recorder()
-{
-    return m_queue->recorder();
-}
-
-const CallRecorder &CallStation::recorder() const
-{
-    return m_queue->recorder();
 }
 
 QString CallStation::databasePath() const
@@ -114,7 +102,7 @@ CallStation::LockState CallStation::takeLock()
 QList<CallStation::Problem> CallStation::installationProblems(LockState lock) const
 {
     QList<Problem> problems;
-    if (!haveDatabaseDriver())
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName)))
         problems.append({Step::Installation, false, InstallationTitle,
                          QStringLiteral("Corvalo does not appear to be installed correctly. The "
                                         "Qt SQLite database driver is missing: install the "
@@ -147,52 +135,40 @@ QString CallStation::lockHeldText() const
 
 void CallStation::readSettings()
 {
+    const RuntimeSettings engine = m_thread.run([this] { return m_engine->readSettings(); });
+    // Read here too, for what the viewers and the services use: the same file, the same values,
+    // and the values it cannot use noted for the report.
+    const bool debugMode = m_settings.DebugMode;
     m_store.read(m_settings);
-    applyTimerIntervals();
+    m_settings.DebugMode = debugMode;
+    m_calls.takeSettings(engine);
 }
 
 QList<CallStation::Problem> CallStation::openDatabase()
 {
-    if (!haveDatabaseDriver())
-        return {{Step::Database, true, QStringLiteral("MDAC 2.5 Required"),
-                 QStringLiteral("MDAC 2.5 is required to run this application. Here that is the "
-                                "Qt SQLite database driver: install the package "
-                                "libqt6sql6-sqlite.")}};
-    m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
-    const QString path = databasePath();
-    // A file that is no working database is refused before anything is written to it; a
-    // missing one is told when it is opened.
-    if (QFileInfo::exists(path)) {
-        if (const auto problem = DatabaseCheck::problem(path))
-            return {{Step::Database, true, QLatin1String(DatabaseCheck::RefusalTitle),
-                     DatabaseCheck::refusal(path, *problem)}};
+    const QList<Problem> problems = m_thread.run([this] { return m_engine->openDatabase(); });
+    const bool opened = std::none_of(problems.begin(), problems.end(),
+                                     [](const Problem &problem) { return problem.ends; });
+    if (opened) {
+        m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
+        Database::OpenDatabaseConnection(m_conn, databasePath());
     }
-    if (!Database::OpenDatabaseConnection(m_conn, path))
-        return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),
-                 QLatin1String(Database::CannotFindText)}};
-    const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(m_conn);
-    if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
-        return {{Step::Schema, false, QString(), upgrade.message()}};
-    return {};
+    return problems;
 }
 
 void CallStation::replayHeldWrites()
 {
-    HeldWriteJournal journal(databasePath());
-    if (journal.exists())
-        Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+    m_thread.run([this] { m_engine->replayHeldWrites(); });
 }
 
 void CallStation::startQueue()
 {
-    m_queue->Init(m_conn, m_settings.AutoRemoveCall);
-    m_waiting->start();
-    m_counter.start(m_conn);
+    m_thread.run([this] { m_engine->startQueue(); });
 }
 
-std::optional<ReceiverPort::Error> CallStation::openPort()
+std::optional<PortError> CallStation::openPort()
 {
-    return m_port.TestAndOpenPort(m_store.receiverLine(m_settings.Port));
+    return m_thread.run([this] { return m_engine->openPort(); });
 }
 
 QList<CallStation::Problem> CallStation::openReceiver()
@@ -205,9 +181,14 @@ QList<CallStation::Problem> CallStation::openReceiver()
              QStringLiteral("Could not open Port %1").arg(m_settings.Port)}};
 }
 
+void CallStation::closeReceiver()
+{
+    m_thread.run([this] { m_engine->closePort(); });
+}
+
 void CallStation::recordStart()
 {
-    WriteAudit(m_conn, QStringLiteral("Started Corvalo"), m_env.clock.now());
+    audit(QStringLiteral("Started Corvalo"));
     m_running = true;
 }
 
@@ -229,7 +210,7 @@ void CallStation::applyServices()
             continue;
         }
         m_notices.serviceRefused(name, *refusal);
-        WriteAudit(m_conn, QStringLiteral("%1 off: %2").arg(name, *refusal), m_env.clock.now());
+        audit(QStringLiteral("%1 off: %2").arg(name, *refusal));
     }
 }
 
@@ -240,13 +221,14 @@ void CallStation::serviceNews(const QString &service, StationNotice::Level level
     m_notices.serviceNews(service, level, text,
                           good ? StationNotices::GoodNewsShownFor : std::chrono::seconds(0));
     if (!auditAction.isEmpty())
-        WriteAudit(m_conn, auditAction, m_env.clock.now());
+        audit(auditAction);
 }
 
 QList<UnusableSetting> CallStation::reportUnusableSettings()
 {
-    const QList<UnusableSetting> news =
-        m_unusableReport.news(m_store.unusableValues(), m_conn, m_env.clock);
+    const QList<UnusableSetting> news = m_unusableReport.news(m_store.unusableValues());
+    for (const UnusableSetting &value : news)
+        audit(UnusableSettingsReport::auditText(value));
     if (!news.isEmpty())
         m_notices.unusableSettings(news);
     return news;
@@ -273,23 +255,19 @@ QList<CallStation::Problem> CallStation::start()
 
 void CallStation::stop(const QString &closingAction)
 {
-    // No call comes in after the closing entry, and nothing is served of a station stopped.
-    m_port.close();
+    // Nothing is served of a station that stops; its viewers hear how closing goes meanwhile.
     for (const Service &running : m_services)
         running.service->stop();
-    ClosingWrites closing(recorder(), m_conn, databasePath());
-    connect(&closing, &ClosingWrites::waiting, this, &CallStation::closingWait);
-    const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
-    if (!outcome.error.isEmpty())
-        qWarning("Corvalo: %lld held writes are lost, the journal could not be written: %s",
-                 qlonglong(outcome.journaled), qPrintable(outcome.error));
-    else if (outcome.journaled > 0)
-        qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
+    m_thread.runWhileResponsive([this, &closingAction] { m_engine->stop(closingAction); });
     m_running = false;
 }
 
-void CallStation::applyTimerIntervals()
+void CallStation::audit(const QString &action)
 {
-    startOrStop(timTimeout, RuntimeSettings::PollInterval);
-    startOrStop(timCleanQueue, m_settings.cleanQueueInterval());
+    m_thread.run([this, &action] { m_engine->audit(action); });
+}
+
+void CallStation::feed(const QString &text)
+{
+    m_thread.post([this, text] { m_engine->feed(text); });
 }

@@ -2,34 +2,34 @@
 
 #include "base/runtimesettings.h"
 #include "dailycounts.h"
-#include "intake/receiverport.h"
+#include "enginethread.h"
+#include "livecalls.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
 #include "stationnotices.h"
+#include "stationproblem.h"
 #include "stationservice.h"
 #include "store/heldwritejournal.h"
 #include "unusablesettingsreport.h"
-#include "waitingalarms.h"
 
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
-#include <QTimer>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
-class CallRecorder;
 class Clock;
 class SoundPlayer;
-class clsQueueItems;
+class StationEngine;
 
-// The station's engine, without any window: the operating settings, the lock beside the
-// database, the connection, the live calls and their recorder, the receiver port, the timers
-// that poll it and clear finished calls, and the alarms of calls that wait too long. Viewers follow
-// its signals; start-up and closing steps tell what went wrong as values, so a window can turn them
-// into boxes and a headless run into log lines.
+// The station, as its window, its web view and a run without a window hold it. Its call path
+// (receiver, live queue, recording, waiting alarms, counts) runs on an engine thread of its own
+// that nothing else the station does can hold up; here are the lock beside the database, the
+// start and closing steps (run on the engine, their problems returned as values), a copy of
+// the live calls for the viewers, the station's notices in words, the services that run beside
+// the calls, and a database connection of the viewers' own.
 class CallStation : public QObject
 {
     Q_OBJECT
@@ -42,15 +42,8 @@ public:
         QString programFolder; // holds Corvalo.mdb
     };
 
-    // The start-up steps that can go wrong, in their order.
-    enum class Step { Installation, Lock, Database, Schema, Port };
-    struct Problem
-    {
-        Step step = Step::Installation;
-        bool ends = true; // the station cannot start
-        QString title;    // empty: the application's title
-        QString text;
-    };
+    using Problem = StationProblem;
+    using Step = StationProblem::Step;
     enum class LockState { Taken, HeldByAnother, Failed };
 
     explicit CallStation(const Environment &environment, QObject *parent = nullptr);
@@ -71,10 +64,13 @@ public:
     void replayHeldWrites();
     void startQueue();
     // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
-    std::optional<ReceiverPort::Error> openPort();
+    std::optional<PortError> openPort();
     // The same at start-up, as its boxes say a failure: the port's own error, then "Port
     // Error". The station keeps trying the port either way.
     QList<Problem> openReceiver();
+    // Closes the receiver on purpose (its port is lent to the zone display): it stays closed
+    // until opened again.
+    void closeReceiver();
     // The audit entry of a start; from then on the station counts as running.
     void recordStart();
     // A service that runs beside the calls (the web view), the station's from now on.
@@ -97,37 +93,40 @@ public:
     // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
     void stop(const QString &closingAction);
 
-    // Recounts today's calls; the counts come with countsChanged.
-    void countCalls() { m_counter.recount(); }
+    // An entry in the audit log, written on the call path's connection.
+    void audit(const QString &action);
+    // Texts from the debug console's test keys, as if the receiver had sent them.
+    void feed(const QString &text);
+    // Runs `work` on the engine thread, with the engine; for tests.
+    template <typename Work> auto onEngine(Work &&work)
+    {
+        return m_thread.run([this, &work] { return work(*m_engine); });
+    }
 
     bool isRunning() const { return m_running; }
     const RuntimeSettings &settings() const { return m_settings; }
     RuntimeSettings &settings() { return m_settings; }
     SettingsStore &store() { return m_store; }
+    // The viewers' own connection to the station's database, on their thread.
     QSqlDatabase &connection() { return m_conn; }
-    QSqlDatabase connection() const { return m_conn; }
-    clsQueueItems &queue() { return *m_queue; }
-    const clsQueueItems &queue() const { return *m_queue; }
-    CallRecorder &recorder();
-    const CallRecorder &recorder() const;
-    ReceiverPort &port() { return m_port; }
-    const ReceiverPort &port() const { return m_port; }
+    const LiveCalls &calls() const { return m_calls; }
     const StationNotices &notices() const { return m_notices; }
-    WaitingAlarms &waitingAlarms() { return *m_waiting; }
-    const WaitingAlarms &waitingAlarms() const { return *m_waiting; }
-    const DailyCounter &dailyCounter() const { return m_counter; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
     QString databasePath() const;
 
 Q_SIGNALS:
-    // A call came, ended or left.
+    // A call came, ended or left; calls() holds it by then.
     void callsChanged();
     // Every text from the receiver long enough to hold a message, before it is handled.
     void callIn(const QString &text);
+    // Text as read from the port, and fragments let go, for the debug console.
+    void received(const QString &text);
+    void fragmentDropped(const QString &text);
+    void polledWhileClosed();
     // The clean-up ran: finished calls shown long enough may have left.
     void cleanedUp();
-    void portLost(const QString &device, const ReceiverPort::Error &error);
+    void portLost(const QString &device, const PortError &error);
     void portBack(const QString &device);
     void recordingFailed(const QString &error);
     void recordingRecovered();
@@ -135,20 +134,22 @@ Q_SIGNALS:
     void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
     // While closing waits for the database: how many writes are held.
     void closingWait(qsizetype heldWrites);
+    // A call passed its escalate threshold.
+    void escalated();
 
 private:
-    void applyTimerIntervals();
+    void follow(const StationEngine &engine);
 
     Environment m_env;
     RuntimeSettings m_settings;
     SettingsStore m_store;
     SingleInstance m_lock;
+    EngineThread m_thread;
+    StationEngine *m_engine = nullptr; // lives on m_thread
+    LiveCalls m_calls;
+    StationNotices m_notices;
     QString m_connectionName;
     QSqlDatabase m_conn;
-    std::unique_ptr<clsQueueItems> m_queue;
-    std::unique_ptr<WaitingAlarms> m_waiting;
-    DailyCounter m_counter;
-    StationNotices m_notices;
     struct Service
     {
         std::unique_ptr<StationService> service;
@@ -156,8 +157,5 @@ private:
     };
     std::vector<Service> m_services;
     UnusableSettingsReport m_unusableReport;
-    ReceiverPort m_port;
-    QTimer timTimeout{this};
-    QTimer timCleanQueue{this};
     bool m_running = false;
 };

@@ -57,6 +57,12 @@ void DailyCounter::start(const QSqlDatabase &conn)
     recount();
 }
 
+void DailyCounter::stop()
+{
+    m_timer.stop();
+    m_conn = QSqlDatabase();
+}
+
 void DailyCounter::recount()
 {
     if (!m_conn.isValid())

@@ -35,6 +35,8 @@ public:
 
     // Counts from this connection from now on, once a minute and when asked.
     void start(const QSqlDatabase &conn);
+    // Lets go of the connection.
+    void stop();
     void recount();
     // Nothing before the first count, or while the database cannot be read.
     const std::optional<DailyCallCounts> &counts() const { return m_counts; }

@@ -9,14 +9,14 @@
 
 namespace {
 
-QString receiverState(ReceiverPort::State state)
+QString receiverState(EngineHealth::Receiver receiver)
 {
-    switch (state) {
-    case ReceiverPort::State::Open:
+    switch (receiver) {
+    case EngineHealth::Receiver::Open:
         return QStringLiteral("open");
-    case ReceiverPort::State::Lost:
+    case EngineHealth::Receiver::Lost:
         return QStringLiteral("lost");
-    case ReceiverPort::State::Closed:
+    case EngineHealth::Receiver::Closed:
         break;
     }
     return QStringLiteral("closed");
@@ -31,7 +31,7 @@ HeadlessStation::HeadlessStation(CallStation &station, TerminationSignals &termi
     connect(&station.notices(), &StationNotices::posted, this, &HeadlessStation::log);
     connect(&termination, &TerminationSignals::terminationRequested, this, &HeadlessStation::stop);
     const auto showStatus = [this] {
-        if (m_station.isRunning())
+        if (m_ready)
             m_systemd.status(status());
     };
     connect(&station, &CallStation::portLost, this, showStatus);
@@ -54,16 +54,24 @@ int HeadlessStation::exec()
     SystemLog::write(SystemLog::Priority::Info,
                      tr("Corvalo %1 records calls from %2 into %3.")
                          .arg(QCoreApplication::applicationVersion(),
-                              m_station.port().line().device, m_station.databasePath()));
-    m_systemd.ready(status());
+                              m_station.calls().health().device, m_station.databasePath()));
+    // Once what the engine told during the start has been taken in, the status is true.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_ready = true;
+            m_systemd.ready(status());
+        },
+        Qt::QueuedConnection);
     return QCoreApplication::exec();
 }
 
 QString HeadlessStation::status() const
 {
-    const auto &counts = m_station.dailyCounter().counts();
+    const LiveCalls &calls = m_station.calls();
+    const auto &counts = calls.counts();
     return QStringLiteral("Receiver %1 %2, %3 calls today")
-        .arg(m_station.port().line().device, receiverState(m_station.port().state()))
+        .arg(calls.health().device, receiverState(calls.health().receiver))
         .arg(counts ? counts->standard + counts->assist : 0);
 }
 

@@ -1,6 +1,5 @@
 #include "unusablesettingsreport.h"
 
-#include "base/clock.h"
 #include "store/audit.h"
 
 QString UnusableSettingsReport::auditText(const UnusableSetting &value)
@@ -21,15 +20,13 @@ QString UnusableSettingsReport::text(const QList<UnusableSetting> &values)
     return texts.join(u'\n');
 }
 
-QList<UnusableSetting> UnusableSettingsReport::news(const QList<UnusableSetting> &values,
-                                                    QSqlDatabase &conn, const Clock &clock)
+QList<UnusableSetting> UnusableSettingsReport::news(const QList<UnusableSetting> &values)
 {
     QList<UnusableSetting> news;
     for (const UnusableSetting &value : values) {
         if (m_said.contains(value))
             continue;
         m_said.append(value);
-        WriteAudit(conn, auditText(value), clock.now());
         news.append(value);
     }
     // A value no longer stored may be said again should it come back.

@@ -18,6 +18,8 @@ struct WebCall
     QDateTime start;
     std::optional<QDateTime> end; // set once the call is finished
     WaitingState state = WaitingState::Waiting;
+
+    bool operator==(const WebCall &) const = default;
 };
 
 // The link to the central database, when the station forwards to one.
@@ -53,6 +55,17 @@ struct WebCounts
 {
     qint64 standard = 0;
     qint64 assist = 0;
+
+    bool operator==(const WebCounts &) const = default;
+};
+
+// What a page shows at one moment.
+struct WebState
+{
+    QDateTime now;
+    QList<WebCall> assist;
+    QList<WebCall> normal;
+    std::optional<WebCounts> counts;
 };
 
 // The station as the web view sees it: read-only, and a signal when the calls change or one
@@ -72,6 +85,8 @@ public:
     // Calls finished today; nothing when the database cannot be read.
     virtual std::optional<WebCounts> todaysCounts() const = 0;
     virtual WebHealth health() const = 0;
+
+    WebState state() const { return {now(), assistCalls(), normalCalls(), todaysCounts()}; }
 
 Q_SIGNALS:
     void changed();

@@ -1,20 +1,20 @@
 #pragma once
 
-#include "engineview.h"
+#include "livecallsview.h"
+#include "station/callstation.h"
 #include "station/stationservice.h"
 #include "webviewserver.h"
 
-class CallStation;
 class CentralForwarder;
 
 // The web view of a running station, one of its services: started, restarted or stopped as the
-// settings say.
+// settings say. It reads the station's copy of its live calls.
 class WebView final : public StationService
 {
 public:
     // `central`, when given, is the station's central link, whose state the health tells.
     explicit WebView(const CallStation &station, const CentralForwarder *central = nullptr)
-        : m_view(station, central), m_server(m_view)
+        : m_view(station.calls(), station.clock(), central), m_server(m_view)
     {}
 
     QString name() const override { return QStringLiteral("Web view"); }
@@ -24,6 +24,6 @@ public:
     WebViewServer &server() { return m_server; }
 
 private:
-    EngineView m_view;
+    LiveCallsView m_view;
     WebViewServer m_server;
 };

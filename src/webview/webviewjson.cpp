@@ -3,7 +3,9 @@
 #include "monitor/callformat.h"
 #include "stationview.h"
 
+#include <QHash>
 #include <QJsonArray>
+#include <QStringList>
 
 namespace {
 
@@ -22,41 +24,105 @@ QString stateName(WaitingState state)
     return QStringLiteral("waiting");
 }
 
+QJsonObject callJson(const WebCall &call)
+{
+    return QJsonObject{
+        {QStringLiteral("number"), call.number},
+        {QStringLiteral("name"), call.name},
+        {QStringLiteral("code"), call.code},
+        {QStringLiteral("start"), call.start.toMSecsSinceEpoch()},
+        {QStringLiteral("startText"), CallFormat::callStart(call.start)},
+        {QStringLiteral("end"),
+         call.end ? QJsonValue(call.end->toMSecsSinceEpoch()) : QJsonValue()},
+        {QStringLiteral("state"), stateName(call.state)},
+    };
+}
+
 QJsonArray callsJson(const QList<WebCall> &calls)
 {
     QJsonArray array;
-    for (const WebCall &call : calls) {
-        array.append(QJsonObject{
-            {QStringLiteral("number"), call.number},
-            {QStringLiteral("name"), call.name},
-            {QStringLiteral("code"), call.code},
-            {QStringLiteral("start"), call.start.toMSecsSinceEpoch()},
-            {QStringLiteral("startText"), CallFormat::callStart(call.start)},
-            {QStringLiteral("end"),
-             call.end ? QJsonValue(call.end->toMSecsSinceEpoch()) : QJsonValue()},
-            {QStringLiteral("state"), stateName(call.state)},
-        });
-    }
+    for (const WebCall &call : calls)
+        array.append(callJson(call));
     return array;
+}
+
+QJsonObject countsJson(const WebCounts &counts)
+{
+    return QJsonObject{{QStringLiteral("standard"), counts.standard},
+                       {QStringLiteral("assist"), counts.assist},
+                       {QStringLiteral("total"), counts.standard + counts.assist}};
+}
+
+QHash<QString, const WebCall *> byNumber(const QList<WebCall> &calls)
+{
+    QHash<QString, const WebCall *> index;
+    index.reserve(calls.size());
+    for (const WebCall &call : calls)
+        index.insert(call.number, &call);
+    return index;
+}
+
+// A queue's change as the page applies it: the calls that left go, a changed call is
+// replaced where it stands, a new one goes to the end. A number stands in a queue once.
+std::optional<QJsonObject> queueChanges(const QList<WebCall> &before, const QList<WebCall> &after)
+{
+    if (before == after)
+        return std::nullopt;
+    const QHash<QString, const WebCall *> wasThere = byNumber(before);
+    const QHash<QString, const WebCall *> isThere = byNumber(after);
+    QJsonArray removed;
+    QStringList order;
+    for (const WebCall &call : before) {
+        if (isThere.contains(call.number))
+            order.append(call.number);
+        else
+            removed.append(call.number);
+    }
+    QJsonArray calls;
+    for (const WebCall &call : after) {
+        const WebCall *was = wasThere.value(call.number);
+        if (!was)
+            order.append(call.number);
+        if (!was || *was != call)
+            calls.append(callJson(call));
+    }
+    bool ordered = order.size() == after.size();
+    for (qsizetype i = 0; ordered && i < after.size(); ++i)
+        ordered = order.at(i) == after.at(i).number;
+    if (!ordered)
+        return QJsonObject{{QStringLiteral("all"), callsJson(after)}};
+    return QJsonObject{{QStringLiteral("removed"), removed}, {QStringLiteral("calls"), calls}};
 }
 
 } // namespace
 
 namespace WebViewJson {
 
-QJsonObject state(const StationView &view)
+QJsonObject state(const WebState &state)
 {
-    QJsonObject state{
-        {QStringLiteral("now"), view.now().toMSecsSinceEpoch()},
-        {QStringLiteral("assist"), callsJson(view.assistCalls())},
-        {QStringLiteral("normal"), callsJson(view.normalCalls())},
+    QJsonObject json{
+        {QStringLiteral("now"), state.now.toMSecsSinceEpoch()},
+        {QStringLiteral("assist"), callsJson(state.assist)},
+        {QStringLiteral("normal"), callsJson(state.normal)},
     };
-    if (const auto counts = view.todaysCounts())
-        state.insert(QStringLiteral("counts"),
-                     QJsonObject{{QStringLiteral("standard"), counts->standard},
-                                 {QStringLiteral("assist"), counts->assist},
-                                 {QStringLiteral("total"), counts->standard + counts->assist}});
-    return state;
+    if (state.counts)
+        json.insert(QStringLiteral("counts"), countsJson(*state.counts));
+    return json;
+}
+
+std::optional<QJsonObject> changes(const WebState &before, const WebState &after)
+{
+    QJsonObject json;
+    if (const auto assist = queueChanges(before.assist, after.assist))
+        json.insert(QStringLiteral("assist"), *assist);
+    if (const auto normal = queueChanges(before.normal, after.normal))
+        json.insert(QStringLiteral("normal"), *normal);
+    if (after.counts && after.counts != before.counts)
+        json.insert(QStringLiteral("counts"), countsJson(*after.counts));
+    if (json.isEmpty())
+        return std::nullopt;
+    json.insert(QStringLiteral("now"), after.now.toMSecsSinceEpoch());
+    return json;
 }
 
 QJsonObject health(const WebHealth &health)

@@ -65,10 +65,9 @@ QByteArray sseEvent(const char *name, const QByteArray &data)
     return QByteArray("event: ") + name + "\ndata: " + data + "\n\n";
 }
 
-QByteArray stateEvent(const StationView &view)
+QByteArray jsonEvent(const char *name, const QJsonObject &object)
 {
-    return sseEvent("state",
-                    QJsonDocument(WebViewJson::state(view)).toJson(QJsonDocument::Compact));
+    return sseEvent(name, QJsonDocument(object).toJson(QJsonDocument::Compact));
 }
 
 } // namespace
@@ -76,7 +75,13 @@ QByteArray stateEvent(const StationView &view)
 WebViewServer::WebViewServer(const StationView &view, QObject *parent)
     : QObject(parent), m_view(view), m_requestTimeout(CappedTcpServer::RequestTimeout)
 {
-    connect(&view, &StationView::changed, this, &WebViewServer::schedulePush);
+    m_push.setSingleShot(true);
+    m_push.setInterval(PushInterval);
+    connect(&m_push, &QTimer::timeout, this, &WebViewServer::pushChanges);
+    connect(&view, &StationView::changed, this, [this] {
+        if (!m_viewers.empty() && !m_push.isActive())
+            m_push.start();
+    });
     m_heartbeat.setInterval(HeartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(sseEvent("ping", "{}")); });
 }
@@ -112,6 +117,7 @@ std::optional<QString> WebViewServer::start(const WebViewSettings &settings)
 void WebViewServer::stop()
 {
     m_heartbeat.stop();
+    m_push.stop();
     m_viewers.clear();
     m_http.reset();
     m_key.clear();
@@ -130,10 +136,10 @@ void WebViewServer::addRoutes()
                   [] { return resource(QStringLiteral("app.js"), "text/javascript"); });
     m_http->route(QStringLiteral("/app.css"), Method::Get,
                   [] { return resource(QStringLiteral("app.css"), "text/css"); });
-    m_http->route(QStringLiteral("/api/calls"), Method::Get,
-                  [this](const QHttpServerRequest &request) {
-                      return authorized(request) ? json(WebViewJson::state(m_view)) : refused();
-                  });
+    m_http->route(
+        QStringLiteral("/api/calls"), Method::Get, [this](const QHttpServerRequest &request) {
+            return authorized(request) ? json(WebViewJson::state(m_view.state())) : refused();
+        });
     m_http->route(QStringLiteral("/api/health"), Method::Get,
                   [this](const QHttpServerRequest &request) {
                       if (!authorized(request))
@@ -170,7 +176,7 @@ void WebViewServer::openEvents(const QHttpServerRequest &request, QHttpServerRes
         refused().write(std::move(responder));
         return;
     }
-    auto viewer = std::make_unique<Viewer>(Viewer{std::move(responder), nullptr});
+    auto viewer = std::make_unique<Viewer>(Viewer{std::move(responder), nullptr, std::nullopt});
     viewer->socket = viewer->responder.socket();
     if (m_listener)
         m_listener->setStreaming(viewer->socket);
@@ -178,31 +184,33 @@ void WebViewServer::openEvents(const QHttpServerRequest &request, QHttpServerRes
     viewer->responder.writeHeader("Content-Type", "text/event-stream; charset=utf-8");
     for (const auto &[name, value] : guardHeaders())
         viewer->responder.writeHeader(name, value);
-    viewer->responder.writeBody(QByteArrayLiteral("retry: 2000\n\n") + stateEvent(m_view));
+    // Every page shows the same state, and hears the same changes to it, from here on.
+    if (m_viewers.empty())
+        m_sent = m_view.state();
+    m_sent.now = m_view.now();
+    viewer->responder.writeBody(QByteArrayLiteral("retry: 2000\n\n") +
+                                jsonEvent("state", WebViewJson::state(m_sent)));
     Viewer *joined = viewer.get();
     connect(viewer->socket, &QTcpSocket::disconnected, this, [this, joined] {
         std::erase_if(m_viewers, [joined](const auto &v) { return v.get() == joined; });
+    });
+    connect(viewer->socket, &QTcpSocket::bytesWritten, this, [this, joined] {
+        if (joined->behindUntil && joined->socket->bytesToWrite() == 0)
+            catchUp(*joined);
     });
     m_viewers.push_back(std::move(viewer));
     Q_EMIT viewerJoined();
 }
 
-// Several changes in one pass of the event loop (a cancel raises two) make one update,
-// sent once the station has finished with the message.
-void WebViewServer::schedulePush()
+void WebViewServer::pushChanges()
 {
-    if (m_pushPending || m_viewers.empty())
-        return;
-    m_pushPending = true;
-    QTimer::singleShot(0, this, &WebViewServer::pushState);
-}
-
-void WebViewServer::pushState()
-{
-    m_pushPending = false;
     if (m_viewers.empty())
         return;
-    send(stateEvent(m_view));
+    WebState now = m_view.state();
+    const auto changes = WebViewJson::changes(m_sent, now);
+    m_sent = std::move(now);
+    if (changes)
+        send(jsonEvent("changes", *changes));
 }
 
 void WebViewServer::send(const QByteArray &data)
@@ -210,11 +218,23 @@ void WebViewServer::send(const QByteArray &data)
     for (const auto &viewer : m_viewers) {
         if (!viewer->socket)
             continue;
-        // A page that stopped reading would make the station hold its updates for ever.
-        // Dropped once this pass is over: a socket closing now would change the list.
-        if (viewer->socket->bytesToWrite() > MaxUnsentBytes)
-            QMetaObject::invokeMethod(viewer->socket, &QTcpSocket::abort, Qt::QueuedConnection);
-        else
-            viewer->responder.writeBody(data);
+        if (viewer->behindUntil) {
+            // Dropped once this pass is over: a socket closing now would change the list.
+            if (viewer->behindUntil->hasExpired())
+                QMetaObject::invokeMethod(viewer->socket, &QTcpSocket::abort, Qt::QueuedConnection);
+            continue;
+        }
+        if (viewer->socket->bytesToWrite() > BehindBytes) {
+            viewer->behindUntil = QDeadlineTimer(BehindLimit);
+            continue;
+        }
+        viewer->responder.writeBody(data);
     }
+}
+
+void WebViewServer::catchUp(Viewer &viewer)
+{
+    viewer.behindUntil.reset();
+    m_sent.now = m_view.now();
+    viewer.responder.writeBody(jsonEvent("state", WebViewJson::state(m_sent)));
 }

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "stationview.h"
 #include "webviewsettings.h"
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QHttpServerResponder>
 #include <QObject>
 #include <QPointer>
@@ -18,10 +20,10 @@ class QHttpServer;
 class QHttpServerRequest;
 class QHttpServerResponse;
 class QTcpSocket;
-class StationView;
 
-// Serves the live calls to browsers on the ward network, read-only: the page, the state
-// pushed to every open page as Server-Sent Events, and JSON for monitoring systems.
+// Serves the live calls to browsers on the ward network, read-only: the page, the calls pushed
+// to every open page as Server-Sent Events (the whole state when it opens, then what changed,
+// a few times a second at most), and JSON for monitoring systems.
 class WebViewServer : public QObject
 {
     Q_OBJECT
@@ -29,8 +31,13 @@ class WebViewServer : public QObject
 public:
     // Open pages hear from the station at least this often, so they can tell a lost link.
     static constexpr std::chrono::seconds HeartbeatInterval{5};
-    // Updates a page has not taken yet beyond this, and it is dropped; it reconnects itself.
-    static constexpr qint64 MaxUnsentBytes = 1024 * 1024;
+    // Changes that come together go out together, this long after the first of them.
+    static constexpr std::chrono::milliseconds PushInterval{250};
+    // A page that has not taken this much yet is behind: it hears nothing more until it has
+    // caught up, then the whole state once, instead of every change it missed.
+    static constexpr qint64 BehindBytes = 256 * 1024;
+    // A page behind for this long has stopped reading; it is dropped and reconnects itself.
+    static constexpr std::chrono::seconds BehindLimit{60};
 
     explicit WebViewServer(const StationView &view, QObject *parent = nullptr);
     ~WebViewServer() override;
@@ -55,16 +62,19 @@ private:
     {
         QHttpServerResponder responder;
         QPointer<QTcpSocket> socket;
+        std::optional<QDeadlineTimer> behindUntil; // set while the page is behind
     };
 
     void addRoutes();
     bool authorized(const QHttpServerRequest &request) const;
     void openEvents(const QHttpServerRequest &request, QHttpServerResponder &&responder);
-    void schedulePush();
-    void pushState();
+    void pushChanges();
     void send(const QByteArray &event);
+    // The whole state to a page that has caught up.
+    void catchUp(Viewer &viewer);
 
     const StationView &m_view;
+    WebState m_sent; // what every page that is not behind shows
     QByteArray m_key;
     // Before the server: its destructor drops the sockets the viewers point at.
     std::vector<std::unique_ptr<Viewer>> m_viewers;
@@ -72,6 +82,6 @@ private:
     QPointer<CappedTcpServer> m_listener; // owned by m_http
     quint16 m_port = 0;
     std::chrono::milliseconds m_requestTimeout;
-    bool m_pushPending = false;
+    QTimer m_push;
     QTimer m_heartbeat;
 };

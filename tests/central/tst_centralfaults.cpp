@@ -47,6 +47,13 @@ private Q_SLOTS:
         QVERIFY(m_site.start());
     }
 
+    // A row that failed half-way leaves the server as the next one needs it.
+    void init()
+    {
+        if (!m_site.server.isRunning())
+            QVERIFY(m_site.server.start());
+    }
+
     void faults_data()
     {
         QTest::addColumn<Fault>("fault");
@@ -99,13 +106,14 @@ private Q_SLOTS:
             break;
         }
         case Fault::UnreachableAtStart: {
+            // Its calls go into the outbox once the link has started, and has found the
+            // server away.
             QVERIFY(m_site.server.stop());
             QVERIFY(station.start());
-            QTRY_VERIFY_WITH_TIMEOUT(station.recording(), Patience);
-            QVERIFY(station.send("NN0012\rNA0013\r"));
-            QTRY_COMPARE_WITH_TIMEOUT(station.recordedCalls(), 2, Patience);
             QTRY_VERIFY_WITH_TIMEOUT(station.log().contains(QLatin1String("out of reach")),
                                      Patience);
+            QVERIFY(station.send("NN0012\rNA0013\r"));
+            QTRY_COMPARE_WITH_TIMEOUT(station.recordedCalls(), 2, Patience);
             // Started again while it is away: the outage is told with what waits.
             station.stop();
             QVERIFY(station.start());

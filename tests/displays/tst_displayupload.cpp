@@ -59,7 +59,8 @@ struct Fixture
 
     DisplayUpload upload()
     {
-        return DisplayUpload({receiver, runtime, store, dialogs, db.connection(), clock, &owner});
+        return DisplayUpload({[this] { receiver.close(); }, runtime, store, dialogs,
+                              db.connection(), clock, &owner});
     }
     UploadOutcome WriteQM() { return upload().WriteQM(panel(), *window, 512); }
 

@@ -83,7 +83,7 @@ private Q_SLOTS:
     {
         Station station;
         QVERIFY(station.window->Load());
-        clsQueueItems *queue = station.window->queue();
+        const LiveCalls &calls = station.station->calls();
         const auto progress = [&station] {
             frmCallPoints *window = station.callPoints();
             auto *bar = window ? window->findChild<QProgressBar *>("ProgressBar1") : nullptr;
@@ -99,18 +99,21 @@ private Q_SLOTS:
                  recordWhenCalled = progress();
                  QVERIFY(station.receiver.write("NA0012\r"));
              });
-        once([&] { return queue->Count(clsQueueItems::AssistQueue) == 1; },
-             [&] {
-                 recordWhenShown = progress();
-                 writingWhenShown =
-                     station.callPoints()->uploadPanel().commWriteRodar().isRunning();
-                 recordedWhenShown = station.recordedCalls();
-                 // Asking again while a table goes out changes nothing.
-                 station.upload();
-                 QVERIFY(station.callPoints()->isVisible());
-                 QVERIFY(station.dialogs.boxes.isEmpty());
-                 station.callPoints()->findChild<QPushButton *>("cmdCancelUpload")->click();
-             });
+        once(
+            [&] {
+                return calls.count(clsQueueItems::AssistQueue) == 1 &&
+                       !station.recordedCalls().isEmpty();
+            },
+            [&] {
+                recordWhenShown = progress();
+                writingWhenShown = station.callPoints()->uploadPanel().commWriteRodar().isRunning();
+                recordedWhenShown = station.recordedCalls();
+                // Asking again while a table goes out changes nothing.
+                station.upload();
+                QVERIFY(station.callPoints()->isVisible());
+                QVERIFY(station.dialogs.boxes.isEmpty());
+                station.callPoints()->findChild<QPushButton *>("cmdCancelUpload")->click();
+            });
         station.upload();
 
         QVERIFY(recordWhenCalled >= 2);
@@ -120,7 +123,7 @@ private Q_SLOTS:
                  qPrintable(QStringLiteral("call shown at record %1, sent at record %2")
                                 .arg(recordWhenShown)
                                 .arg(recordWhenCalled)));
-        QCOMPARE(station.sounds.played.size(), 1);
+        QCOMPARE(station.sounds.played().size(), 1);
         QCOMPARE(recordedWhenShown, QStringList{"0012NA"});
         QCOMPARE(station.dialogs.titles(), QStringList{"Upload Cancelled"});
         const QString message = station.dialogs.texts().first();
@@ -144,11 +147,11 @@ private Q_SLOTS:
                  (QStringList{"Stop Corvalo for Quaymark upload?", "Upload Cancelled"}));
         QCOMPARE(station.dialogs.texts().last(),
                  QStringLiteral("Upload to Display was cancelled. Nothing was sent."));
-        QVERIFY(!station.window->receiverPort().isOpen());
+        QTRY_VERIFY(station.station->calls().health().receiver != EngineHealth::Receiver::Open);
         QTRY_COMPARE(station.window->statusText(), QStringLiteral("Status: Port Closed"));
         QVERIFY(station.receiver.write("NN0003\r"));
         QTest::qWait(50);
-        QCOMPARE(station.window->queue()->Count(clsQueueItems::NormalQueue), 0);
+        QCOMPARE(station.station->calls().count(clsQueueItems::NormalQueue), 0);
     }
 };
 

@@ -114,6 +114,38 @@ private Q_SLOTS:
         QVERIFY(lock.exec(QStringLiteral("COMMIT")));
     }
 
+    void aBurstIsWrittenWholeOrHeldWhole()
+    {
+        Fixture f;
+        QSignalSpy failed(&f.recorder, &CallRecorder::recordingFailed);
+        QSqlQuery refusal(f.db.connection());
+        QVERIFY(refusal.exec(QStringLiteral(
+            "CREATE TEMP TRIGGER refuse BEFORE INSERT ON CallTransactions "
+            "WHEN NEW.CallPointCode = '0666' BEGIN SELECT RAISE(ABORT, 'refused'); END")));
+
+        // The fourth write of one read is refused: the three before it are taken back too.
+        f.queue.ProcessCallPoint(QStringLiteral("NN0001\rNA0002\rNC0001\rNN0666\rNN0003\r"));
+        QCOMPARE(f.queue.Count(clsQueueItems::NormalQueue), 3);
+        QCOMPARE(failed.size(), 1);
+        QCOMPARE(f.recorder.pendingWrites(), 5);
+        QCOMPARE(f.rows().size(), 0);
+        QCOMPARE(f.queue.Items(clsQueueItems::NormalQueue, 0).TransactionID(), 0);
+
+        QVERIFY(refusal.exec(QStringLiteral("DROP TRIGGER refuse")));
+        QVERIFY(f.recorder.retryPending());
+        QCOMPARE(f.rows(), (QList<QVariantList>{
+                               {"0001", "NN", "2026-03-14 10:00:00", "2026-03-14 10:00:00"},
+                               {"0002", "NA", "2026-03-14 10:00:00", "1899-12-30 00:00:00"},
+                               {"0666", "NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"},
+                               {"0003", "NN", "2026-03-14 10:00:00", "1899-12-30 00:00:00"}}));
+        QVERIFY(f.queue.Items(clsQueueItems::NormalQueue, 0).TransactionID() > 0);
+
+        // The next read goes straight through again.
+        f.queue.ProcessCallPoint(QStringLiteral("NC0003\rNN0004\r"));
+        QCOMPARE(f.recorder.pendingWrites(), 0);
+        QCOMPARE(f.rows().size(), 5);
+    }
+
     void closedConnectionIsReopened()
     {
         Fixture f;

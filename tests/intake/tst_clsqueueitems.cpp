@@ -111,12 +111,12 @@ private Q_SLOTS:
         f.settings.AlertSound = true;
         f.settings.NormalSound = false;
         f.queue.ProcessCallPoint(QStringLiteral("NN0001\rNA0002\r"));
-        QCOMPARE(f.sounds.played, QStringList{SoundPlayer::AssistCallSound});
+        QCOMPARE(f.sounds.played(), QStringList{SoundPlayer::AssistCallSound});
 
         f.settings.AlertSound = false;
         f.settings.NormalSound = true;
         f.queue.ProcessCallPoint(QStringLiteral("NA0003\rNN0004\rNN0004\r"));
-        QCOMPARE(f.sounds.played,
+        QCOMPARE(f.sounds.played(),
                  (QStringList{SoundPlayer::AssistCallSound, SoundPlayer::NormalCallSound}));
     }
 

@@ -4,6 +4,7 @@
 #include "monitor/ui/queuelistview.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
+#include "station/livecalls.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -18,10 +19,18 @@ class tst_QueueListModel : public QObject
 private:
     struct Lists : QueueFixture
     {
-        Lists() { queue.Init(db.connection(), 5); }
+        Lists()
+        {
+            queue.Init(db.connection(), 5);
+            calls.follow(feed);
+            calls.takeSettings(settings);
+        }
 
-        QueueListModel normal{queue, clsQueueItems::NormalQueue, settings, clock};
-        QueueListModel assist{queue, clsQueueItems::AssistQueue, settings, clock};
+        // The queue's announcements, followed on the same thread.
+        LiveCallFeed feed{queue};
+        LiveCalls calls;
+        QueueListModel normal{calls, clsQueueItems::NormalQueue, clock};
+        QueueListModel assist{calls, clsQueueItems::AssistQueue, clock};
         QAbstractItemModelTester normalTester{&normal};
         QAbstractItemModelTester assistTester{&assist};
     };
@@ -95,7 +104,7 @@ private Q_SLOTS:
         lists.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
         lists.clock.advance(100);
 
-        QueueListModel late{lists.queue, clsQueueItems::NormalQueue, lists.settings, lists.clock};
+        QueueListModel late{lists.calls, clsQueueItems::NormalQueue, lists.clock};
         QCOMPARE(late.rowCount(), 2);
         QCOMPARE(late.state(0), WaitingState::Finished);
         QCOMPARE(text(late, 0, QueueListModel::CallLengthColumn), QStringLiteral("00:42"));

@@ -2,6 +2,7 @@
 
 // A station as the tests start it: a program folder with its database, the settings store,
 // a receiver on a pseudo-terminal, and the window's surroundings.
+#include "engineprobe.h"
 #include "manualclock.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
@@ -45,6 +46,15 @@ struct Station
         }
         return *m_window;
     }
+
+    CallStation &station()
+    {
+        window();
+        return *m_station;
+    }
+
+    // What was handed to the engine is done and shown.
+    void settle() { settleEngine(station()); }
 
     void closeWindow()
     {

@@ -232,8 +232,10 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(
             site.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
             (QList<QVariantList>{{"0011"}}), 20000);
+        // Said once the receiver is open: perhaps after the call came.
+        QTRY_COMPARE_WITH_TIMEOUT(site.audit().filter(QStringLiteral("Web view off: ")).size(), 1,
+                                  20000);
         const QStringList off = site.audit().filter(QStringLiteral("Web view off: "));
-        QCOMPARE(off.size(), 1);
         QVERIFY2(off.first().contains(said), qPrintable(off.first()));
         terminate(station);
     }

@@ -167,13 +167,13 @@ private Q_SLOTS:
 
         QVERIFY(station.receiver.write("NN0001\r"));
         QTRY_COMPARE(normal->model()->rowCount(), 1);
-        station.sounds.played.clear();
+        station.sounds.clear();
         station.clock.advance(300);
         QTRY_VERIFY(!late->isHidden());
         QCOMPARE(late->text(), QStringLiteral("Calls waiting too long: 1"));
         QCOMPARE(normal->model()->index(0, 0).data(Qt::BackgroundRole).value<QColor>(),
                  QueueListModel::EscalatedBackground);
-        QVERIFY(station.sounds.played.contains(SoundPlayer::NormalCallSound));
+        QTRY_VERIFY(station.sounds.played().contains(SoundPlayer::NormalCallSound));
 
         QVERIFY(station.receiver.write("NC0001\r"));
         QTRY_VERIFY(late->isHidden());
@@ -219,14 +219,16 @@ private Q_SLOTS:
         auto *normal = station.child<QueueListView>("lvwQueue1");
 
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
-        QTest::qWait(50);
+        station.settle();
         QCOMPARE(normal->model()->rowCount(), 0);
 
         QTest::keyClick(&window, Qt::Key_D, Qt::ControlModifier);
         QVERIFY(console->isVisible());
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier | Qt::ShiftModifier);
+        station.settle();
         QCOMPARE(normal->model()->rowCount(), 0);
         QTest::keyClick(&window, Qt::Key_3, Qt::ControlModifier);
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
         QCOMPARE(rowTexts(normal, 0).first(), QStringLiteral("0002"));
         QVERIFY(console->text().contains(QStringLiteral("NN0002")));
 
@@ -390,7 +392,7 @@ private Q_SLOTS:
 
         QCOMPARE(station.window().runtimeSettings().StatusRefreshTime, 5);
         QCOMPARE(station.child<QTimer>("timCallLengths")->interval(), 3000);
-        QCOMPARE(station.window().station().findChild<QTimer *>("timCleanQueue")->interval(), 1000);
+        QCOMPARE(engineTimer(station.station(), "timCleanQueue").interval, 1000);
         QCOMPARE(station.child<QTimer>("timClearMessage")->interval(), 5000);
         QVERIFY(station.child<QTimer>("timCallLengths")->isActive());
         QVERIFY(otherReceiver.write("NN0005\r"));

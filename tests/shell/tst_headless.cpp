@@ -174,12 +174,12 @@ private Q_SLOTS:
 
         ::kill(pid_t(station.processId()), SIGTERM);
         QVERIFY(station.waitForFinished(20000));
-        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        const QByteArray log = station.readAllStandardError();
+        QVERIFY2(station.exitStatus() == QProcess::NormalExit, log.constData());
         QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
         QCOMPARE(service.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
         QTRY_VERIFY(systemd.heard(QStringLiteral("STOPPING=1")));
         // Its log carries the priorities journald reads.
-        const QByteArray log = station.readAllStandardError();
         QVERIFY2(log.contains("<6>"), log.constData());
     }
 

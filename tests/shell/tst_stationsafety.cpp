@@ -9,13 +9,17 @@
 #include "teststation.h"
 
 #include <QAction>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRegularExpression>
 #include <QTimer>
 
+#include <atomic>
 #include <optional>
+#include <thread>
 
 class tst_StationSafety : public QObject
 {
@@ -88,7 +92,8 @@ private Q_SLOTS:
         QCOMPARE(station.dialogs.boxes.size(), box); // no box after the request
         QCOMPARE(station.audit(), audit);
         QVERIFY(!station.window().isVisible());
-        QVERIFY(!station.window().receiverPort().isOpen());
+        QTRY_VERIFY(station.window().station().calls().health().receiver !=
+                    EngineHealth::Receiver::Open);
     }
 
     // A web view that cannot start holds nothing up: no box, calls recorded, and the band and
@@ -334,7 +339,7 @@ private Q_SLOTS:
         }
         QCOMPARE(station.dialogs.titles().first(),
                  QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)));
-        QVERIFY(notice().contains(device));
+        QTRY_VERIFY(notice().contains(device));
         QVERIFY(notice().contains(QStringLiteral("keeps trying")));
 
         adapter.emplace();
@@ -347,6 +352,51 @@ private Q_SLOTS:
         QVERIFY(adapter->write("NN0007\r"));
         QTRY_COMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
                      (QList<QVariantList>{{"0007"}}));
+    }
+
+    // Calls that come while the window's thread is busy are stamped as they arrive and
+    // recorded at once; the lists show them when the window is free again.
+    void callsDoNotWaitForABusyWindow()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        const QString database = Database::filePath(station.folder.path());
+
+        QList<QDateTime> sent;
+        QList<QVariantList> stamped;
+        std::atomic<bool> allRecorded = false;
+        QTimer::singleShot(0, &station.window(), [&] {
+            QElapsedTimer busy;
+            busy.start();
+            std::thread sender([&] {
+                // The clock moves before each call: a stamp taken late would show it.
+                for (int call = 1; call <= 3; ++call) {
+                    station.clock.advance(10);
+                    sent.append(station.clock.now());
+                    if (!station.receiver.write(QStringLiteral("NN000%1\r").arg(call).toLatin1()))
+                        return;
+                    QDeadlineTimer limit(60s);
+                    do {
+                        stamped = TestDatabase::rowsIn(
+                            database, QStringLiteral("SELECT CallStart FROM CallTransactions "
+                                                     "ORDER BY TransID"));
+                        std::this_thread::sleep_for(10ms);
+                    } while (stamped.size() < call && !limit.hasExpired());
+                }
+                allRecorded = stamped.size() == 3;
+            });
+            sender.join();
+            // Busy a while longer still, as a long report would keep it.
+            std::this_thread::sleep_for(
+                std::chrono::milliseconds(std::max<qint64>(0, 5000 - busy.elapsed())));
+        });
+        QTRY_COMPARE_WITH_TIMEOUT(normal->model()->rowCount(), 3, 90000);
+
+        QVERIFY(allRecorded);
+        QCOMPARE(stamped, (QList<QVariantList>{{StoredTime::toText(sent.at(0))},
+                                               {StoredTime::toText(sent.at(1))},
+                                               {StoredTime::toText(sent.at(2))}}));
     }
 
     void databaseOutageNeverCoversCalls()
@@ -422,7 +472,7 @@ private Q_SLOTS:
         QVERIFY(audit.at(2).startsWith(QStringLiteral("Held writes replayed")));
         QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
         auto *notice = station.child<QLabel>("lblNotice");
-        QVERIFY(notice && notice->isVisible() && notice->text().contains(journal));
+        QTRY_VERIFY(notice && notice->isVisible() && notice->text().contains(journal));
     }
 
     // Held writes partly damaged on disk: the whole batch is written, the damaged one kept
@@ -457,7 +507,7 @@ private Q_SLOTS:
                  (QList<QVariantList>{{"5003"}}));
         QVERIFY(station.audit().contains(QStringLiteral("Held writes damaged: 1 written, 1 kept")));
         auto *notice = station.child<QLabel>("lblNotice");
-        QVERIFY(notice && notice->isVisible());
+        QTRY_VERIFY(notice && notice->isVisible());
         QVERIFY2(notice->text().contains(QStringLiteral("Batches written: 1; damaged and kept "
                                                         "unwritten: 1, in ") +
                                          aside),

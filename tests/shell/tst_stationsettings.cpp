@@ -1,3 +1,4 @@
+#include "engineprobe.h"
 #include "manualclock.h"
 #include "recordingsoundplayer.h"
 #include "scripteddialogs.h"
@@ -118,9 +119,9 @@ private Q_SLOTS:
         station.settings.store()->setValue("Settings/statusrefreshtime", "30");
         station.settings.store()->setValue("Settings/Port", "COM3");
         QVERIFY(station.window().Load());
-        auto *cleanQueue = station.window().station().findChild<QTimer *>("timCleanQueue");
-        QCOMPARE(cleanQueue->interval(), 2147483000);
-        QVERIFY(cleanQueue->isActive());
+        const EngineTimer cleanQueue = engineTimer(station.window().station(), "timCleanQueue");
+        QCOMPARE(cleanQueue.interval, 2147483000);
+        QVERIFY(cleanQueue.active);
         QCOMPARE(station.window().runtimeSettings().StatusRefreshTime, 30);
         const auto boxes = station.boxesTitled(QStringLiteral("Settings"));
         QCOMPARE(boxes.size(), 1);

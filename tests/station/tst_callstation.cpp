@@ -30,8 +30,8 @@ class tst_CallStation : public QObject
         QStringList calls(int type)
         {
             QStringList numbers;
-            for (qint32 i = 0; i < engine.queue().Count(type); ++i)
-                numbers.append(engine.queue().Items(type, i).CallPoint);
+            for (int i = 0; i < engine.calls().count(type); ++i)
+                numbers.append(engine.calls().call(type, i).number);
             return numbers;
         }
 
@@ -58,7 +58,7 @@ private Q_SLOTS:
 
         QVERIFY(f.engine.start().isEmpty());
         QVERIFY(f.engine.isRunning());
-        QVERIFY(f.engine.port().isOpen());
+        QTRY_COMPARE(f.engine.calls().health().receiver, EngineHealth::Receiver::Open);
         QCOMPARE(f.audit(), QStringList{"Started Corvalo"});
 
         // Calls come in and are recorded.
@@ -66,17 +66,18 @@ private Q_SLOTS:
         QTRY_COMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0002"});
         QVERIFY(changed.size() >= 2);
-        QCOMPARE(f.recorded(), 2);
+        QTRY_COMPARE(f.recorded(), 2);
 
         // A cancel ends the call; after the set time it leaves the queue. Today's counts, kept
         // for every viewer, follow it at once.
-        QCOMPARE(f.engine.dailyCounter().counts()->standard, 0);
+        QTRY_VERIFY(f.engine.calls().counts().has_value());
+        QCOMPARE(f.engine.calls().counts()->standard, 0);
         QSignalSpy counted(&f.engine, &CallStation::countsChanged);
         QVERIFY(receiver->write("NC0002\r"));
         QTRY_COMPARE(f.recorded(QStringLiteral("WHERE CallEnd <> '1899-12-30 00:00:00'")), 1);
         QTRY_COMPARE(counted.size(), 1);
-        QCOMPARE(f.engine.dailyCounter().counts()->standard, 1);
-        QCOMPARE(f.engine.dailyCounter().counts()->assist, 0);
+        QCOMPARE(f.engine.calls().counts()->standard, 1);
+        QCOMPARE(f.engine.calls().counts()->assist, 0);
         f.clock.advance(2);
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList());
         QCOMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});

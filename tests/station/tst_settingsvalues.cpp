@@ -150,35 +150,28 @@ private Q_SLOTS:
                  QStringList{"Settings/BackupLocation"});
     }
 
-    // Each unusable value is said once, in the audit log and in one text; a changed value is
-    // new.
+    // Each unusable value is said once, in one text; a changed value is new.
     void reportSaysEachValueOnce()
     {
-        TestDatabase db;
-        ManualClock clock;
         UnusableSettingsReport report;
         const UnusableSetting port{"Port", "COM3", "1"};
         const UnusableSetting removal{"AutoRemoveCall", "99999999999", "2147483"};
 
-        QCOMPARE(report.news({port, removal}, db.connection(), clock),
-                 (QList<UnusableSetting>{port, removal}));
-        QCOMPARE(report.news({port, removal}, db.connection(), clock), QList<UnusableSetting>());
+        QCOMPARE(report.news({port, removal}), (QList<UnusableSetting>{port, removal}));
+        QCOMPARE(report.news({port, removal}), QList<UnusableSetting>());
         QCOMPARE(UnusableSettingsReport::text({port, removal}),
                  QStringLiteral("The stored setting Port = 'COM3' cannot be used; 1 is used "
                                 "instead.\nThe stored setting AutoRemoveCall = '99999999999' "
                                 "cannot be used; 2147483 is used instead."));
 
         const UnusableSetting otherPort{"Port", "COM4", "1"};
-        QCOMPARE(report.news({otherPort, removal}, db.connection(), clock),
-                 QList<UnusableSetting>{otherPort});
-
-        QStringList audit;
-        for (const auto &row : db.rows(QStringLiteral("SELECT [Action] FROM AppActivity")))
-            audit.append(row.first().toString());
-        QCOMPARE(audit, (QStringList{"Port='COM3' unusable, using 1",
-                                     // cut to the log's 50 characters
-                                     "AutoRemoveCall='99999999…' unusable, using 2147483",
-                                     "Port='COM4' unusable, using 1"}));
+        QCOMPARE(report.news({otherPort, removal}), QList<UnusableSetting>{otherPort});
+        // Gone and back: said again.
+        QCOMPARE(report.news({}), QList<UnusableSetting>());
+        QCOMPARE(report.news({port}), QList<UnusableSetting>{port});
+        // Cut to the log's 50 characters.
+        QCOMPARE(UnusableSettingsReport::auditText(removal),
+                 QStringLiteral("AutoRemoveCall='99999999…' unusable, using 2147483"));
     }
 
     void auditTextFitsTheLog()

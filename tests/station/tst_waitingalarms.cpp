@@ -27,10 +27,10 @@ private:
             Seconds heard;
             for (int i = 0; i < seconds; ++i) {
                 clock.advance(1);
-                sounds.played.clear();
+                sounds.clear();
                 alarms.check();
                 elapsed += 1;
-                if (sounds.played.contains(alias))
+                if (sounds.played().contains(alias))
                     heard.append(elapsed);
             }
             return heard;
@@ -188,10 +188,10 @@ private Q_SLOTS:
         station.queue.ProcessCallPoint(QStringLiteral("NN0001\rNN0002\rNN0003\r"));
         station.clock.advance(119);
         station.alarms.check();
-        station.sounds.played.clear();
+        station.sounds.clear();
         station.clock.advance(1);
         station.alarms.check();
-        QCOMPARE(station.sounds.played, QStringList{SoundPlayer::NormalCallSound});
+        QCOMPARE(station.sounds.played(), QStringList{SoundPlayer::NormalCallSound});
         QCOMPARE(station.alarms.lateCount(), 3);
     }
 };

@@ -2,7 +2,11 @@
 
 #include "base/clock.h"
 
-// A clock that stands still until the test moves it.
+#include <QMutex>
+#include <QMutexLocker>
+
+// A clock that stands still until the test moves it. The station reads it on its engine
+// thread while the test moves it on its own.
 class ManualClock final : public Clock
 {
 public:
@@ -10,10 +14,23 @@ public:
         : m_now(std::move(start))
     {}
 
-    QDateTime now() const override { return m_now; }
-    void set(const QDateTime &value) { m_now = value; }
-    void advance(int seconds) { m_now = m_now.addSecs(seconds); }
+    QDateTime now() const override
+    {
+        const QMutexLocker locker(&m_mutex);
+        return m_now;
+    }
+    void set(const QDateTime &value)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_now = value;
+    }
+    void advance(int seconds)
+    {
+        const QMutexLocker locker(&m_mutex);
+        m_now = m_now.addSecs(seconds);
+    }
 
 private:
+    mutable QMutex m_mutex;
     QDateTime m_now;
 };

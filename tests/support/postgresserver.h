@@ -25,6 +25,7 @@ public:
     static bool available();
 
     bool start();
+    bool isRunning() const { return m_running; }
     bool stop();
     // Stops it as a crash would: no checkpoint, connections cut.
     bool crash();

@@ -3,6 +3,7 @@
 // A station as it runs without a window: its database in a temporary folder, its settings in
 // a temporary store, its receiver on a pseudo-terminal, a clock the test sets and a sound
 // player that notes what it played. Settings and call points may be planted before run().
+#include "engineprobe.h"
 #include "manualclock.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
@@ -38,12 +39,14 @@ struct RunningStation
         return engine.isRunning();
     }
 
-    // Writes to the receiver and waits until the station has taken the text.
+    // Writes to the receiver and waits until the station has taken the text and its viewers
+    // have heard all it changed.
     void send(const QByteArray &text)
     {
         QSignalSpy changed(&engine, &CallStation::callsChanged);
         QVERIFY(receiver.write(text));
-        QVERIFY(changed.wait());
+        QVERIFY(changed.wait(30000));
+        settleEngine(engine);
     }
 
     QList<QVariantList> rows(const QString &sql)

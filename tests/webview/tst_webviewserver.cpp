@@ -1,13 +1,15 @@
 #include "intake/clsqueueitems.h"
 #include "runningstation.h"
 #include "station/settingsstore.h"
+#include "station/stationengine.h"
 #include "testsettings.h"
 #include "webview/accesskey.h"
 #include "webview/cappedtcpserver.h"
-#include "webview/engineview.h"
+#include "webview/livecallsview.h"
 #include "webview/webview.h"
 #include "webview/webviewserver.h"
 
+#include <QDeadlineTimer>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -17,6 +19,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTest>
+#include <QThread>
 
 #include <algorithm>
 #include <chrono>
@@ -66,7 +69,7 @@ private:
             QVERIFY(joined.wait());
         }
 
-        EngineView view{engine};
+        LiveCallsView view{engine.calls(), clock};
         WebViewServer server{view};
     };
 
@@ -266,7 +269,7 @@ private Q_SLOTS:
         QCOMPARE(h[u"database"][u"heldWrites"].toInt(), 0);
         QVERIFY(!h[u"version"].toString().isEmpty());
 
-        station.engine.port().close();
+        station.engine.closeReceiver();
         const Reply closed = get(station.url(QStringLiteral("/api/health")));
         QCOMPARE(closed.status, 503);
         QCOMPARE(QJsonDocument::fromJson(closed.body)[u"receiver"][u"state"].toString(),
@@ -292,7 +295,7 @@ private Q_SLOTS:
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
-        QCOMPARE(station.engine.queue().Count(clsQueueItems::NormalQueue), 0);
+        QCOMPARE(station.engine.calls().count(clsQueueItems::NormalQueue), 0);
     }
 
     void pushesEveryChangeToOpenPages()
@@ -310,17 +313,49 @@ private Q_SLOTS:
         QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0007\""));
 
         // A call passing its thresholds changes nothing in the queue, yet the pages hear of it.
-        station.engine.settings().NormalReminderAfter = 10;
-        station.engine.settings().NormalEscalateAfter = 20;
+        station.settings.store()->setValue("Settings/NormalReminderAfter", "10");
+        station.settings.store()->setValue("Settings/NormalEscalateAfter", "20");
+        station.engine.readSettings();
         for (const QByteArray state : {"\"state\":\"reminder\"", "\"state\":\"escalated\""}) {
             station.clock.advance(10);
-            station.engine.waitingAlarms().check();
+            station.engine.onEngine([](StationEngine &engine) { engine.waitingAlarms().check(); });
             QTRY_VERIFY((stream += page.readAll()).contains(state));
         }
 
         page.disconnectFromHost();
         QTRY_COMPARE(station.server.viewerCount(), 0);
         station.send("NC0007\r"); // nobody to write to: nothing breaks
+    }
+
+    // Calls that come together reach a page together, as what changed, not the whole state.
+    void aBurstReachesPagesAsOneChange()
+    {
+        Station station;
+        QVERIFY(!station.start());
+        QTcpSocket page;
+        station.openEvents(page);
+        QByteArray stream;
+        QTRY_VERIFY((stream += page.readAll()).contains("event: state"));
+
+        QByteArray burst;
+        for (int number = 1; number <= 40; ++number)
+            burst += QStringLiteral("NN%1\r").arg(number, 4, 10, QLatin1Char('0')).toLatin1();
+        QVERIFY(station.receiver.write(burst));
+        // The engine takes them all before this thread hears of any.
+        const auto queued = [&station] {
+            return station.engine.onEngine([](StationEngine &engine) {
+                return engine.queue().Count(clsQueueItems::NormalQueue);
+            });
+        };
+        const QDeadlineTimer limit(std::chrono::seconds(60));
+        while (queued() < 40 && !limit.hasExpired())
+            QThread::msleep(10);
+        QCOMPARE(queued(), 40);
+
+        QTRY_VERIFY((stream += page.readAll()).contains("\"number\":\"0040\""));
+        QCOMPARE(stream.count("event: changes"), 1);
+        QCOMPARE(stream.count("event: state"), 1);
+        QCOMPARE(stream.count("\"number\""), 40);
     }
 
     void oversizedRequestIsDropped()

@@ -7,7 +7,6 @@
 #include "displays/displaywriter.h"
 #include "displays/zonedisplayformat.h"
 #include "frmzoneselection.h"
-#include "intake/receiverport.h"
 #include "station/settingsstore.h"
 #include "uploadpanel.h"
 
@@ -139,7 +138,7 @@ bool DisplayUpload::releaseSharedPort()
             .arg(settings.CommPortRodar),
         Dialogs::Icon::Stop);
     if (stop)
-        m_context.receiver.close();
+        m_context.stopReceiver();
     return stop;
 }
 

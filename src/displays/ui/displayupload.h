@@ -10,7 +10,6 @@
 class Clock;
 class Dialogs;
 class QWidget;
-class ReceiverPort;
 class SettingsStore;
 class UploadPanel;
 struct RuntimeSettings;
@@ -24,7 +23,8 @@ class DisplayUpload
 public:
     struct Context
     {
-        ReceiverPort &receiver;
+        // Closes the receiver, when its port is the display's too.
+        std::function<void()> stopReceiver;
         const RuntimeSettings &settings;
         const SettingsStore &store; // where the display's COM port number leads
         Dialogs &dialogs;

@@ -1,16 +1,16 @@
 #include "latecallsnotice.h"
 
 #include "monitor/queuelistmodel.h"
-#include "station/waitingalarms.h"
+#include "station/livecalls.h"
 
-LateCallsNotice::LateCallsNotice(const WaitingAlarms &alarms, QWidget *parent) : QLabel(parent)
+LateCallsNotice::LateCallsNotice(const LiveCalls &calls, QWidget *parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("lblLateCalls"));
     setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; padding: 0 6px; }")
             .arg(QueueListModel::EscalatedBackground.name(), QueueListModel::EscalatedText.name()));
-    connect(&alarms, &WaitingAlarms::lateCountChanged, this, &LateCallsNotice::showCount);
-    showCount(alarms.lateCount());
+    connect(&calls, &LiveCalls::lateCountChanged, this, &LateCallsNotice::showCount);
+    showCount(calls.lateCount());
 }
 
 void LateCallsNotice::showCount(int count)

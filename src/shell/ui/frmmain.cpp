@@ -36,12 +36,11 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     m_station.settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
     m_ui = std::make_unique<MainLayout>(*this, clock());
     for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
-        m_queueModels[size_t(type)] = std::make_unique<QueueListModel>(
-            m_station.queue(), type, m_station.settings(), clock());
+        m_queueModels[size_t(type)] =
+            std::make_unique<QueueListModel>(m_station.calls(), type, clock());
         m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
     }
-    m_ui->StatusBar1->addPermanentWidget(
-        new LateCallsNotice(m_station.waitingAlarms(), m_ui->StatusBar1));
+    m_ui->StatusBar1->addPermanentWidget(new LateCallsNotice(m_station.calls(), m_ui->StatusBar1));
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
     if (m_env.demo)
         m_status->setMark(QStringLiteral("Demo"));
@@ -60,25 +59,23 @@ frmMain::~frmMain()
 void frmMain::connectStation()
 {
     connect(&timCallLengths, &QTimer::timeout, this, [this] {
-        // Anything waiting (a poll, a removal) runs first, so the rows match the queue.
+        // What the station told meanwhile is taken in first, so the rows match its calls.
         QCoreApplication::processEvents();
         UpdateCallLengths();
     });
     connect(&m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
     connect(&m_station, &CallStation::callIn, this, &frmMain::onCallIn);
     connect(&m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
-    const WaitingAlarms &alarms = m_station.waitingAlarms();
-    connect(&alarms, &WaitingAlarms::thresholdPassed, this, &frmMain::UpdateCallLengths);
-    connect(&alarms, &WaitingAlarms::escalated, this, &frmMain::bringForward);
+    connect(&m_station.calls(), &LiveCalls::thresholdPassed, this, &frmMain::UpdateCallLengths);
+    connect(&m_station, &CallStation::escalated, this, &frmMain::bringForward);
     connect(&m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
         m_ui->m_newsTicker->setText(counts.tickerText());
     });
 
-    ReceiverPort &port = m_station.port();
-    connect(&port, &ReceiverPort::received, this, &frmMain::toConsole);
-    connect(&port, &ReceiverPort::fragmentDropped, this,
+    connect(&m_station, &CallStation::received, this, &frmMain::toConsole);
+    connect(&m_station, &CallStation::fragmentDropped, this,
             [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
-    connect(&port, &ReceiverPort::polledWhileClosed, this,
+    connect(&m_station, &CallStation::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
     connect(&m_station.notices(), &StationNotices::posted, this, &frmMain::showNotice);
 }
@@ -351,7 +348,7 @@ void frmMain::toConsole(const QString &text)
 void frmMain::RefreshQueueLists()
 {
     QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
-    const bool assistCalls = m_station.queue().Count(clsQueueItems::AssistQueue) > 0;
+    const bool assistCalls = m_station.calls().count(clsQueueItems::AssistQueue) > 0;
     if (assist->isHidden() == assistCalls) {
         assist->setVisible(assistCalls);
         ResizeListviews();
@@ -404,6 +401,6 @@ bool frmMain::handleKeyRelease(QKeyEvent *event)
     const auto message = testKeyMessage(event->key());
     if (!message || !console->isVisible())
         return false;
-    m_station.queue().ProcessCallPoint(*message);
+    m_station.feed(*message);
     return true;
 }

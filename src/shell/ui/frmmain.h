@@ -59,8 +59,6 @@ public:
 
     CallStation &station() { return m_station; }
     const RuntimeSettings &runtimeSettings() const { return m_station.settings(); }
-    clsQueueItems *queue() const { return &m_station.queue(); }
-    ReceiverPort &receiverPort() { return m_station.port(); }
     QString statusText() const;
 
 Q_SIGNALS:

@@ -19,9 +19,10 @@
 void frmMain::showAbout()
 {
     frmSplashscreen about(this);
-    about.setAdditionalInfo(QStringLiteral("COM Port: %1 - Settings: %2")
-                                .arg(runtimeSettings().Port)
-                                .arg(m_station.port().line().describe()));
+    about.setAdditionalInfo(
+        QStringLiteral("COM Port: %1 - Settings: %2")
+            .arg(runtimeSettings().Port)
+            .arg(m_station.store().receiverLine(runtimeSettings().Port).describe()));
     about.exec();
 }
 
@@ -54,8 +55,8 @@ frmCallPoints &frmMain::callPointsWindow()
 void frmMain::runDisplayUpload()
 {
     frmCallPoints &window = callPointsWindow();
-    DisplayUpload({m_station.port(), m_station.settings(), m_station.store(), m_env.dialogs,
-                   m_station.connection(), clock(), this})
+    DisplayUpload({[this] { m_station.closeReceiver(); }, m_station.settings(), m_station.store(),
+                   m_env.dialogs, m_station.connection(), clock(), this})
         .run(window.uploadPanel(), window);
 }
 

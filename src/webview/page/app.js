@@ -53,23 +53,54 @@
     if (lastHeard && Date.now() - lastHeard > HeardWithin) reconnect();
   }
 
+  function showCounts(c) {
+    $('counts').textContent = `Today: Standard Calls: ${c.standard} · Assist Calls: ${c.assist}` +
+      ` · Total Calls: ${c.total}`;
+  }
+
+  // The bands that depend on what the lists hold.
+  function showBands() {
+    $('assist-band').hidden = !$('assist').querySelector('.call:not([data-end])');
+    $('quiet').hidden = $('assist').children.length + $('normal').children.length > 0;
+  }
+
   function show(state) {
     skew = state.now - Date.now();
     $('assist').replaceChildren(...state.assist.map(row));
     $('normal').replaceChildren(...state.normal.map(row));
-    $('assist-band').hidden = !state.assist.some((call) => call.end === null);
-    $('quiet').hidden = state.assist.length + state.normal.length > 0;
-    if (state.counts) {
-      const c = state.counts;
-      $('counts').textContent = `Today: Standard Calls: ${c.standard} · Assist Calls: ${c.assist}` +
-        ` · Total Calls: ${c.total}`;
+    if (state.counts) showCounts(state.counts);
+    showBands();
+    tick();
+  }
+
+  // A queue's change: the whole queue, or the calls that left and those new or changed.
+  function change(list, queue) {
+    if (queue.all) {
+      list.replaceChildren(...queue.all.map(row));
+      return;
     }
+    const item = (number) => list.querySelector(`[data-number="${CSS.escape(number)}"]`);
+    for (const number of queue.removed) item(number)?.remove();
+    for (const call of queue.calls) {
+      const old = item(call.number);
+      if (old) old.replaceWith(row(call));
+      else list.append(row(call));
+    }
+  }
+
+  function showChanges(changes) {
+    skew = changes.now - Date.now();
+    if (changes.assist) change($('assist'), changes.assist);
+    if (changes.normal) change($('normal'), changes.normal);
+    if (changes.counts) showCounts(changes.counts);
+    showBands();
     tick();
   }
 
   function connect() {
     source = new EventSource('/events' + query);
     source.addEventListener('state', (e) => { heard(); show(JSON.parse(e.data)); });
+    source.addEventListener('changes', (e) => { heard(); showChanges(JSON.parse(e.data)); });
     source.addEventListener('ping', heard);
     source.onerror = () => {
       setLost(true);

@@ -1,0 +1,112 @@
+#pragma once
+
+#include "base/runtimesettings.h"
+#include "dailycounts.h"
+#include "intake/porterror.h"
+#include "waitingstate.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <optional>
+#include <vector>
+
+class clsQueueItems;
+
+// A call as its viewers see it: a value, so that it can cross from the thread the calls are
+// taken on to the threads that show them.
+struct LiveCall
+{
+    QString number;
+    QString name; // the name, or the number of a call point the directory does not name
+    QString code; // "NN" or "NA"
+    QDateTime start;
+    std::optional<QDateTime> end; // set once the call is finished
+
+    bool operator==(const LiveCall &) const = default;
+};
+
+// How the call path is doing, as the health of the station is told.
+struct EngineHealth
+{
+    enum class Receiver { Closed, Open, Lost };
+
+    Receiver receiver = Receiver::Closed;
+    QString device;
+    QString line; // "4800,e,8,1"
+    qint64 heldWrites = 0;
+    bool databaseWritable = false;
+};
+
+// Announces each change of the live queue as values, from the queue's own thread.
+class LiveCallFeed : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LiveCallFeed(const clsQueueItems &queue, QObject *parent = nullptr);
+
+Q_SIGNALS:
+    void added(int type, int index, const LiveCall &call);
+    void ended(int type, int index, const QDateTime &end);
+    void removed(int type, int index);
+};
+
+// The live calls and the day's figures as the windows and the web view read them: a copy of
+// the station's, kept change by change from what the station announces, on the viewers' own
+// thread. Reading it never reaches into the objects the calls are taken with.
+class LiveCalls : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit LiveCalls(QObject *parent = nullptr);
+
+    // Follows a feed; across threads its announcements queue up in order.
+    void follow(const LiveCallFeed &feed);
+
+    int count(int type) const { return int(m_calls[size_t(type)].size()); }
+    const LiveCall &call(int type, int index) const { return m_calls[size_t(type)][size_t(index)]; }
+    // The waiting state of a call at `now`, by the thresholds of the settings last taken.
+    WaitingState state(int type, int index, const QDateTime &now) const;
+
+    const RuntimeSettings &settings() const { return m_settings; }
+    const std::optional<DailyCallCounts> &counts() const { return m_counts; }
+    int lateCount() const { return m_lateCount; }
+    const EngineHealth &health() const { return m_health; }
+    // Since the receiver last sent anything; nothing before it has.
+    std::optional<qint64> secondsSinceLastMessage() const;
+
+    void add(int type, int index, const LiveCall &call);
+    void end(int type, int index, const QDateTime &end);
+    void remove(int type, int index);
+    void takeSettings(const RuntimeSettings &settings);
+    void takeCounts(const DailyCallCounts &counts);
+    void takeLateCount(int count);
+    void takeHealth(const EngineHealth &health);
+    void messageReceived();
+    // A call passed a waiting threshold: its state changed though the call did not.
+    void passThreshold();
+
+Q_SIGNALS:
+    void callAdded(int type, int index);
+    void callEnded(int type, int index);
+    void callLeaving(int type, int index);
+    void callRemoved(int type, int index);
+    void countsChanged(const DailyCallCounts &counts);
+    void lateCountChanged(int count);
+    void thresholdPassed();
+    // A call was added, ended or left, a threshold was passed or the counts changed.
+    void changed();
+
+private:
+    std::array<std::vector<LiveCall>, 2> m_calls;
+    RuntimeSettings m_settings;
+    std::optional<DailyCallCounts> m_counts;
+    int m_lateCount = 0;
+    EngineHealth m_health;
+    QElapsedTimer m_sinceLastMessage;
+};

@@ -1,0 +1,216 @@
+#include "stationengine.h"
+
+#include "base/clock.h"
+#include "base/timerinterval.h"
+#include "intake/closingwrites.h"
+#include "intake/clsqueueitems.h"
+#include "store/audit.h"
+#include "store/database.h"
+#include "store/databasecheck.h"
+
+#include <QFileInfo>
+
+namespace {
+
+EngineHealth::Receiver receiverOf(ReceiverPort::State state)
+{
+    switch (state) {
+    case ReceiverPort::State::Open:
+        return EngineHealth::Receiver::Open;
+    case ReceiverPort::State::Lost:
+        return EngineHealth::Receiver::Lost;
+    case ReceiverPort::State::Closed:
+        break;
+    }
+    return EngineHealth::Receiver::Closed;
+}
+
+} // namespace
+
+StationEngine::StationEngine(const Environment &environment, QObject *parent)
+    : QObject(parent), m_env(environment),
+      m_connectionName(QStringLiteral("Corvalo-engine-%1").arg(quintptr(this), 0, 16)),
+      m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
+      m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
+                                                environment.sounds)),
+      m_feed(std::make_unique<LiveCallFeed>(*m_queue)), m_counter(environment.clock)
+{
+    setObjectName(QStringLiteral("StationEngine"));
+    timTimeout.setObjectName(QStringLiteral("timTimeout"));
+    timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
+
+    connect(m_queue.get(), &clsQueueItems::Changed, this, [this] {
+        // Held writes grow with each call while the database refuses them.
+        if (recorder().pendingWrites() > 0)
+            tellHealth();
+        Q_EMIT callsChanged();
+    });
+    connect(m_queue.get(), &clsQueueItems::CallIn, this, &StationEngine::callIn);
+    connect(m_feed.get(), &LiveCallFeed::added, this, &StationEngine::callAdded);
+    connect(m_feed.get(), &LiveCallFeed::ended, this, &StationEngine::callEnded);
+    connect(m_feed.get(), &LiveCallFeed::removed, this, &StationEngine::callRemoved);
+
+    connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
+            &clsQueueItems::ProcessCallPoint);
+    connect(&m_port, &ReceiverPort::received, this, &StationEngine::received);
+    connect(&m_port, &ReceiverPort::received, this, &StationEngine::messageReceived);
+    connect(&m_port, &ReceiverPort::fragmentDropped, this, &StationEngine::fragmentDropped);
+    connect(&m_port, &ReceiverPort::polledWhileClosed, this, &StationEngine::polledWhileClosed);
+    // Outages of the receiver are in the audit log, with or without a window.
+    connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
+        const QString device = m_port.line().device;
+        audit(QStringLiteral("Receiver port lost: ") + device);
+        tellHealth();
+        Q_EMIT portLost(device, error);
+    });
+    connect(&m_port, &ReceiverPort::connectionRestored, this, [this] {
+        const QString device = m_port.line().device;
+        audit(QStringLiteral("Receiver port back: ") + device);
+        tellHealth();
+        Q_EMIT portBack(device);
+    });
+    connect(&recorder(), &CallRecorder::recordingFailed, this, [this](const QString &error) {
+        tellHealth();
+        Q_EMIT recordingFailed(error);
+    });
+    connect(&recorder(), &CallRecorder::recordingResumed, this, [this] {
+        tellHealth();
+        Q_EMIT recordingRecovered();
+    });
+
+    const WaitingAlarms &alarms = *m_waiting;
+    connect(&alarms, &WaitingAlarms::lateCountChanged, this, &StationEngine::lateCountChanged);
+    connect(&alarms, &WaitingAlarms::thresholdPassed, this, &StationEngine::thresholdPassed);
+    connect(&alarms, &WaitingAlarms::escalated, this, &StationEngine::escalated);
+
+    connect(&timTimeout, &QTimer::timeout, &m_port, &ReceiverPort::PollPort);
+    connect(&timCleanQueue, &QTimer::timeout, this, [this] {
+        m_queue->ScanTimeout();
+        Q_EMIT cleanedUp();
+    });
+    // Counts are of finished calls: an end, or ends written late, changes them.
+    connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recount);
+    connect(&recorder(), &CallRecorder::recordingResumed, &m_counter, &DailyCounter::recount);
+    connect(&m_counter, &DailyCounter::changed, this, &StationEngine::countsChanged);
+}
+
+StationEngine::~StationEngine()
+{
+    m_port.close();
+    m_waiting.reset();
+    m_feed.reset();
+    m_queue.reset();
+    m_counter.stop();
+    m_conn.close();
+    m_conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_connectionName);
+}
+
+CallRecorder &StationEngine::recorder()
+{
+    return m_queue->recorder();
+}
+
+RuntimeSettings StationEngine::readSettings()
+{
+    m_store.read(m_settings);
+    applyTimerIntervals();
+    Q_EMIT settingsRead(m_settings);
+    return m_settings;
+}
+
+QList<StationProblem> StationEngine::openDatabase()
+{
+    using Step = StationProblem::Step;
+    if (!QSqlDatabase::isDriverAvailable(QLatin1String(Database::DriverName)))
+        return {{Step::Database, true, QStringLiteral("MDAC 2.5 Required"),
+                 QStringLiteral("MDAC 2.5 is required to run this application. Here that is the "
+                                "Qt SQLite database driver: install the package "
+                                "libqt6sql6-sqlite.")}};
+    m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
+    const QString &path = m_env.databasePath;
+    // A file that is no working database is refused before anything is written to it; a
+    // missing one is told when it is opened.
+    if (QFileInfo::exists(path)) {
+        if (const auto problem = DatabaseCheck::problem(path))
+            return {{Step::Database, true, QLatin1String(DatabaseCheck::RefusalTitle),
+                     DatabaseCheck::refusal(path, *problem)}};
+    }
+    if (!Database::OpenDatabaseConnection(m_conn, path))
+        return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),
+                 QLatin1String(Database::CannotFindText)}};
+    const Database::SchemaUpgrade upgrade = Database::UpdateDatabaseSchema(m_conn);
+    if (upgrade.outcome != Database::SchemaUpgrade::Outcome::Current)
+        return {{Step::Schema, false, QString(), upgrade.message()}};
+    return {};
+}
+
+void StationEngine::replayHeldWrites()
+{
+    HeldWriteJournal journal(m_env.databasePath);
+    if (journal.exists())
+        Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+}
+
+void StationEngine::startQueue()
+{
+    m_queue->Init(m_conn, m_settings.AutoRemoveCall);
+    m_waiting->start();
+    m_counter.start(m_conn);
+    tellHealth();
+}
+
+std::optional<ReceiverPort::Error> StationEngine::openPort()
+{
+    auto error = m_port.TestAndOpenPort(m_store.receiverLine(m_settings.Port));
+    tellHealth();
+    return error;
+}
+
+void StationEngine::closePort()
+{
+    m_port.close();
+    tellHealth();
+}
+
+void StationEngine::audit(const QString &action)
+{
+    WriteAudit(m_conn, action, m_env.clock.now());
+}
+
+void StationEngine::feed(const QString &text)
+{
+    m_queue->ProcessCallPoint(text);
+}
+
+void StationEngine::stop(const QString &closingAction)
+{
+    // No call comes in after the closing entry.
+    closePort();
+    ClosingWrites closing(recorder(), m_conn, m_env.databasePath);
+    connect(&closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
+    const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
+    if (!outcome.error.isEmpty())
+        qWarning("Corvalo: %lld held writes are lost, the journal could not be written: %s",
+                 qlonglong(outcome.journaled), qPrintable(outcome.error));
+    else if (outcome.journaled > 0)
+        qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
+}
+
+void StationEngine::applyTimerIntervals()
+{
+    startOrStop(timTimeout, RuntimeSettings::PollInterval);
+    startOrStop(timCleanQueue, m_settings.cleanQueueInterval());
+}
+
+void StationEngine::tellHealth()
+{
+    EngineHealth health;
+    health.receiver = receiverOf(m_port.state());
+    health.device = m_port.line().device;
+    health.line = m_port.line().describe();
+    health.heldWrites = recorder().pendingWrites();
+    const QFileInfo file(m_env.databasePath);
+    health.databaseWritable = m_conn.isOpen() && file.isWritable() && health.heldWrites == 0;
+    Q_EMIT healthChanged(health);
+}

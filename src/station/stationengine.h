@@ -1,0 +1,115 @@
+#pragma once
+
+#include "base/runtimesettings.h"
+#include "dailycounts.h"
+#include "intake/receiverport.h"
+#include "livecalls.h"
+#include "settingsstore.h"
+#include "stationproblem.h"
+#include "store/heldwritejournal.h"
+#include "waitingalarms.h"
+
+#include <QObject>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+class CallRecorder;
+class Clock;
+class SoundPlayer;
+class clsQueueItems;
+
+// The call path: the receiver port, the live queue and its recorder, the timers that poll the
+// port and clear finished calls, the alarms of calls that wait too long and the day's counts,
+// on a connection of their own. It lives on the engine thread, where nothing else runs: what
+// it has to tell goes out as values in queued signals, and nothing reaches into it but the
+// steps CallStation asks of it there.
+class StationEngine : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Environment
+    {
+        const Clock &clock;
+        SoundPlayer &sounds;
+        QString databasePath;
+    };
+
+    explicit StationEngine(const Environment &environment, QObject *parent = nullptr);
+    ~StationEngine() override;
+
+    // Takes the operating settings from the store and sets the timers by them.
+    RuntimeSettings readSettings();
+    // Connection, refusal of a file that is no working database, opening, schema upgrade.
+    QList<StationProblem> openDatabase();
+    // Writes kept at the last close go in before the receiver is read, so calls keep order.
+    void replayHeldWrites();
+    void startQueue();
+    // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
+    std::optional<ReceiverPort::Error> openPort();
+    // Closes the receiver on purpose: it stays closed until opened again.
+    void closePort();
+    void audit(const QString &action);
+    // Texts from the debug console's test keys, as if the receiver had sent them.
+    void feed(const QString &text);
+    // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
+    // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
+    void stop(const QString &closingAction);
+
+    // For tests on the engine's own thread only.
+    clsQueueItems &queue() { return *m_queue; }
+    ReceiverPort &port() { return m_port; }
+    WaitingAlarms &waitingAlarms() { return *m_waiting; }
+
+Q_SIGNALS:
+    // A call came, ended or left.
+    void callsChanged();
+    // Every text from the receiver long enough to hold a message, before it is handled.
+    void callIn(const QString &text);
+    // Text as read from the port, and fragments let go, for the debug console.
+    void received(const QString &text);
+    void fragmentDropped(const QString &text);
+    void polledWhileClosed();
+    // The clean-up ran: finished calls shown long enough may have left.
+    void cleanedUp();
+    void portLost(const QString &device, const PortError &error);
+    void portBack(const QString &device);
+    void recordingFailed(const QString &error);
+    void recordingRecovered();
+    void countsChanged(const DailyCallCounts &counts);
+    void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
+    // While closing waits for the database: how many writes are held.
+    void closingWait(qsizetype heldWrites);
+    void lateCountChanged(int count);
+    void thresholdPassed();
+    void escalated();
+    void healthChanged(const EngineHealth &health);
+    void settingsRead(const RuntimeSettings &settings);
+    // Each change of the live calls, as values.
+    void callAdded(int type, int index, const LiveCall &call);
+    void callEnded(int type, int index, const QDateTime &end);
+    void callRemoved(int type, int index);
+    // The receiver sent something: the age of its last message starts again.
+    void messageReceived();
+
+private:
+    void applyTimerIntervals();
+    void tellHealth();
+    CallRecorder &recorder();
+
+    Environment m_env;
+    RuntimeSettings m_settings;
+    SettingsStore m_store;
+    QString m_connectionName;
+    QSqlDatabase m_conn;
+    std::unique_ptr<clsQueueItems> m_queue;
+    std::unique_ptr<WaitingAlarms> m_waiting;
+    std::unique_ptr<LiveCallFeed> m_feed;
+    DailyCounter m_counter;
+    ReceiverPort m_port;
+    QTimer timTimeout{this};
+    QTimer timCleanQueue{this};
+};

@@ -1,0 +1,80 @@
+#include "livecallsview.h"
+
+#include "base/clock.h"
+#include "base/version.h"
+#include "central/centralforwarder.h"
+#include "intake/clsqueueitems.h"
+#include "station/livecalls.h"
+#include "store/storedtime.h"
+
+LiveCallsView::LiveCallsView(const LiveCalls &calls, const Clock &clock,
+                             const CentralForwarder *central, QObject *parent)
+    : StationView(parent), m_calls(calls), m_clock(clock), m_central(central)
+{
+    connect(&calls, &LiveCalls::changed, this, &StationView::changed);
+}
+
+QDateTime LiveCallsView::now() const
+{
+    return m_clock.now();
+}
+
+QList<WebCall> LiveCallsView::assistCalls() const
+{
+    return calls(clsQueueItems::AssistQueue);
+}
+
+QList<WebCall> LiveCallsView::normalCalls() const
+{
+    return calls(clsQueueItems::NormalQueue);
+}
+
+QList<WebCall> LiveCallsView::calls(int type) const
+{
+    const QDateTime now = StoredTime::toSecond(m_clock.now());
+    QList<WebCall> calls;
+    for (int i = 0; i < m_calls.count(type); ++i) {
+        const LiveCall &live = m_calls.call(type, i);
+        calls.append(
+            {live.number, live.name, live.code, live.start, live.end, m_calls.state(type, i, now)});
+    }
+    return calls;
+}
+
+std::optional<WebCounts> LiveCallsView::todaysCounts() const
+{
+    const auto &counts = m_calls.counts();
+    if (!counts)
+        return std::nullopt;
+    return WebCounts{counts->standard, counts->assist};
+}
+
+WebHealth LiveCallsView::health() const
+{
+    const EngineHealth &engine = m_calls.health();
+    WebHealth health;
+    switch (engine.receiver) {
+    case EngineHealth::Receiver::Open:
+        health.receiverState = QStringLiteral("open");
+        break;
+    case EngineHealth::Receiver::Closed:
+        health.receiverState = QStringLiteral("closed");
+        break;
+    case EngineHealth::Receiver::Lost:
+        health.receiverState = QStringLiteral("lost");
+        break;
+    }
+    health.receiverDevice = engine.device;
+    health.lastMessageAgeSeconds = m_calls.secondsSinceLastMessage();
+    health.heldWrites = engine.heldWrites;
+    health.databaseWritable = engine.databaseWritable;
+    health.version = Version::text();
+    if (m_central && m_central->status().state != CentralLinkStatus::State::Off) {
+        const CentralLinkStatus status = m_central->status();
+        const QDateTime now = QDateTime::currentDateTime();
+        health.central = WebCentralHealth{status.stateName(), status.station,
+                                          status.backlog,     status.oldestUnsentAgeSeconds(now),
+                                          status.problem,     status.healthy(now)};
+    }
+    return health;
+}

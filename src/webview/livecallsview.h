@@ -1,0 +1,32 @@
+#pragma once
+
+#include "stationview.h"
+
+class CentralForwarder;
+class Clock;
+class LiveCalls;
+
+// The station's live calls, counts and health as the web view reads them, from the copy kept
+// on the viewers' thread, and the state of its central link when it has one. It changes
+// nothing.
+class LiveCallsView final : public StationView
+{
+    Q_OBJECT
+
+public:
+    LiveCallsView(const LiveCalls &calls, const Clock &clock,
+                  const CentralForwarder *central = nullptr, QObject *parent = nullptr);
+
+    QDateTime now() const override;
+    QList<WebCall> assistCalls() const override;
+    QList<WebCall> normalCalls() const override;
+    std::optional<WebCounts> todaysCounts() const override;
+    WebHealth health() const override;
+
+private:
+    QList<WebCall> calls(int type) const;
+
+    const LiveCalls &m_calls;
+    const Clock &m_clock;
+    const CentralForwarder *m_central;
+};
