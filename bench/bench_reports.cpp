@@ -1,8 +1,18 @@
-// How long the five report statements take on years of calls, and how fast a long report
+// How long the six reports take to compute on years of calls, and how fast a long report
 // turns into PDF pages. Builds its database in a temporary folder (or reuses --database):
 //   bench_reports [--calls 1000000] [--points 500] [--years 10] [--database PATH]
+//                 [--page PNG]
+// --page draws the first page of the last month's Response Times into a picture.
+//
+// Response Times reads its calls in one pass straight from SQLite and groups them in C++:
+// SQLite cannot rank a median or a percentile in a GROUP BY, and its grouping of the hours
+// alone costs as much as the whole pass. Measured on a Release build, 2 shared cores, best
+// of three (each run reads the period and the one before it):
+//   1 M calls over a year:  last month 70 ms, last year 510 ms (SQLite's hours alone: 88 ms,
+//                           1341 ms; through QtSql the year took 1160 ms)
 #include "benchdatabase.h"
 #include "reports/bandedrenderer.h"
+#include "reports/reportdocument.h"
 #include "reports/reportexport.h"
 #include "reports/reportquery.h"
 #include "store/database.h"
@@ -16,15 +26,32 @@
 #include <QImage>
 #include <QPainter>
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
 
 const QDateTime LastCall(QDate(2026, 12, 1), QTime(0, 0));
+// The last month and the last year of the calls.
+const ReportPeriod LastMonth{QDateTime(QDate(2026, 11, 1), QTime(0, 0)),
+                             QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
+const ReportPeriod LastYear{QDateTime(QDate(2025, 12, 1), QTime(0, 0)),
+                            QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
+
+// Most calls answered within a few minutes, a few left waiting long: an exponential time of
+// 100 s on average, and one call in thirty waiting 5 to 40 minutes more.
+qint64 responseSeconds(QRandomGenerator &random)
+{
+    qint64 seconds = 5 + qint64(-100.0 * std::log(1.0 - random.generateDouble()));
+    if (random.bounded(30) == 0)
+        seconds += 300 + random.bounded(2100);
+    return seconds;
+}
 
 void fill(QSqlDatabase &conn, qint64 calls, int points, int years)
 {
@@ -51,7 +78,7 @@ void fill(QSqlDatabase &conn, qint64 calls, int points, int years)
         insert.addBindValue(QStringLiteral("Room %1").arg(point));
         insert.addBindValue(random.bounded(5) == 0 ? QStringLiteral("NA") : QStringLiteral("NN"));
         insert.addBindValue(StoredTime::toText(start));
-        insert.addBindValue(StoredTime::toText(start.addSecs(5 + random.bounded(600))));
+        insert.addBindValue(StoredTime::toText(start.addSecs(responseSeconds(random))));
         insert.exec();
     }
     insert.prepare(
@@ -78,7 +105,8 @@ void explain(QSqlDatabase &conn, ReportKind kind)
         std::printf("    plan: %s\n", qPrintable(query.value(3).toString()));
 }
 
-double timeQuery(QSqlDatabase &conn, const ReportParameters &parameters, qsizetype *rows)
+// The best of three runs; `counted` is the rows, or the calls Response Times reads.
+double timeQuery(QSqlDatabase &conn, const ReportParameters &parameters, qint64 *counted)
 {
     double best = 1e9;
     for (int run = 0; run < 3; ++run) {
@@ -86,11 +114,67 @@ double timeQuery(QSqlDatabase &conn, const ReportParameters &parameters, qsizety
         timer.start();
         const ReportResult result = runReportQuery(conn, parameters);
         best = std::min(best, timer.nsecsElapsed() / 1e6);
-        *rows = result.table.rows.size();
         if (!result.ok())
             qFatal("%s", qPrintable(result.error));
+        *counted = result.responseTimes ? result.responseTimes->current.calls.answered +
+                                              result.responseTimes->previous.calls.answered
+                                        : result.table.rows.size();
     }
     return best;
+}
+
+// Part of Response Times' grouping done by SQLite instead: the hours of the period with their
+// counts, totals and longest, without the medians and percentiles, which a GROUP BY of SQLite
+// cannot rank. The report reads its calls once and groups them in one pass instead.
+double timeHoursInSql(QSqlDatabase &conn, const ReportPeriod &period)
+{
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+        QElapsedTimer timer;
+        timer.start();
+        QSqlQuery query(conn);
+        query.setForwardOnly(true);
+        query.prepare(
+            QStringLiteral("SELECT substr(CallStart, 12, 2) AS hour, count(*), sum(length <= 120), "
+                           "sum(length), max(length)"
+                           " FROM (SELECT CallStart, "
+                           "  CAST(round((julianday(CallEnd) - julianday(CallStart)) * 86400) AS "
+                           "INTEGER) AS length"
+                           "  FROM CallTransactions WHERE CallStart >= ? AND CallStart < ?"
+                           "  AND CallEnd <> '1899-12-30 00:00:00')"
+                           " WHERE length > 0 GROUP BY hour"));
+        query.addBindValue(period.fromText());
+        query.addBindValue(period.toWholeSecondLimit());
+        if (!query.exec())
+            qFatal("%s", qPrintable(query.lastError().text()));
+        while (query.next()) {
+        }
+        best = std::min(best, timer.nsecsElapsed() / 1e6);
+    }
+    return best;
+}
+
+// The first page of the last month's Response Times, as the preview shows it at 96 dpi.
+void drawResponseTimes(QSqlDatabase &conn, const QString &picture)
+{
+    const ReportParameters parameters{
+        ReportKind::ResponseTimes, LastMonth, CallTypeFilter::All, {}, {}};
+    ReportResult result = runReportQuery(conn, parameters);
+    if (!result.ok())
+        qFatal("%s", qPrintable(result.error));
+    const ReportDocument document =
+        ReportDocument::make(parameters, std::move(result), {}, LastCall);
+    QImage page(794, 1123, QImage::Format_RGB32);
+    page.fill(Qt::white);
+    {
+        QPainter painter(&page);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setRenderHint(QPainter::TextAntialiasing);
+        BandedRenderer(document, BandedRenderer::pageSize(&page)).paintPage(painter, 0, 96);
+    }
+    if (!page.save(picture))
+        qFatal("cannot write %s", qPrintable(picture));
+    std::printf("drew the first page of Response Times into %s\n", qPrintable(picture));
 }
 
 void timeRendering(QSqlDatabase &conn, const QString &folder)
@@ -102,7 +186,7 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
     ReportResult result = runReportQuery(conn, parameters);
     result.table.rows.resize(std::min<qsizetype>(result.table.rows.size(), 10000));
     const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result.table), {}, LastCall);
+        ReportDocument::make(parameters, std::move(result), {}, LastCall);
 
     QElapsedTimer timer;
     timer.start();
@@ -140,7 +224,8 @@ int main(int argc, char *argv[])
     parser.addOptions({{"calls", "Calls to generate.", "n", "1000000"},
                        {"points", "Call points.", "n", "500"},
                        {"years", "Years the calls span.", "n", "10"},
-                       {"database", "Use (or build once) this database.", "path"}});
+                       {"database", "Use (or build once) this database.", "path"},
+                       {"page", "Draw Response Times' first page into this picture.", "png"}});
     parser.process(app);
 
     QTemporaryDir temporary;
@@ -156,28 +241,26 @@ int main(int argc, char *argv[])
              parser.value("years").toInt());
     Database::UpdateDatabaseSchema(conn);
 
-    const struct
-    {
-        const char *name;
-        ReportPeriod period;
-    } ranges[] = {{"month",
-                   {QDateTime(QDate(2025, 6, 1), QTime(0, 0)),
-                    QDateTime(QDate(2025, 6, 30), QTime(23, 59, 59))}},
-                  {"year",
-                   {QDateTime(QDate(2025, 1, 1), QTime(0, 0)),
-                    QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))}}};
+    const std::pair<const char *, ReportPeriod> ranges[] = {{"month", LastMonth},
+                                                            {"year", LastYear}};
     for (const ReportEntry &entry : ReportCatalogue::entries()) {
+        const bool calls = entry.kind == ReportKind::ResponseTimes;
         std::printf("%s\n", qPrintable(entry.ReportName));
         explain(conn, entry.kind);
-        for (const auto &range : ranges) {
-            qsizetype rows = 0;
+        for (const auto &[name, range] : ranges) {
+            qint64 counted = 0;
             const double ms = timeQuery(
-                conn, {entry.kind, range.period, CallTypeFilter::All, QStringLiteral("0250")},
-                &rows);
-            std::printf("  %-5s %9.1f ms  %lld rows\n", range.name, ms,
-                        static_cast<long long>(rows));
+                conn, {entry.kind, range, CallTypeFilter::All, QStringLiteral("0250"), {}},
+                &counted);
+            std::printf("  %-5s %9.1f ms  %lld %s\n", name, ms, static_cast<long long>(counted),
+                        calls ? "calls read, this period and the one before" : "rows");
+            if (calls)
+                std::printf("  %-5s %9.1f ms  the hours alone, grouped by SQLite\n", name,
+                            timeHoursInSql(conn, range));
         }
     }
     timeRendering(conn, temporary.path());
+    if (parser.isSet("page"))
+        drawResponseTimes(conn, parser.value("page"));
     return 0;
 }

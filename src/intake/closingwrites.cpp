@@ -9,7 +9,8 @@
 
 ClosingWrites::ClosingWrites(CallRecorder &recorder, QSqlDatabase &conn,
                              const QString &databasePath, QObject *parent)
-    : QObject(parent), m_recorder(recorder), m_conn(conn), m_journal(databasePath)
+    : QObject(parent), m_recorder(recorder), m_conn(conn),
+      m_journals(HeldWriteJournal::places(databasePath))
 {}
 
 ClosingWrites::Outcome ClosingWrites::finish(const QString &closingAction, const QDateTime &now)
@@ -30,7 +31,15 @@ ClosingWrites::Outcome ClosingWrites::finish(const QString &closingAction, const
     Outcome outcome;
     if (left.empty())
         return outcome;
-    if (m_journal.append(left, &outcome.error))
-        outcome.journaled = qsizetype(left.size());
+    for (const QString &path : std::as_const(m_journals)) {
+        QString error;
+        if (HeldWriteJournal(path).append(left, &error)) {
+            outcome.journaled = qsizetype(left.size());
+            outcome.journal = path;
+            return outcome;
+        }
+        outcome.errors.append(QStringLiteral("%1: %2").arg(path, error));
+    }
+    outcome.lost = std::move(left);
     return outcome;
 }

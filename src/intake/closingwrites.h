@@ -5,14 +5,17 @@
 #include <QDateTime>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QStringList>
 
 #include <chrono>
+#include <vector>
 
 class CallRecorder;
 
 // How the station closes with call writes the database still refuses: it keeps trying them
 // for a few seconds, then puts what is left (and the closing audit entry, if that cannot be
-// written either) into the journal beside the database for the next start.
+// written either) into the journal for the next start: beside the database, or in the second
+// place when that takes none.
 class ClosingWrites : public QObject
 {
     Q_OBJECT
@@ -26,8 +29,10 @@ public:
 
     struct Outcome
     {
-        qsizetype journaled = 0; // writes kept in the journal
-        QString error;           // why the journal could not be written, if it could not
+        qsizetype journaled = 0;       // writes kept in a journal
+        QString journal;               // the journal they are kept in
+        std::vector<RecordWrite> lost; // writes no journal took
+        QStringList errors;            // why each place before `journal` took none
     };
 
     // Waits for the held writes, then writes `closingAction` (none when empty) to the audit
@@ -42,5 +47,5 @@ Q_SIGNALS:
 private:
     CallRecorder &m_recorder;
     QSqlDatabase &m_conn;
-    HeldWriteJournal m_journal;
+    QStringList m_journals;
 };

@@ -13,14 +13,6 @@ namespace {
 constexpr double TwipsPerInch = 1440.0;
 constexpr double TwipsPerPoint = 20.0;
 
-QFont fontOf(const ReportFont &look)
-{
-    QFont font(look.family);
-    font.setPointSizeF(look.points);
-    font.setBold(look.bold);
-    return font;
-}
-
 // Values without a format of their own show in the system's general form.
 QString formatted(const QVariant &value, const QString &format)
 {
@@ -65,7 +57,7 @@ BandedRenderer::BandedRenderer(const ReportDocument &document, const QSizeF &pag
         for (const ReportControl &control : m_document.layout.sections[kind].controls) {
             controls.push_back({&control, std::nullopt});
             if (control.kind != ReportControl::Kind::Rule)
-                controls.back().wrapper.emplace(fontOf(control.font));
+                controls.back().wrapper.emplace(reportFont(control.font));
         }
         std::stable_sort(controls.begin(), controls.end(), [](const auto &a, const auto &b) {
             return a.control->twips.top() < b.control->twips.top();
@@ -93,9 +85,10 @@ void BandedRenderer::paginate()
         page = Page{firstRow, 0, false, false};
         used = pageHeader;
     };
-    const int rows = int(m_document.table.rows.size());
+    const int rows = detailCount();
     for (int row = 0; row < rows; ++row) {
-        const int detail = height(ReportSection::Detail, row);
+        const int detail =
+            m_document.blocks ? m_document.blocks->height(row) : height(ReportSection::Detail, row);
         if (used + detail > room && page.rowCount > 0)
             nextPage(row);
         used += detail;
@@ -149,7 +142,9 @@ void BandedRenderer::paintPage(QPainter &painter, int page, double dotsPerInch) 
         top = paintSection(painter, ReportSection::ReportHeader, top, -1, page, scale);
     top = paintSection(painter, ReportSection::PageHeader, top, -1, page, scale);
     for (int row = current.firstRow; row < current.firstRow + current.rowCount; ++row)
-        top = paintSection(painter, ReportSection::Detail, top, row, page, scale);
+        top = m_document.blocks
+                  ? paintBlock(painter, top, row, scale)
+                  : paintSection(painter, ReportSection::Detail, top, row, page, scale);
     if (current.reportFooter)
         paintSection(painter, ReportSection::ReportFooter, top, -1, page, scale);
     const int footerTop = int(m_pageSize.height()) - layout.margin - m_pageFooterHeight;
@@ -172,7 +167,7 @@ int BandedRenderer::paintSection(QPainter &painter, ReportSection::Kind kind, in
                              Qt::black);
             continue;
         }
-        painter.setFont(fontOf(control.font));
+        painter.setFont(reportFont(control.font));
         painter.setPen(Qt::black);
         const double lineHeight = placed.text.lineHeight;
         for (qsizetype line = 0; line < placed.text.lines.size(); ++line) {
@@ -183,6 +178,36 @@ int BandedRenderer::paintSection(QPainter &painter, ReportSection::Kind kind, in
         }
     }
     return top + band.height;
+}
+
+int BandedRenderer::paintBlock(QPainter &painter, int top, int block, double scale) const
+{
+    TwipsCanvas canvas(painter, QPointF(m_document.layout.margin, top), scale);
+    m_document.blocks->paint(canvas, block);
+    return top + m_document.blocks->height(block);
+}
+
+int BandedRenderer::detailCount() const
+{
+    return m_document.blocks ? m_document.blocks->count() : int(m_document.table.rows.size());
+}
+
+std::optional<BandedRenderer::Placement> BandedRenderer::placement(int row) const
+{
+    for (size_t page = 0; page < m_pages.size(); ++page) {
+        const Page &current = m_pages[page];
+        if (row < current.firstRow || row >= current.firstRow + current.rowCount)
+            continue;
+        int top = m_document.layout.margin;
+        if (current.reportHeader)
+            top += layOut(ReportSection::ReportHeader, -1, int(page)).height;
+        top += layOut(ReportSection::PageHeader, -1, int(page)).height;
+        for (int above = current.firstRow; above < row; ++above)
+            top += m_document.blocks ? m_document.blocks->height(above)
+                                     : layOut(ReportSection::Detail, above, int(page)).height;
+        return Placement{int(page), QPointF(m_document.layout.margin, top)};
+    }
+    return std::nullopt;
 }
 
 QString BandedRenderer::text(const ReportControl &control, int row, int page) const

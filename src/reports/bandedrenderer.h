@@ -3,6 +3,7 @@
 #include "reportdocument.h"
 #include "textlines.h"
 
+#include <QPointF>
 #include <QSizeF>
 
 #include <array>
@@ -13,7 +14,8 @@ class QPaintDevice;
 class QPainter;
 
 // Draws a report's sections page by page: the report header on the first page, the page
-// header and footer on every page, one detail band a row, the report footer after the last.
+// header and footer on every page, one detail band a row (or one block a block, for a report
+// that draws its own), the report footer after the last.
 // A text wider than its box wraps onto more lines; its band grows to hold them and what lies
 // below it in the band moves down, so nothing is cut off or drawn over another text.
 // The pages are laid out when it is made, so the page count is known before any is painted.
@@ -35,6 +37,14 @@ public:
 
     // The sheet of a paged device, or the whole of any other device, in twips.
     static QSizeF pageSize(const QPaintDevice *device);
+
+    // Where a detail band or block is drawn: its page and its top left corner in twips.
+    struct Placement
+    {
+        int page = 0;
+        QPointF origin;
+    };
+    std::optional<Placement> placement(int row) const;
 
 private:
     struct Page
@@ -69,6 +79,8 @@ private:
     Band layOut(ReportSection::Kind kind, int row, int page) const;
     int paintSection(QPainter &painter, ReportSection::Kind kind, int top, int row, int page,
                      double scale) const;
+    int paintBlock(QPainter &painter, int top, int block, double scale) const;
+    int detailCount() const;
     QString text(const ReportControl &control, int row, int page) const;
 
     const ReportDocument &m_document;

@@ -3,6 +3,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <array>
+
 namespace {
 
 // The reports' statements in the central database's terms, giving each column the name the
@@ -99,6 +101,24 @@ QString callPoints(const QString &stations)
         .arg(stations);
 }
 
+// Calls of the period and of the one before, in start order, as Response Times reads them: a
+// call still open ends at the zero time; with several stations a call point's number is its
+// station's too.
+QString responseTimes(bool perStation, const QString &stations)
+{
+    return QStringLiteral(
+               "SELECT %1, call_point, %2,"
+               " coalesce(%3, '1899-12-30 00:00:00') FROM corvalo.calls"
+               " WHERE call_start >= CAST(:previousFrom AS timestamp)"
+               "  AND call_start < CAST(:toWholeSecond AS timestamp)"
+               "  AND (CAST(:callCode AS text) = '' OR call_code = CAST(:callCode AS text))"
+               "  AND %4 ORDER BY call_start, station, trans_id")
+        .arg(perStation ? QStringLiteral("station || ' ' || call_point_code")
+                        : QStringLiteral("call_point_code"),
+             Text.arg(QStringLiteral("call_start")), Text.arg(QStringLiteral("call_end")),
+             stations);
+}
+
 QString statement(ReportKind kind, const QString &stations)
 {
     switch (kind) {
@@ -112,6 +132,8 @@ QString statement(ReportKind kind, const QString &stations)
         return callPoints(stations);
     case ReportKind::AppActivity:
         return audit(stations);
+    case ReportKind::ResponseTimes:
+        break; // read by responseTimes()
     }
     return {};
 }
@@ -163,16 +185,41 @@ std::optional<QStringList> CentralReports::stations()
 
 ReportResult CentralReports::run(const ReportParameters &parameters, const QStringList &stations)
 {
+    const bool response = parameters.kind == ReportKind::ResponseTimes;
     QSqlQuery query(m_conn);
     query.setForwardOnly(true);
-    if (!query.prepare(statement(parameters.kind, stationFilter(stations)))) {
-        ReportResult result;
+    ReportResult result;
+    if (!query.prepare(response ? responseTimes(stations.size() > 1, stationFilter(stations))
+                                : statement(parameters.kind, stationFilter(stations)))) {
         result.error = query.lastError().text();
         return result;
     }
     bindReportParameters(query, parameters);
     bindStations(query, stations);
-    ReportResult result = readReportRows(query);
+    if (response) {
+        if (!query.exec()) {
+            result.error = query.lastError().text();
+            return result;
+        }
+        result.responseTimes =
+            ResponseTimes::compute(parameters, [&query](const ResponseTimes::AddCall &add) {
+                while (query.next()) {
+                    std::array<QByteArray, 4> columns;
+                    std::array<std::string_view, 4> text;
+                    for (size_t i = 0; i < columns.size(); ++i) {
+                        columns[i] = query.value(int(i)).toString().toUtf8();
+                        text[i] =
+                            std::string_view(columns[i].constData(), size_t(columns[i].size()));
+                    }
+                    add(text[0], text[1], text[2], text[3]);
+                }
+                return !query.lastError().isValid();
+            });
+        if (!result.responseTimes)
+            result.error = query.lastError().text();
+        return result;
+    }
+    result = readReportRows(query);
     if (stations.size() == 1)
         dropStationColumns(result.table);
     return result;

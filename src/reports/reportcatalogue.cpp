@@ -4,9 +4,9 @@
 
 namespace ReportCatalogue {
 
-const std::array<ReportEntry, 5> &entries()
+const std::array<ReportEntry, 6> &entries()
 {
-    static const std::array<ReportEntry, 5> table = {{
+    static const std::array<ReportEntry, 6> table = {{
         {ReportKind::CallPointStatistics, QStringLiteral("Call Point Statistics"),
          QStringLiteral("CallPointStatistics"), true, true, false, true, true,
          QStringLiteral("statistics")},
@@ -21,6 +21,9 @@ const std::array<ReportEntry, 5> &entries()
          QStringLiteral("list")},
         {ReportKind::AppActivity, QStringLiteral("Application Activity"),
          QStringLiteral("AppActivity"), true, true, false, true, false, QStringLiteral("audit")},
+        {ReportKind::ResponseTimes, QStringLiteral("Response Times"),
+         QStringLiteral("ResponseTimes"), true, true, false, true, true,
+         QStringLiteral("response-times")},
     }};
     return table;
 }

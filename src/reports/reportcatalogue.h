@@ -5,13 +5,14 @@
 #include <array>
 #include <optional>
 
-// The five reports of the Reports menu and what the report window shows for each.
+// The six reports of the Reports menu and what the report window shows for each.
 enum class ReportKind {
     CallPointStatistics,
     CallPointActivity,
     AllCallPointsActivity,
     CallPointList,
-    AppActivity
+    AppActivity,
+    ResponseTimes
 };
 
 struct ReportEntry
@@ -30,7 +31,7 @@ struct ReportEntry
 namespace ReportCatalogue {
 
 // In the order of the menu.
-const std::array<ReportEntry, 5> &entries();
+const std::array<ReportEntry, 6> &entries();
 const ReportEntry &entry(ReportKind kind);
 // A report key, compared without regard to case; nothing for any other text.
 std::optional<ReportKind> fromKey(const QString &key);

@@ -1,5 +1,7 @@
 #include "reportdocument.h"
 
+#include "responsetimesblocks.h"
+
 namespace {
 
 const QString Details = QStringLiteral("lblReportDetails");
@@ -21,6 +23,8 @@ ReportLayout layoutFor(ReportKind kind)
         return ReportLayouts::callPoints();
     case ReportKind::AppActivity:
         return ReportLayouts::applicationActivity();
+    case ReportKind::ResponseTimes:
+        return ReportLayouts::responseTimes();
     }
     return {};
 }
@@ -34,14 +38,16 @@ bool ReportDocument::setCaption(ReportSection::Kind section, const QString &cont
     return control != nullptr;
 }
 
-ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTable table,
+ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportResult result,
                                     const QString &callPointText, const QDateTime &printedAt)
 {
     // The rows of several stations say whose each is.
-    ReportLayout layout = table.column(QStringLiteral("Station")) >= 0
+    ReportLayout layout = result.table.column(QStringLiteral("Station")) >= 0
                               ? ReportLayouts::withStationColumn(layoutFor(parameters.kind))
                               : layoutFor(parameters.kind);
-    ReportDocument document{std::move(layout), std::move(table), printedAt};
+    ReportDocument document{std::move(layout), std::move(result.table), printedAt, {}};
+    if (result.responseTimes)
+        document.blocks = std::make_shared<ResponseTimesBlocks>(std::move(*result.responseTimes));
     const QString dates = parameters.period.reportingDates();
     const QString callType = CallTypes::caption(parameters.callType);
     switch (parameters.kind) {
@@ -70,6 +76,10 @@ ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportTa
         document.setCaption(ReportSection::ReportHeader, Heading,
                             QStringLiteral("All Call Points Activity"));
         document.setCaption(ReportSection::PageHeader, Additional, Showing + callType);
+        break;
+    case ReportKind::ResponseTimes:
+        document.setCaption(ReportSection::ReportHeader, Details, dates);
+        document.setCaption(ReportSection::ReportHeader, Additional, Showing + callType);
         break;
     }
     return document;

@@ -1,23 +1,29 @@
 #pragma once
 
+#include "reportblocks.h"
 #include "reportlayout.h"
 #include "reportquery.h"
 
 #include <QDateTime>
 
-// A report ready to draw: its layout with the captions of this run, and its rows.
+#include <memory>
+
+// A report ready to draw: its layout with the captions of this run, and its rows, or the
+// blocks it draws in their place.
 struct ReportDocument
 {
     ReportLayout layout;
     ReportTable table;
     QDateTime printedAt; // for "%d" and "%t"
+    std::shared_ptr<const ReportBlocks> blocks;
 
     // Sets a control's caption by its section and name; false when there is none.
     bool setCaption(ReportSection::Kind section, const QString &controlName, const QString &text);
 
-    // The layout for a report, with the run-time captions of its key. callPointText is what
-    // the call point list shows for the chosen call point.
-    static ReportDocument make(const ReportParameters &parameters, ReportTable table,
+    // The layout for a report, with the run-time captions of its key, over the rows or figures
+    // of a run. callPointText is what the call point list shows for the chosen call point.
+    // Needs a QGuiApplication, as blocks measure their texts.
+    static ReportDocument make(const ReportParameters &parameters, ReportResult result,
                                const QString &callPointText, const QDateTime &printedAt);
 };
 

@@ -66,15 +66,28 @@ bool writePdf(const ReportDocument &document, const QString &path, QString *erro
 
 QByteArray csv(const ReportDocument &document)
 {
-    const ReportTable &table = document.table;
-    QStringList headings;
-    for (const ReportColumn &column : document.layout.columns)
-        headings.append(csvField(column.heading));
-    QStringList lines{headings.join(QLatin1Char(','))};
-    for (int row = 0; row < table.rows.size(); ++row) {
-        QStringList fields;
+    QList<QVariantList> values;
+    if (document.blocks) {
+        values = document.blocks->csvLines();
+    } else {
+        const ReportTable &table = document.table;
+        QVariantList headings;
         for (const ReportColumn &column : document.layout.columns)
-            fields.append(csvField(table.value(row, column.column)));
+            headings.append(column.heading);
+        values.append(headings);
+        for (int row = 0; row < table.rows.size(); ++row) {
+            QVariantList fields;
+            for (const ReportColumn &column : document.layout.columns)
+                fields.append(table.value(row, column.column));
+            values.append(fields);
+        }
+    }
+    QStringList lines;
+    lines.reserve(values.size());
+    for (const QVariantList &line : values) {
+        QStringList fields;
+        for (const QVariant &value : line)
+            fields.append(csvField(value));
         lines.append(fields.join(QLatin1Char(',')));
     }
     return CallPointCsv::encodeFile(lines);

@@ -75,6 +75,8 @@ ReportLayout callActivity();
 ReportLayout callStatistics();
 ReportLayout applicationActivity();
 ReportLayout callPoints();
+// The headers and footers of Response Times; its figures and charts are blocks of their own.
+ReportLayout responseTimes();
 
 // The layout with a "Station" column before the others, for the rows of several stations: the
 // columns move right, the rule under their headings grows, a count of different values counts

@@ -288,4 +288,21 @@ ReportLayout withStationColumn(ReportLayout report)
     return report;
 }
 
+ReportLayout responseTimes()
+{
+    ReportLayout report =
+        layout("rptResponseTimes", "Report - Response Times", "cmdResponseTimes", 9000);
+    fill(report, ReportSection::ReportHeader, 2400,
+         {label("lblHeading", {567, 0, 7866, 570}, QStringLiteral("Response Times"), Heading,
+                Centred),
+          label("Label5", {567, 567, 7866, 255}, Product, Regular, Centred),
+          label("lblReportDetails", {0, 1200, 9000, 570}, ReportingDates, Bold),
+          label("lblAdditionalDetail", {0, 1900, 9000, 330}, {})});
+    fill(report, ReportSection::PageFooter, 735,
+         {label("Label7", {0, 390, PrintedWidth, 255}, QStringLiteral("%d %t")),
+          label("lblPageNumber", {7875, 420, 1125, 255}, PageNumber, Regular, Right),
+          rule("Shape2", {0, 345, 9000, 15})});
+    return report;
+}
+
 } // namespace ReportLayouts

@@ -4,6 +4,8 @@
 
 #include <QLocale>
 
+#include <algorithm>
+
 namespace {
 
 // The reading of the wall clock, free of any time zone: arithmetic on it never meets a clock
@@ -11,6 +13,13 @@ namespace {
 QDateTime wallClock(const QDateTime &value)
 {
     return QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+// The wall clock's reading to the whole second.
+QDateTime wholeSecond(const QDateTime &value)
+{
+    const QTime time = value.time();
+    return QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second()), Qt::UTC);
 }
 
 } // namespace
@@ -27,14 +36,19 @@ QString ReportPeriod::toText() const
 
 QString ReportPeriod::toWholeSecondLimit() const
 {
-    const QTime end = to.time();
-    const QDateTime wholeSecond(to.date(), QTime(end.hour(), end.minute(), end.second()), Qt::UTC);
-    return StoredTime::toText(wholeSecond.addSecs(1));
+    return StoredTime::toText(wholeSecond(to).addSecs(1));
 }
 
 QString ReportPeriod::startLimit() const
 {
     return StoredTime::toText(wallClock(to).addDays(1));
+}
+
+ReportPeriod ReportPeriod::previous() const
+{
+    const QDateTime start = wholeSecond(from);
+    const qint64 length = std::max<qint64>(0, start.secsTo(wholeSecond(to).addSecs(1)));
+    return {start.addSecs(-length), start.addSecs(-1)};
 }
 
 QString ReportPeriod::reportingDates() const

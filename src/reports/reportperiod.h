@@ -22,6 +22,10 @@ struct ReportPeriod
     // the start index; only a call whose clock went back by more than a day escapes it.
     QString startLimit() const;
 
+    // The period of the same length that ends the second before this one starts, its ends
+    // kept free of any time zone (Qt::UTC) like the stored times.
+    ReportPeriod previous() const;
+
     // "Reporting Dates: 01/Dec/2026 00:00:00 to" CR LF "11/Dec/2026 23:59:59 (Inclusive)".
     QString reportingDates() const;
 

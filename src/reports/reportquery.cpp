@@ -85,28 +85,39 @@ QString reportStatement(ReportKind kind)
         return CallPointsStatement;
     case ReportKind::AppActivity:
         return AuditStatement;
+    case ReportKind::ResponseTimes:
+        return responseTimesStatement();
     }
     return {};
 }
 
-void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters)
+QList<std::pair<QString, QString>> reportParameterValues(const ReportParameters &parameters)
 {
     const ReportPeriod &period = parameters.period;
-    const std::pair<const char *, QString> values[] = {
-        {":from", period.fromText()},
-        {":to", period.toText()},
-        {":toWholeSecond", period.toWholeSecondLimit()},
-        {":startLimit", period.startLimit()},
-        {":zero", StoredTime::toText(StoredTime::zero())},
-        {":callCode", CallTypes::callCode(parameters.callType)},
-        {":callPoint", parameters.callPointNumber},
+    QList<std::pair<QString, QString>> values = {
+        {QStringLiteral(":from"), period.fromText()},
+        {QStringLiteral(":previousFrom"), period.previous().fromText()},
+        {QStringLiteral(":to"), period.toText()},
+        {QStringLiteral(":toWholeSecond"), period.toWholeSecondLimit()},
+        {QStringLiteral(":startLimit"), period.startLimit()},
+        {QStringLiteral(":zero"), StoredTime::toText(StoredTime::zero())},
+        {QStringLiteral(":callCode"), CallTypes::callCode(parameters.callType)},
+        {QStringLiteral(":callPoint"), parameters.callPointNumber},
     };
-    const QString sql = query.lastQuery();
-    for (const auto &[name, value] : values) {
-        const QString placeholder = QLatin1String(name);
+    for (auto &value : values) {
         // An empty text is bound as empty, never as NULL.
+        if (value.second.isNull())
+            value.second = QStringLiteral("");
+    }
+    return values;
+}
+
+void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters)
+{
+    const QString sql = query.lastQuery();
+    for (const auto &[placeholder, value] : reportParameterValues(parameters)) {
         if (sql.contains(QRegularExpression(placeholder + QStringLiteral("\\b"))))
-            query.bindValue(placeholder, value.isNull() ? QStringLiteral("") : value);
+            query.bindValue(placeholder, value);
     }
 }
 
@@ -150,6 +161,10 @@ QVariant ReportTable::value(int row, const QString &name) const
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters)
 {
     ReportResult result;
+    if (parameters.kind == ReportKind::ResponseTimes) {
+        result.responseTimes = ResponseTimes::compute(conn, parameters, &result.error);
+        return result;
+    }
     if (!Database::ensureOpen(conn)) {
         result.error = conn.lastError().text();
         return result;

@@ -2,6 +2,7 @@
 
 #include "reportcatalogue.h"
 #include "reportperiod.h"
+#include "responsetimes.h"
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -14,7 +15,8 @@ struct ReportParameters
     ReportKind kind = ReportKind::CallPointList;
     ReportPeriod period;
     CallTypeFilter callType = CallTypeFilter::All;
-    QString callPointNumber; // Call Point Activity only
+    QString callPointNumber;        // Call Point Activity only
+    ResponseSettings response = {}; // Response Times only
 };
 
 // The rows of a report, computed before anything is drawn. Date-time columns hold QDateTime
@@ -32,7 +34,8 @@ struct ReportTable
 struct ReportResult
 {
     ReportTable table;
-    QString error; // empty when the statement ran
+    std::optional<ResponseTimes> responseTimes; // the figures of Response Times, which has no rows
+    QString error;                              // empty when the statement ran
 
     bool ok() const { return error.isEmpty(); }
 };
@@ -40,10 +43,13 @@ struct ReportResult
 // The statement of a report, with its named placeholders.
 QString reportStatement(ReportKind kind);
 
+// The report's values by their placeholders (":from"), for every statement of the reports.
+QList<std::pair<QString, QString>> reportParameterValues(const ReportParameters &parameters);
+
 // Binds the report's values to the placeholders its prepared statement uses.
 void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);
 
-// Runs the report's statement with every value bound.
+// Runs the report's statement with every value bound; Response Times computes its figures.
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);
 
 // Runs a prepared report statement whose values are bound and reads its rows: date-time columns

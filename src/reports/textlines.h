@@ -25,6 +25,9 @@ public:
 
     // width in twips
     TextLines wrap(const QString &text, double width) const;
+    // The width of a text on one line, in twips.
+    double width(const QString &text) const { return m_metrics.horizontalAdvance(text); }
+    double lineHeight() const { return m_metrics.lineSpacing(); }
 
 private:
     bool surelyFits(const QString &text, double width) const;

@@ -1,13 +1,16 @@
 #include "stationengine.h"
 
 #include "base/clock.h"
+#include "base/systemlog.h"
 #include "base/timerinterval.h"
 #include "intake/closingwrites.h"
 #include "intake/clsqueueitems.h"
 #include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
+#include "store/heldwritefile.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -147,9 +150,11 @@ QList<StationProblem> StationEngine::openDatabase()
 
 void StationEngine::replayHeldWrites()
 {
-    HeldWriteJournal journal(m_env.databasePath);
-    if (journal.exists())
-        Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+    for (const QString &path : HeldWriteJournal::places(m_env.databasePath)) {
+        HeldWriteJournal journal(path);
+        if (journal.exists())
+            Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+    }
 }
 
 void StationEngine::startQueue()
@@ -190,11 +195,38 @@ void StationEngine::stop(const QString &closingAction)
     ClosingWrites closing(recorder(), m_conn, m_env.databasePath);
     connect(&closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
     const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
-    if (!outcome.error.isEmpty())
-        qWarning("Corvalo: %lld held writes are lost, the journal could not be written: %s",
-                 qlonglong(outcome.journaled), qPrintable(outcome.error));
-    else if (outcome.journaled > 0)
-        qInfo("Corvalo: %lld held writes kept for the next start", qlonglong(outcome.journaled));
+    tellClosing(outcome);
+}
+
+// Said on standard error, which journald keeps: a write no journal took is written out there
+// in full, in the journal's own line, so that a technician can still put it in.
+void StationEngine::tellClosing(const ClosingWrites::Outcome &outcome)
+{
+    using Priority = SystemLog::Priority;
+    const QString tried = outcome.errors.join(QStringLiteral("; "));
+    if (!outcome.lost.empty()) {
+        const QString count = QString::number(outcome.lost.size());
+        SystemLog::write(Priority::Error,
+                         tr("Corvalo: %1 held writes are lost: no journal could be written (%2). "
+                            "Each follows on a line of its own.")
+                             .arg(count, tried));
+        for (const RecordWrite &write : outcome.lost)
+            SystemLog::write(
+                Priority::Error,
+                QStringLiteral("Corvalo: lost write: ") +
+                    QString::fromUtf8(HeldWriteFile::line({HeldWriteFile::newId(), {write}}))
+                        .trimmed());
+        WriteAudit(m_conn, QStringLiteral("Held writes lost: ") + count, m_env.clock.now());
+    } else if (!outcome.errors.isEmpty()) {
+        SystemLog::write(Priority::Warning,
+                         tr("Corvalo: %1 held writes kept in %2 for the next start (%3)")
+                             .arg(outcome.journaled)
+                             .arg(QDir::toNativeSeparators(outcome.journal), tried));
+    } else if (outcome.journaled > 0) {
+        SystemLog::write(Priority::Info, tr("Corvalo: %1 held writes kept in %2 for the next start")
+                                             .arg(outcome.journaled)
+                                             .arg(QDir::toNativeSeparators(outcome.journal)));
+    }
 }
 
 void StationEngine::applyTimerIntervals()

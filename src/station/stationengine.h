@@ -2,6 +2,7 @@
 
 #include "base/runtimesettings.h"
 #include "dailycounts.h"
+#include "intake/closingwrites.h"
 #include "intake/receiverport.h"
 #include "livecalls.h"
 #include "settingsstore.h"
@@ -96,6 +97,7 @@ Q_SIGNALS:
     void messageReceived();
 
 private:
+    void tellClosing(const ClosingWrites::Outcome &outcome);
     void applyTimerIntervals();
     void tellHealth();
     CallRecorder &recorder();

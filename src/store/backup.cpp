@@ -1,11 +1,11 @@
 #include "backup.h"
 
 #include "datafolder.h"
+#include "sqliterows.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlDriver>
 
 #include <sqlite3.h>
 
@@ -32,14 +32,6 @@ void removeAttempt(const QString &partial)
 QString folderOf(const QString &path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absolutePath());
-}
-
-sqlite3 *handleOf(QSqlDatabase &conn)
-{
-    const QVariant handle = conn.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        return nullptr;
-    return *static_cast<sqlite3 *const *>(handle.constData());
 }
 
 // The copy, as one file: no journal beside it. Fails with SQLite's result code.
@@ -123,7 +115,7 @@ Target target(const QString &configuredFolder, const QString &programFolder, con
 
 std::optional<Error> copyDatabase(QSqlDatabase &conn, const QString &path)
 {
-    sqlite3 *source = handleOf(conn);
+    sqlite3 *source = sqliteHandle(conn);
     if (!source)
         return Error{PathAccessError, QStringLiteral("The database is not open")};
     const QString partial = path + QStringLiteral(".partial");

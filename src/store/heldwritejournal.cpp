@@ -2,6 +2,7 @@
 
 #include "audit.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -85,9 +86,27 @@ bool writeBatch(QSqlDatabase &conn, const std::vector<RecordWrite> &writes, cons
 
 } // namespace
 
-HeldWriteJournal::HeldWriteJournal(const QString &databasePath)
-    : m_path(databasePath + QLatin1String(Suffix))
-{}
+HeldWriteJournal::HeldWriteJournal(const QString &path) : m_path(path) {}
+
+QString HeldWriteJournal::besidePath(const QString &databasePath)
+{
+    return databasePath + QLatin1String(Suffix);
+}
+
+QString HeldWriteJournal::secondPath(const QString &databasePath)
+{
+    QString stateHome = qEnvironmentVariable("XDG_STATE_HOME");
+    if (stateHome.isEmpty())
+        stateHome = QDir::homePath() + QStringLiteral("/.local/state");
+    const QFileInfo database(databasePath);
+    const QByteArray id =
+        QCryptographicHash::hash(database.absoluteFilePath().toUtf8(), QCryptographicHash::Sha256)
+            .toHex()
+            .left(12);
+    return QStringLiteral("%1/Corvalo/%2-%3.%4%5")
+        .arg(stateHome, database.completeBaseName(), QLatin1String(id), database.suffix(),
+             QLatin1String(Suffix));
+}
 
 bool HeldWriteJournal::exists() const
 {
@@ -103,6 +122,12 @@ bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *e
         return false;
     }
     sorted.whole.push_back({HeldWriteFile::newId(), writes});
+    if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
+        if (error)
+            *error = QStringLiteral("the folder %1 cannot be made")
+                         .arg(QDir::toNativeSeparators(QFileInfo(m_path).absolutePath()));
+        return false;
+    }
     return writeDurably(m_path, linesOf(sorted.whole), error);
 }
 

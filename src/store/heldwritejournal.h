@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
@@ -22,7 +23,18 @@ public:
     static constexpr auto ReplayedAction = "Held writes replayed";
     static constexpr auto DamagedAction = "Held writes damaged";
 
-    explicit HeldWriteJournal(const QString &databasePath);
+    // The journal in the file at `path`.
+    explicit HeldWriteJournal(const QString &path);
+
+    // Where a station keeps its held writes: beside its database, and, for a close when that
+    // place takes none (its disk full), the user's state folder ($XDG_STATE_HOME/Corvalo; the
+    // service's is /var/tmp), under a name of that database's own.
+    static QString besidePath(const QString &databasePath);
+    static QString secondPath(const QString &databasePath);
+    static QStringList places(const QString &databasePath)
+    {
+        return {besidePath(databasePath), secondPath(databasePath)};
+    }
 
     QString path() const { return m_path; }
     bool exists() const;

@@ -1,10 +1,17 @@
 #include "base/version.h"
 #include "reportfixture.h"
+#include "reports/reportperiod.h"
 #include "reporttool.h"
 #include "store/storedtime.h"
+#include "testconfigfolder.h"
 
+#include <QDir>
+#include <QLocale>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <optional>
 
 class tst_CorvaloReport : public QObject
 {
@@ -17,6 +24,9 @@ private Q_SLOTS:
     void takesAQuickPick();
     void takesATimeTheClocksSkip();
     void takesANewQuickPickFromAnOlderDatabase();
+    void writesResponseTimesOfTheLastSevenDays();
+    void responseTimesTarget_data();
+    void responseTimesTarget();
     void reportsErrors_data();
     void reportsErrors();
     void explainsItself();
@@ -24,6 +34,7 @@ private Q_SLOTS:
 private:
     ReportFixture m_fixture;
     QTemporaryDir m_out;
+    TestConfigFolder m_config; // the settings the program reads, none of the user's
 };
 
 void tst_CorvaloReport::initTestCase()
@@ -124,6 +135,139 @@ void tst_CorvaloReport::takesANewQuickPickFromAnOlderDatabase()
     QVERIFY(QFile::exists(csv));
 }
 
+namespace {
+
+// Calls of the last seven days and of the seven before, days back from today.
+QStringList recentCalls(const QDate &today = QDate::currentDate())
+{
+    const auto call = [&today](int daysBack, const char *point, const char *time, int seconds) {
+        const QDateTime start(today.addDays(-daysBack), QTime::fromString(QLatin1String(time)),
+                              Qt::UTC);
+        return QStringLiteral("%1|%2|%3")
+            .arg(QLatin1String(point), StoredTime::toText(start),
+                 seconds < 0 ? QStringLiteral("open") : StoredTime::toText(start.addSecs(seconds)));
+    };
+    return {
+        call(2, "0009|Room 9|NN", "09:00:00", 60),  call(2, "0009|Room 9|NN", "09:20:00", 100),
+        call(1, "0022|Bed 22|NA", "22:00:00", 30),  call(3, "0012|=Sluice|NN", "10:00:00", -1),
+        call(9, "0009|Room 9|NN", "10:00:00", 120), call(10, "0009|Room 9|NN", "10:00:00", 1000),
+        call(14, "0009|Room 9|NN", "10:00:00", 500)}; // before both weeks
+}
+
+QStringList csvLines(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("no CSV file");
+    return QString::fromLatin1(file.readAll()).split(QStringLiteral("\r\n"));
+}
+
+} // namespace
+
+// Three calls answered in the last seven days (60, 100 and 30 s) and one still open; two in
+// the seven days before (120 and 1000 s).
+void tst_CorvaloReport::writesResponseTimesOfTheLastSevenDays()
+{
+    const QString pdf = m_out.filePath(QStringLiteral("response.pdf"));
+    const QString csv = m_out.filePath(QStringLiteral("response.csv"));
+    std::optional<ReportFixture> fixture;
+    QDate today;
+    ToolOutcome outcome;
+    do { // again if midnight came while the program ran: the days below are today's
+        today = QDate::currentDate();
+        fixture.emplace();
+        fixture->addCalls(recentCalls(today));
+        outcome = runTool({"response-times", "--period", "Last 7 Days", "--database",
+                           fixture->db.path(), "--pdf", pdf, "--csv", csv});
+    } while (QDate::currentDate() != today);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err));
+
+    const QString text = pdfText(pdf);
+    for (const QString &line :
+         {QStringLiteral("Reporting Dates: %1 00:00:00 to")
+              .arg(ReportPeriod::dateText(today.addDays(-6))),
+          QStringLiteral("Calls answered\\s+3\\s+2\\s+\\+1"),
+          QStringLiteral("Median response\\s+1:00\\s+2:00\\s+-1:00"),
+          QStringLiteral("Mean response\\s+1:03\\s+9:20\\s+-8:17"),
+          QStringLiteral("90th percentile response\\s+1:40\\s+16:40\\s+-15:00"),
+          QStringLiteral("Answered within the target \\(2:00\\)\\s+100\\.0% \\(3\\)\\s+"
+                         "50\\.0% \\(1\\)\\s+\\+50\\.0 points"),
+          QStringLiteral("Still open, not counted\\s+1\\s+0\\s+\\+1")})
+        QVERIFY2(text.contains(QRegularExpression(line)), qPrintable(line + "\n" + text));
+
+    const QStringList lines = csvLines(csv);
+    for (const QString &line :
+         {QStringLiteral("From,%1 00:00:00,%2 00:00:00,")
+              .arg(today.addDays(-6).toString(Qt::ISODate),
+                   today.addDays(-13).toString(Qt::ISODate)),
+          QStringLiteral("Calls answered,3,2,1"),
+          QStringLiteral("Median response (seconds),60,120,-60"),
+          QStringLiteral("Mean response (seconds),63,560,-497"),
+          QStringLiteral("90th percentile response (seconds),100,1000,-900"),
+          QStringLiteral("Within target (%),100,50,50"),
+          QStringLiteral("Longest call: call point,Room 9,Room 9,"),
+          QStringLiteral("Still open (not counted),1,0,1"),
+          QStringLiteral("%1,2,2,100,0,60,100,100,160")
+              .arg(today.addDays(-2).toString(Qt::ISODate)),
+          QStringLiteral("09:00,2,2,100,0,60,100,100,160"),
+          QStringLiteral("22:00,1,1,100,0,30,30,30,30"),
+          QStringLiteral("%1,2,2,100,0,60,100,100,160")
+              .arg(QLocale::c().dayName(today.addDays(-2).dayOfWeek())),
+          QStringLiteral("0009,Room 9,2,160,0,60,100"), QStringLiteral("0022,Bed 22,1,30,0,30,30")})
+        QVERIFY2(lines.contains(line), qPrintable(line + "\n" + lines.join(QLatin1Char('\n'))));
+
+    const ToolOutcome assist = runTool({"response-times", "--period", "last 7 days", "--calls",
+                                    "assist", "--database", fixture->db.path(), "--csv", csv});
+    QVERIFY2(assist.exitCode == 0, qPrintable(assist.err));
+    QVERIFY(csvLines(csv).contains(QStringLiteral("Calls answered,1,0,1")));
+}
+
+void tst_CorvaloReport::responseTimesTarget_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<QString>("within"); // the CSV's line
+    QTest::addColumn<QString>("said");   // on standard error
+
+    QTest::newRow("by default") << "" << QStringList() << "Within target,3,1,2"
+                                << "";
+    QTest::newRow("as stored") << "60" << QStringList() << "Within target,2,0,2"
+                               << "";
+    QTest::newRow("as given") << "60" << QStringList{"--target", "100"} << "Within target,3,0,3"
+                              << "";
+    QTest::newRow("stored, unusable")
+        << "soon" << QStringList() << "Within target,3,1,2"
+        << "corvalo-report: The stored setting Reports/ResponseTarget = 'soon' cannot be used; 120 "
+           "is used instead.\n";
+    QTest::newRow("stored, unusable, but given")
+        << "soon" << QStringList{"--target", "30"} << "Within target,1,0,1"
+        << "";
+}
+
+void tst_CorvaloReport::responseTimesTarget()
+{
+    QFETCH(QString, stored);
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, within);
+    QFETCH(QString, said);
+
+    ReportFixture fixture;
+    fixture.addCalls(recentCalls());
+    {
+        QSettings settings(QDir(m_config.path()).filePath(QStringLiteral("Corvalo/Corvalo.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Reports/ResponseTarget"), stored);
+    }
+    const QString csv = m_out.filePath(QStringLiteral("target.csv"));
+    const ToolOutcome outcome = runTool(QStringList{"response-times", "--period", "Last 7 Days",
+                                                "--database", fixture.db.path(), "--csv", csv} +
+                                    arguments);
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QCOMPARE(outcome.err, said);
+    QVERIFY2(csvLines(csv).contains(within), qPrintable(csvLines(csv).join(QLatin1Char('\n'))));
+}
+
 void tst_CorvaloReport::reportsErrors_data()
 {
     QTest::addColumn<QStringList>("arguments");
@@ -154,6 +298,12 @@ void tst_CorvaloReport::reportsErrors_data()
         << "--call-point: ";
     QTest::newRow("bad call type") << QStringList{"list", "--calls", "urgent", "--pdf", out} << 1
                                    << "--calls takes all, normal or assist";
+    QTest::newRow("no target")
+        << QStringList{"response-times", "--period", "Today", "--target", "0", "--pdf", out} << 1
+        << "--target takes a whole number of seconds from 1 to 86400";
+    QTest::newRow("a target elsewhere")
+        << QStringList{"statistics", "--period", "Today", "--target", "60", "--pdf", out} << 1
+        << "--target is for response-times only";
     QTest::newRow("missing database")
         << QStringList{"list", "--database", "/nonexistent/Corvalo.mdb", "--pdf", out} << 2
         << "no database at /nonexistent/Corvalo.mdb";
@@ -179,9 +329,10 @@ void tst_CorvaloReport::explainsItself()
 {
     const ToolOutcome outcome = runTool({"--help"});
     QCOMPARE(outcome.exitCode, 0);
-    QVERIFY(
-        outcome.out.contains(QStringLiteral("statistics, activity, all-activity, list, audit")));
+    QVERIFY(outcome.out.contains(
+        QStringLiteral("statistics, activity, all-activity, list, audit, response-times")));
     QVERIFY(outcome.out.contains(QStringLiteral("--period")));
+    QVERIFY(outcome.out.contains(QStringLiteral("--target <seconds>")));
 
     const ToolOutcome version = runTool({"--version"});
     QCOMPARE(version.exitCode, 0);

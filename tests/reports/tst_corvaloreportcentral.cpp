@@ -4,6 +4,7 @@
 #include "postgresserver.h"
 #include "reportfixture.h"
 #include "reporttool.h"
+#include "testconfigfolder.h"
 
 #include <QFile>
 #include <QSqlError>
@@ -20,6 +21,7 @@ class tst_CorvaloReportCentral : public QObject
 {
     Q_OBJECT
 
+    TestConfigFolder m_config; // the settings the tool reads, none of the user's
     PostgresServer m_server;
     QTemporaryDir m_out;
 
@@ -148,6 +150,44 @@ private Q_SLOTS:
         QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
         QVERIFY2(outcome.err.isEmpty(), qPrintable(outcome.err));
         QCOMPARE(csvLines(csv), lines);
+    }
+
+    // Each ward's call points are their own, 0012 of Ward A and of Ward B apart; Ward B's call
+    // that ended after the period still counts, as it started within it.
+    void responseTimesOverTheWards_data()
+    {
+        QTest::addColumn<QStringList>("stations");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("both wards") << QStringList()
+                                    << QStringList{"Calls answered,7,1,6",
+                                                   "Median response (seconds),90,11,79",
+                                                   "Mean response (seconds),88,11,77",
+                                                   "90th percentile response (seconds),187,11,176",
+                                                   "Within target,5,1,4",
+                                                   "Longest call: call point,Lounge,Room 12,",
+                                                   "Still open (not counted),1,0,1",
+                                                   "Ward A 0012,Room 12,2,225,1,100,125",
+                                                   "Ward B 0012,Lounge,2,196,1,9,187",
+                                                   "Ward B 0007,Room 3,2,150,0,60,90",
+                                                   "Ward A 0003,room 3,1,45,0,45,45"};
+        QTest::newRow("one ward") << QStringList{"--station", "Ward B"}
+                                  << QStringList{"Calls answered,4,0,4",
+                                                 "0012,Lounge,2,196,1,9,187",
+                                                 "0007,Room 3,2,150,0,60,90"};
+    }
+
+    void responseTimesOverTheWards()
+    {
+        QFETCH(const QStringList, stations);
+        QFETCH(const QStringList, lines);
+        const QString csv = m_out.filePath(QStringLiteral("response.csv"));
+        const ToolOutcome outcome = runTool(QStringList{"response-times"} + Range + stations +
+                                            central() + QStringList{"--csv", csv});
+        QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+        const QStringList written = csvLines(csv);
+        for (const QString &line : lines)
+            QVERIFY2(written.contains(line),
+                     qPrintable(line + "\n" + written.join(QLatin1Char('\n'))));
     }
 
     // The page has a Station column, and its totals count each ward's call points apart.

@@ -4,6 +4,7 @@
 #include "reports/ui/reportpreviews.h"
 #include "scripteddialogs.h"
 #include "store/storedtime.h"
+#include "testsettings.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -41,6 +42,7 @@ struct Station
         return ReportPreviews::of(dialogs, &mainWindow).preview(QLatin1String(layout));
     }
 
+    TestSettings settings;
     ReportFixture fixture;
     ManualClock clock;
     ScriptedDialogs dialogs;
@@ -80,6 +82,7 @@ private Q_SLOTS:
     void runShowsAMaximisedPreviewReusedByTheSameLayout();
     void aFailedRunIsReportedAndTheWindowStaysUsable();
     void previewExportsPdfAndCsv();
+    void runsResponseTimesWithTheStoredSettings();
 };
 
 void tst_frmRunReport::showsTheControlsOfEachReport_data()
@@ -99,6 +102,8 @@ void tst_frmRunReport::showsTheControlsOfEachReport_data()
                           << QList<bool>{false, false, false, false, false};
     QTest::newRow("audit") << ReportKind::AppActivity << "Application Activity"
                            << QList<bool>{true, true, false, true, false};
+    QTest::newRow("response times") << ReportKind::ResponseTimes << "Response Times"
+                                    << QList<bool>{true, true, false, true, true};
 }
 
 void tst_frmRunReport::showsTheControlsOfEachReport()
@@ -279,6 +284,46 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(1), QStringLiteral("Room 1,NA,1,0:10,10,0:10,10"));
     QCOMPARE(lines.value(2), QStringLiteral("Room 1,NN,1,1:40,100,1:40,100"));
+}
+
+// Today (the first quick pick) has calls of 100 and 10 s, the day before one of 300 s; the
+// target is stored as 100 s, the shifts are stored unusable.
+void tst_frmRunReport::runsResponseTimesWithTheStoredSettings()
+{
+    Station station;
+    station.fixture.addCalls({"0002||NN|2026-12-10 10:00:00|2026-12-10 10:05:00"});
+    station.settings.store()->setValue("Reports/ResponseTarget", "100");
+    station.settings.store()->setValue("Reports/Shifts", "mornings");
+    frmRunReport *window = station.open(ReportKind::ResponseTimes);
+    QVERIFY(runAndWait(window));
+    QPrintPreviewDialog *preview = station.preview("rptResponseTimes");
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY(preview->windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Report - Response Times"));
+    QCOMPARE(station.dialogs.boxes.size(), 1);
+    QCOMPARE(station.dialogs.boxes.first().title, QStringLiteral("Settings"));
+    QVERIFY2(station.dialogs.texts().first().contains(
+                 QStringLiteral("The stored setting Reports/Shifts = 'mornings' cannot be used")),
+             qPrintable(station.dialogs.texts().first()));
+    QVERIFY(runAndWait(window));
+    QCOMPARE(station.dialogs.boxes.size(), 1); // said once
+
+    QTemporaryDir folder;
+    const QString pdf = folder.filePath(QStringLiteral("response.pdf"));
+    station.dialogs.answers = {pdf};
+    control<QAction>(preview, "actionExportPdf")->trigger();
+    const QString text = pdfText(pdf);
+    for (const char *line :
+         {"Reporting Dates: 11/Dec/2026 00:00:00 to", "Calls answered\\s+2\\s+1\\s+\\+1",
+          "Median response\\s+0:10\\s+5:00\\s+-4:50", "Mean response\\s+0:55\\s+5:00\\s+-4:05",
+          "Answered within the target \\(1:40\\)\\s+100\\.0% \\(2\\)\\s+0\\.0% "
+          "\\(0\\)\\s+\\+100\\.0 points",
+          "The longest call\\s+Room 1, 11/Dec/2026 10:00:00\\s+0002, "
+          "10/Dec/2026 10:00:00",
+          "Shifts: Day 07:00-19:00; Night 19:00-07:00\\.",
+          "0001\\s+Room 1\\s+1\\s+1:40\\s+0\\s+1:40\\s+1:40"})
+        QVERIFY2(text.contains(QRegularExpression(QLatin1String(line))),
+                 qPrintable(QLatin1String(line) + QLatin1Char('\n') + text));
 }
 
 QTEST_MAIN(tst_frmRunReport)

@@ -28,6 +28,8 @@ QStringList shownColumns(ReportKind kind)
         return {"Value", "DisplayValue"};
     case ReportKind::AppActivity:
         return {"TimeDateStamp", "Action"};
+    case ReportKind::ResponseTimes:
+        break; // no rows: its figures have tests of their own
     }
     return {};
 }

@@ -25,7 +25,7 @@ ReportDocument document(ReportFixture &fixture, const ReportParameters &paramete
     ReportResult result = runReportQuery(fixture.db.connection(), parameters);
     if (!result.ok())
         qFatal("query failed: %s", qPrintable(result.error));
-    return ReportDocument::make(parameters, std::move(result.table), callPointText, PrintedAt);
+    return ReportDocument::make(parameters, std::move(result), callPointText, PrintedAt);
 }
 
 // Calls of one call point, one a minute.

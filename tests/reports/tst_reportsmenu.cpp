@@ -15,7 +15,7 @@
 
 using namespace std::chrono_literals;
 
-// The five Reports entries of the main window open one report window, without a modal wait.
+// The six Reports entries of the main window open one report window, without a modal wait.
 class tst_ReportsMenu : public QObject
 {
     Q_OBJECT
@@ -45,7 +45,8 @@ void tst_ReportsMenu::entriesOpenAndRelabelOneWindow()
         {"mnuReportCallPointActivity", "Call Point Activity"},
         {"mnuReportCallPointsActivity", "All Call Points Activity"},
         {"mnuReportCallPointList", "Call Point List"},
-        {"mnuReportApplicationActivity", "Application Activity"}};
+        {"mnuReportApplicationActivity", "Application Activity"},
+        {"mnuReportResponseTimes", "Response Times"}};
     QPointer<frmRunReport> first;
     for (const auto &[entry, name] : entries) {
         auto *action = window.findChild<QAction *>(QLatin1String(entry));

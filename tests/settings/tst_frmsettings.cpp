@@ -327,6 +327,36 @@ private Q_SLOTS:
         QVERIFY(QFile::exists(f.autostartFile()));
     }
 
+    // The Display tab shows the report's shifts, the default when none are stored; shifts the
+    // report cannot read are said and kept in the box, the stored ones left as they were.
+    void shiftsAreShownCheckedAndStored()
+    {
+        Fixture f;
+        auto window = f.open();
+        QCOMPARE(f.text(*window, "txtShifts"),
+                 QStringLiteral("Day 07:00-19:00; Night 19:00-07:00"));
+        const QString three =
+            QStringLiteral("Early 06:00-14:00; Late 14:00-22:00; Night 22:00-06:00");
+        child<QLineEdit>(*window, "txtShifts")->setText(three);
+        child<QPushButton>(*window, "cmdOK")->click();
+        QVERIFY(window->isHidden());
+        QCOMPARE(f.settings.store()->value("Reports/Shifts").toString(), three);
+
+        auto again = f.open();
+        QCOMPARE(f.text(*again, "txtShifts"), three);
+        child<QLineEdit>(*again, "txtShifts")->setText("Early 06:00-14:00; Late 13:00-22:00");
+        child<QPushButton>(*again, "cmdOK")->click();
+        QVERIFY(again->isVisible());
+        QCOMPARE(f.dialogs.boxes.size(), 1);
+        QCOMPARE(f.dialogs.boxes.first().text,
+                 QStringLiteral("The shifts cannot be used: Early and Late overlap at 13:00. The "
+                                "other settings are stored; the shifts stay in this window to put "
+                                "right."));
+        QCOMPARE(f.text(*again, "txtShifts"),
+                 QStringLiteral("Early 06:00-14:00; Late 13:00-22:00"));
+        QCOMPARE(f.settings.store()->value("Reports/Shifts").toString(), three);
+    }
+
     void sizeIsFixedOnceAtLoad()
     {
         Fixture f;

@@ -6,14 +6,24 @@
 #include "store/database.h"
 #include "testdatabase.h"
 
+#include <QDir>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QSettings>
+#include <QSignalSpy>
 #include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/mount.h>
+
 #include <csignal>
+#include <memory>
+#include <optional>
 
 namespace {
 
@@ -32,8 +42,27 @@ public:
     }
 
     QString program() const { return m_folder.filePath(QStringLiteral("corvalo")); }
-    QString database() const { return Database::filePath(m_folder.path()); }
+    QString database() const
+    {
+        return Database::filePath(m_dataFolder.isEmpty() ? m_folder.path() : m_dataFolder);
+    }
+    // The database in another folder, as --database names it.
+    void useDataFolder(const QString &folder) { m_dataFolder = folder; }
     QString config() const { return m_folder.filePath(QStringLiteral("config")); }
+    QString state() const { return m_folder.filePath(QStringLiteral("state")); }
+
+    // The web view on a free loopback port, for its health report.
+    quint16 serveWebView()
+    {
+        QTcpServer probe;
+        if (!probe.listen(QHostAddress::LocalHost))
+            return 0;
+        QSettings settings(config() + QStringLiteral("/Corvalo/Corvalo.conf"),
+                           QSettings::IniFormat);
+        settings.setValue("Web/Enabled", "true");
+        settings.setValue("Web/Port", probe.serverPort());
+        return probe.serverPort();
+    }
 
     // The environment of a user: the settings here and a runtime folder of its own.
     QProcessEnvironment environment(const QString &user)
@@ -44,6 +73,7 @@ public:
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config());
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+        env.insert(QStringLiteral("XDG_STATE_HOME"), state());
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         return env;
     }
@@ -53,7 +83,9 @@ public:
         station.setProcessEnvironment(environment(user));
         // What it says on standard error stays readable for the test.
         station.setProcessChannelMode(QProcess::ForwardedOutputChannel);
-        station.start(program(), {});
+        station.start(program(), m_dataFolder.isEmpty()
+                                     ? QStringList()
+                                     : QStringList{QStringLiteral("--database"), m_dataFolder});
         QVERIFY(station.waitForStarted());
     }
 
@@ -72,7 +104,57 @@ public:
 
 private:
     QTemporaryDir m_folder;
+    QString m_dataFolder;
 };
+
+// A small filesystem of the test's own, which it can fill as a disk fills. Only where the test
+// may mount one (as root, with the right to mount).
+class SmallDisk
+{
+public:
+    SmallDisk()
+    {
+        m_mounted = ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs", 0,
+                            "size=4m") == 0;
+    }
+    ~SmallDisk()
+    {
+        if (m_mounted)
+            ::umount2(QFile::encodeName(m_folder.path()).constData(), MNT_DETACH);
+    }
+    SmallDisk(const SmallDisk &) = delete;
+    SmallDisk &operator=(const SmallDisk &) = delete;
+
+    bool isMounted() const { return m_mounted; }
+    QString path() const { return m_folder.path(); }
+
+    // Takes every byte left.
+    void fill()
+    {
+        QFile filler(m_folder.filePath(QStringLiteral("filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, '\0');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+
+private:
+    QTemporaryDir m_folder;
+    bool m_mounted = false;
+};
+
+// The held writes the station's health report counts, or -1 while it cannot be read.
+int heldWrites(quint16 port)
+{
+    QNetworkAccessManager network;
+    std::unique_ptr<QNetworkReply> reply(network.get(
+        QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/api/health").arg(port)))));
+    QSignalSpy finished(reply.get(), &QNetworkReply::finished);
+    if (!reply->isFinished() && !finished.wait(10000))
+        return -1;
+    const QJsonObject health = QJsonDocument::fromJson(reply->readAll()).object();
+    return health.isEmpty() ? -1 : health[u"database"][u"heldWrites"].toInt();
+}
 
 void terminate(QProcess &station)
 {
@@ -256,23 +338,63 @@ private Q_SLOTS:
         terminate(station);
     }
 
+    // Calls the database refuses until the close are kept for the next start: beside the
+    // database, or, when nothing can be written there, in the user's state folder; when no
+    // place takes them, each is written out on standard error and counted as lost.
+    void callsHeldAtCloseAreWrittenAtTheNextStart_data()
+    {
+        QTest::addColumn<bool>("diskFull");
+        QTest::addColumn<bool>("secondTakesNone");
+        QTest::newRow("the database locked: beside it") << false << false;
+        QTest::newRow("its disk full: in the second place") << true << false;
+        QTest::newRow("its disk full: in no place") << true << true;
+    }
+
     void callsHeldAtCloseAreWrittenAtTheNextStart()
     {
+        QFETCH(bool, diskFull);
+        QFETCH(bool, secondTakesNone);
         Site site;
+        SmallDisk disk;
+        if (diskFull) {
+            if (!disk.isMounted())
+                QSKIP("this test may not mount the small filesystem it fills");
+            QVERIFY(QFile::rename(site.database(), Database::filePath(disk.path())));
+            site.useDataFolder(disk.path());
+        }
+        const quint16 web = site.serveWebView();
+        QVERIFY(web != 0);
         QProcess station;
         site.start(station);
+        station.setProcessChannelMode(QProcess::SeparateChannels);
         QTRY_COMPARE_WITH_TIMEOUT(site.audit(), QStringList{"Started Corvalo"}, 20000);
         QVERIFY(site.receiver.write("NN5003\r"));
         QTRY_COMPARE(site.rows(QStringLiteral("SELECT count(*) FROM CallTransactions")),
                      (QList<QVariantList>{{1}}));
+        if (secondTakesNone) // a file where its folder should be
+            QVERIFY(QFile(site.state()).open(QIODevice::WriteOnly));
         {
-            DatabaseHolder holder(site.database());
+            std::optional<DatabaseHolder> holder;
+            if (diskFull)
+                disk.fill();
+            else
+                holder.emplace(site.database());
             QVERIFY(site.receiver.write("NN5004\rNC5003\r"));
-            QTest::qWait(2500); // read and held
+            QTRY_VERIFY_WITH_TIMEOUT(heldWrites(web) == 2, 20000);
             terminate(station);
         }
+        const QString said = QString::fromUtf8(station.readAllStandardError());
         QCOMPARE(site.rows(QStringLiteral("SELECT count(*) FROM CallTransactions")),
                  (QList<QVariantList>{{1}}));
+        if (secondTakesNone) {
+            // The two calls and the closing entry, each in full.
+            QVERIFY2(said.contains(QStringLiteral("3 held writes are lost")), qPrintable(said));
+            QCOMPARE(said.count(QStringLiteral("Corvalo: lost write: ")), 3);
+            QVERIFY(said.contains(QStringLiteral("5004")));
+            QVERIFY(said.contains(QStringLiteral("Close Corvalo")));
+            return;
+        }
+        QFile::remove(disk.path() + QStringLiteral("/filler"));
 
         QProcess next;
         site.start(next);
@@ -284,6 +406,8 @@ private Q_SLOTS:
         QCOMPARE(site.rows(QStringLiteral("SELECT CallPointCode, CallEnd <> '1899-12-30 00:00:00' "
                                           "FROM CallTransactions ORDER BY TransID")),
                  (QList<QVariantList>{{"5003", 1}, {"5004", 0}}));
+        QVERIFY(QDir(site.state() + QStringLiteral("/Corvalo")).isEmpty());
+        QVERIFY(!QFile::exists(site.database() + QStringLiteral(".held")));
         terminate(next);
     }
 };

@@ -481,7 +481,7 @@ private Q_SLOTS:
     {
         Station station;
         const QString database = Database::filePath(station.folder.path());
-        HeldWriteJournal journal(database);
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(database));
         QString error;
         for (const char *number : {"5003", "5004"}) {
             RecordWrite call;

@@ -146,7 +146,7 @@ private Q_SLOTS:
         qint32 transId = 0;
         QVERIFY(
             writeRecord(db.connection(), callStart("0001", "NN", StoredTime::zero()), &transId));
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QString error;
         QVERIFY(journal.append({callEnd(transId, Now.addSecs(5)),
                                 callStart("0002", "NA", StoredTime::zero()),
@@ -171,7 +171,7 @@ private Q_SLOTS:
     void aBatchWrittenBeforeIsNotWrittenAgain()
     {
         TestDatabase db;
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QString error;
         QVERIFY(journal.append({callStart("0004", "NA", StoredTime::zero())}, &error));
         const QString kept = journal.path() + QStringLiteral(".copy");
@@ -190,7 +190,7 @@ private Q_SLOTS:
     void aDatabaseStillHeldKeepsTheJournal()
     {
         TestDatabase db;
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QString error;
         QVERIFY(journal.append({callStart("0005", "NN", StoredTime::zero())}, &error));
         QSqlDatabase other = db.otherConnection();
@@ -305,7 +305,7 @@ private Q_SLOTS:
         QFETCH(QStringList, rows);
         TestDatabase db;
         QVERIFY(writeRecord(db.connection(), callStart("0001", "NN", StoredTime::zero())));
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QVERIFY(writeFile(journal.path(), file));
 
         const HeldWriteJournal::Replay replay = journal.replay(db.connection(), Now.addSecs(120));
@@ -351,7 +351,7 @@ private Q_SLOTS:
     void damageIsKeptBesideEarlierDamage()
     {
         TestDatabase db;
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         const QString aside = journal.path() + QStringLiteral(".damaged");
         QVERIFY(writeFile(aside, "kept before"));
         QVERIFY(writeFile(journal.path(), "{\"batches\": ["));
@@ -371,7 +371,7 @@ private Q_SLOTS:
     {
         TestDatabase db;
         QVERIFY(writeRecord(db.connection(), callStart("0001", "NN", StoredTime::zero())));
-        HeldWriteJournal journal(db.path());
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QVERIFY(writeFile(journal.path(), earlierFile(threeClosings())));
         QString error;
         QVERIFY(journal.append({callStart("0005", "NN", StoredTime::zero())}, &error));

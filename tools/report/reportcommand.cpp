@@ -10,6 +10,7 @@
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
+#include "reports/responsesettings.h"
 #include "store/database.h"
 #include "store/datafolder.h"
 
@@ -103,7 +104,32 @@ struct Options
                                               "more (default: every station). The rows of more "
                                               "than one carry a Station column."),
                                QStringLiteral("name")};
+    QCommandLineOption target{QStringLiteral("target"),
+                              QStringLiteral("For response-times: the target in seconds (default: "
+                                             "the setting Reports/ResponseTarget, else 120)."),
+                              QStringLiteral("seconds")};
 };
+
+// What Response Times measures against: the stored settings, and --target before them. A
+// stored value it cannot use is said on standard error, and its default used.
+std::optional<ResponseSettings> responseSettings(const QCommandLineParser &parser,
+                                                 const Options &options)
+{
+    QList<UnusableSetting> unusable;
+    ResponseSettings settings = ResponseSettings::read(SettingsStore(), &unusable);
+    if (parser.isSet(options.target)) {
+        const auto target = ResponseSettings::targetFromText(parser.value(options.target));
+        if (!target)
+            return std::nullopt;
+        settings.targetSeconds = *target;
+        unusable.removeIf([](const UnusableSetting &value) {
+            return value.key == ResponseKey::Target; // not used
+        });
+    }
+    for (const UnusableSetting &value : unusable)
+        errors() << "corvalo-report: " << value.text() << Qt::endl;
+    return settings;
+}
 
 // The range from --from and --to, or from --period.
 std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Options &options,
@@ -190,7 +216,7 @@ int fromDatabase(const QCommandLineParser &parser, const Options &options,
     if (!result.ok())
         return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
     document =
-        ReportDocument::make(parameters, std::move(result.table),
+        ReportDocument::make(parameters, std::move(result),
                              callPointText(connection.connection(), parameters.callPointNumber),
                              QDateTime::currentDateTime());
     return Success;
@@ -263,7 +289,7 @@ int fromCentral(const QCommandLineParser &parser, const Options &options,
                 code = fail(ReportError, QStringLiteral("the report failed: ") + result.error);
             else
                 document = ReportDocument::make(
-                    parameters, std::move(result.table),
+                    parameters, std::move(result),
                     reports.callPointText(*stations, parameters.callPointNumber),
                     QDateTime::currentDateTime());
         }
@@ -289,7 +315,7 @@ int run(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("report"), reportNames());
     const Options options;
     parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
-                       options.database, options.pdf, options.csv, options.central,
+                       options.database, options.pdf, options.csv, options.target, options.central,
                        options.station});
     if (!parser.parse(arguments))
         return fail(UsageError, parser.errorText());
@@ -316,6 +342,17 @@ int run(const QStringList &arguments)
         return fail(UsageError, QStringLiteral("activity needs --call-point"));
     if (!parser.isSet(options.pdf) && !parser.isSet(options.csv))
         return fail(UsageError, QStringLiteral("give --pdf FILE and/or --csv FILE"));
+    if (*kind != ReportKind::ResponseTimes && parser.isSet(options.target))
+        return fail(UsageError, QStringLiteral("--target is for response-times only"));
+    ResponseSettings response;
+    if (*kind == ReportKind::ResponseTimes) {
+        const auto settings = responseSettings(parser, options);
+        if (!settings)
+            return fail(UsageError, QStringLiteral("--target takes a whole number of seconds "
+                                                   "from 1 to %1")
+                                        .arg(ResponseSettings::LongestTargetSeconds));
+        response = *settings;
+    }
     const auto number = CallPointNumber::normalised(parser.value(options.callPoint));
     if (parser.isSet(options.callPoint) && !number)
         return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
@@ -325,7 +362,7 @@ int run(const QStringList &arguments)
         return fail(UsageError, QStringLiteral("--central: keep the password in ~/.pgpass or the "
                                                "service file, not on the command line"));
 
-    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString())};
+    ReportParameters parameters{*kind, {}, *callType, number.value_or(QString()), response};
     std::optional<ReportDocument> document;
     const int read = parser.isSet(options.central)
                          ? fromCentral(parser, options, parameters, document)

@@ -8,6 +8,7 @@
 #include "reportpreviews.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
+#include "station/unusablesettingsreport.h"
 #include "store/database.h"
 
 #include <QComboBox>
@@ -292,6 +293,8 @@ void frmRunReport::Run()
     if (!ReportCatalogue::fromKey(m_reportKey) || m_running.isRunning())
         return;
     m_runParameters = parameters();
+    if (m_runParameters.kind == ReportKind::ResponseTimes)
+        m_runParameters.response = readResponseSettings();
     m_runCallPointText = cboCallPoints->currentText();
     cmdRun->setEnabled(false);
     auto *progress = new QProgressDialog(tr("Running the report \"%1\"...").arg(ReportName()),
@@ -303,6 +306,20 @@ void frmRunReport::Run()
                                           m_runParameters));
 }
 
+ResponseSettings frmRunReport::readResponseSettings()
+{
+    QList<UnusableSetting> unusable;
+    const ResponseSettings settings = ResponseSettings::read(SettingsStore(), &unusable);
+    unusable.removeIf(
+        [this](const UnusableSetting &value) { return m_saidSettings.contains(value); });
+    if (!unusable.isEmpty()) {
+        m_saidSettings += unusable;
+        m_dialogs.message(Dialogs::Icon::Exclamation, QLatin1String(UnusableSettingsReport::Title),
+                          UnusableSettingsReport::text(unusable));
+    }
+    return settings;
+}
+
 void frmRunReport::showResult()
 {
     cmdRun->setEnabled(true);
@@ -311,8 +328,8 @@ void frmRunReport::showResult()
         reportFailure(result.error);
         return;
     }
-    m_previews.show(ReportDocument::make(m_runParameters, std::move(result.table),
-                                         m_runCallPointText, m_clock.now()));
+    m_previews.show(ReportDocument::make(m_runParameters, std::move(result), m_runCallPointText,
+                                         m_clock.now()));
     Q_EMIT runFinished(true);
 }
 

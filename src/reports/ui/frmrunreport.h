@@ -19,7 +19,7 @@ class QPushButton;
 class QTimeEdit;
 class ReportPreviews;
 
-// The one parameter window of the five reports: a call point, a call type and a date/time
+// The one parameter window of the six reports: a call point, a call type and a date/time
 // range, typed or taken from a quick pick. Run computes the report on a thread of its own,
 // so the station stays responsive, and shows it in a preview.
 class frmRunReport : public QWidget
@@ -72,6 +72,8 @@ private:
     void createControls();
     void Load();
     void ApplyQuickPick();
+    // The settings of Response Times; a stored value it cannot use is said once a window.
+    ResponseSettings readResponseSettings();
     void showResult();
     void reportFailure(const QString &reason);
 
@@ -84,6 +86,7 @@ private:
     clsQuickPicks m_quickPicks;
     ReportParameters m_runParameters;
     QString m_runCallPointText;
+    QList<UnusableSetting> m_saidSettings;
     QFutureWatcher<ReportResult> m_running;
 
     QLabel *lblReportName = nullptr;

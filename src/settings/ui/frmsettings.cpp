@@ -4,6 +4,7 @@
 #include "base/dialogs.h"
 #include "centralpanel.h"
 #include "controls/ui/windowfont.h"
+#include "reports/responsesettings.h"
 #include "serialdevicepicker.h"
 #include "settings/clssettings.h"
 #include "station/settingsstore.h"
@@ -167,6 +168,12 @@ QWidget *frmSettings::createDisplayPanel()
         form->addRow(tr(field.label), secondsRow(txtWaiting[i]));
     }
 
+    form->addRow(heading(tr("Reports"), panel));
+    txtShifts = box("txtShifts", panel);
+    txtShifts->setToolTip(tr("The shifts of the Response Times report, as \"%1\"")
+                              .arg(QLatin1String(Shifts::DefaultText)));
+    form->addRow(tr("Shifts"), txtShifts);
+
     form->addRow(heading(tr("Start-up"), panel));
     chkStartAtLogin = new QCheckBox(tr("Start Corvalo when I log in"), panel);
     chkStartAtLogin->setObjectName(QStringLiteral("chkStartAtLogin"));
@@ -264,6 +271,8 @@ void frmSettings::load()
         const WaitingThresholdField &field = waitingThresholdFields[i];
         showStored(txtWaiting[i], shown(field.key, defaults.*field.field));
     }
+    const QString shifts = m_store.text(ResponseKey::Shifts);
+    showStored(txtShifts, shifts.trimmed().isEmpty() ? QLatin1String(Shifts::DefaultText) : shifts);
     chkStartAtLogin->setChecked(m_autostart.isEnabled());
     showStored(txtPort, shown(SettingsKey::Port, defaults.Port));
     chkPlayAlertSound->setChecked(m_store.flag(SettingsKey::AlertSound, defaults.AlertSound));
@@ -319,6 +328,7 @@ bool frmSettings::apply()
 
     Q_EMIT applied();
     const bool startAtLoginApplied = applyStartAtLogin();
+    const bool shiftsApplied = applyShifts();
 
     clsSettings zoneNames;
     zoneNames.Init(m_conn);
@@ -332,7 +342,22 @@ bool frmSettings::apply()
                           tr("The zone names could not be saved: %1. The other settings are "
                              "stored; the zone names stay in this window to try again.")
                               .arg(zoneNames.lastError()));
-    return saved && startAtLoginApplied;
+    return saved && startAtLoginApplied && shiftsApplied;
+}
+
+// Shifts the report could not read stay in the box, unstored, to be put right.
+bool frmSettings::applyShifts()
+{
+    QString reason;
+    if (!Shifts::fromText(txtShifts->text(), &reason)) {
+        m_dialogs.message(Dialogs::Icon::Exclamation, windowTitle(),
+                          tr("The shifts cannot be used: %1. The other settings are stored; the "
+                             "shifts stay in this window to put right.")
+                              .arg(reason));
+        return false;
+    }
+    m_store.setText(ResponseKey::Shifts, txtShifts->text());
+    return true;
 }
 
 // Writes the autostart entry while the box is ticked (so it starts this program), removes it

@@ -28,8 +28,8 @@ public:
     frmSettings(SettingsStore &store, const QSqlDatabase &conn, const Clock &clock,
                 Dialogs &dialogs, const QString &programFolder, QWidget *parent = nullptr);
 
-    // Stores everything; false, after saying why, when the zone names could not be saved or the
-    // start at log-in could not be changed.
+    // Stores everything; false, after saying why, when the zone names could not be saved, the
+    // start at log-in could not be changed or the shifts cannot be read.
     bool apply();
 
 Q_SIGNALS:
@@ -46,6 +46,7 @@ private:
     QWidget *createBackupPanel();
     void load();
     bool applyStartAtLogin();
+    bool applyShifts();
     void fixSize();
     void showZoneRows(bool visible);
     bool backupBoxHoldsDefault() const;
@@ -66,6 +67,7 @@ private:
     QLineEdit *txtStatusRefreshTime = nullptr;
     // The waiting thresholds, in the order of waitingThresholdFields.
     std::array<QLineEdit *, 4> txtWaiting = {};
+    QLineEdit *txtShifts = nullptr; // the shifts of the Response Times report
     QCheckBox *chkStartAtLogin = nullptr;
     QLineEdit *txtPort = nullptr;
     std::array<QRadioButton *, 3> optWriteDisplay = {};

@@ -114,7 +114,8 @@ void frmMain::connectMenu()
         {m_menu->mnuReportCallPointActivity, ReportKind::CallPointActivity},
         {m_menu->mnuReportCallPointsActivity, ReportKind::AllCallPointsActivity},
         {m_menu->mnuReportCallPointList, ReportKind::CallPointList},
-        {m_menu->mnuReportApplicationActivity, ReportKind::AppActivity}};
+        {m_menu->mnuReportApplicationActivity, ReportKind::AppActivity},
+        {m_menu->mnuReportResponseTimes, ReportKind::ResponseTimes}};
     for (const auto &[action, kind] : reports)
         connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
 }

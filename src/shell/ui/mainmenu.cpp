@@ -51,6 +51,8 @@ MainMenu::MainMenu(QMenuBar *bar)
     reports->addSeparator();
     mnuReportApplicationActivity = entry(reports, "mnuReportApplicationActivity",
                                          QObject::tr("Appl&ication Activity (System Audit)"));
+    mnuReportResponseTimes =
+        entry(reports, "mnuReportResponseTimes", QObject::tr("&Response Times..."));
 
     mnuAbout = entry(bar, "mnuAbout", QObject::tr("A&bout"));
 }

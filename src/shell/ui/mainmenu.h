@@ -20,5 +20,6 @@ struct MainMenu
     QAction *mnuReportCallPointsActivity = nullptr;
     QAction *mnuReportCallPointList = nullptr;
     QAction *mnuReportApplicationActivity = nullptr;
+    QAction *mnuReportResponseTimes = nullptr;
     QAction *mnuAbout = nullptr;
 };
