@@ -14,12 +14,13 @@ packages=(
     libsqlite3-dev libcanberra-dev sound-theme-freedesktop libsystemd-dev
     qt6-httpserver-dev qt6-websockets-dev
 )
-# What the tests need besides: report text, the package checks, the include check and the
-# browser.
+# What the tests need besides: report text, the package checks, the include check, the
+# browser, and a private PostgreSQL server with Qt's driver for the central link.
 test_packages=(
     poppler-utils
     dpkg-dev file binutils lintian desktop-file-utils appstream sqlite3 systemd
     python3 chromium chromium-driver python3-selenium fonts-dejavu-core
+    postgresql-15 libqt6sql6-psql
 )
 
 install_missing() {

@@ -12,14 +12,16 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <functional>
+
 namespace Bench {
 
 struct Station
 {
-    explicit Station(const QString &device)
+    // `prepare`, when given, sets the station up further before it starts (settings, services).
+    explicit Station(const QString &device,
+                     const std::function<void(CallStation &)> &prepare = nullptr)
     {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
-                           config.filePath(QStringLiteral("config")));
         {
             QSettings store(QStringLiteral("Corvalo"), QStringLiteral("Corvalo"));
             store.setValue("Serial/COM1", device);
@@ -29,6 +31,8 @@ struct Station
         }
         addCallPoints(openDatabase(createDatabase(folder)), 1000);
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
+        if (prepare)
+            prepare(engine);
         if (!engine.start().isEmpty())
             qFatal("the station did not start on %s", qPrintable(device));
     }
@@ -38,7 +42,17 @@ struct Station
     // A connection of the benchmark's own, on its thread.
     QSqlDatabase &conn() { return engine.connection(); }
 
-    QTemporaryDir config;
+    // The settings of this station, which its engine reads from the start: several stations
+    // in one run each have their own.
+    struct ConfigFolder
+    {
+        ConfigFolder()
+        {
+            QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope,
+                               dir.filePath(QStringLiteral("config")));
+        }
+        QTemporaryDir dir;
+    } config;
     QTemporaryDir folder;
     SystemClock clock;
     SilentSounds sounds;

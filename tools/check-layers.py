@@ -15,6 +15,7 @@ LAYERS = [
     "callpoints",
     "intake",
     "station",
+    "central",
     "monitor",
     "settings",
     "displays",

@@ -41,7 +41,11 @@ bool ReportDocument::setCaption(ReportSection::Kind section, const QString &cont
 ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportResult result,
                                     const QString &callPointText, const QDateTime &printedAt)
 {
-    ReportDocument document{layoutFor(parameters.kind), std::move(result.table), printedAt, {}};
+    // The rows of several stations say whose each is.
+    ReportLayout layout = result.table.column(QStringLiteral("Station")) >= 0
+                              ? ReportLayouts::withStationColumn(layoutFor(parameters.kind))
+                              : layoutFor(parameters.kind);
+    ReportDocument document{std::move(layout), std::move(result.table), printedAt, {}};
     if (result.responseTimes)
         document.blocks = std::make_shared<ResponseTimesBlocks>(std::move(*result.responseTimes));
     const QString dates = parameters.period.reportingDates();

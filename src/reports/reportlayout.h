@@ -78,4 +78,9 @@ ReportLayout callPoints();
 // The headers and footers of Response Times; its figures and charts are blocks of their own.
 ReportLayout responseTimes();
 
+// The layout with a "Station" column before the others, for the rows of several stations: the
+// columns move right, the rule under their headings grows, a count of different values counts
+// them per station, and the margins narrow to keep the page's width.
+ReportLayout withStationColumn(ReportLayout report);
+
 } // namespace ReportLayouts

@@ -1,5 +1,7 @@
 #include "reportlayout.h"
 
+#include <algorithm>
+
 namespace {
 
 using Kind = ReportControl::Kind;
@@ -229,6 +231,60 @@ ReportLayout callPoints()
           function("fncCount", Kind::Count, {3408, 585, 1140, 240}, "ID"),
           rule("Shape3", {2358, 510, 1995, 15})});
     report.columns = {under(report, "Label1", "Value"), under(report, "Label2", "DisplayValue")};
+    return report;
+}
+
+ReportLayout withStationColumn(ReportLayout report)
+{
+    constexpr int StationWidth = 1500;
+    constexpr int Gap = 60;
+    constexpr int HalfInch = 720;
+    const QString station = QStringLiteral("Station");
+    ReportSection &detail = report.section(ReportSection::Detail);
+    ReportSection &header = report.section(ReportSection::PageHeader);
+    const ReportControl &first =
+        *std::min_element(detail.controls.begin(), detail.controls.end(),
+                          [](const ReportControl &a, const ReportControl &b) {
+                              return a.twips.left() < b.twips.left();
+                          });
+    const QRect column(first.twips.left(), first.twips.top(), StationWidth - Gap,
+                       first.twips.height());
+    // The columns, and the totals under them, move right; the rules grow to span them; the
+    // report's heading moves by half, to stay over their middle.
+    int headingTop = -1;
+    for (ReportControl &control : header.controls) {
+        if (control.kind == Kind::Rule) {
+            control.twips.setWidth(control.twips.width() + StationWidth);
+        } else if (control.name != QLatin1String("lblAdditionalDetail")) {
+            headingTop = control.twips.top();
+            control.twips.translate(StationWidth, 0);
+        }
+    }
+    for (ReportSection::Kind kind : {ReportSection::Detail, ReportSection::ReportFooter}) {
+        for (ReportControl &control : report.section(kind).controls)
+            control.twips.translate(StationWidth, 0);
+    }
+    for (ReportControl &control : report.section(ReportSection::ReportHeader).controls)
+        control.twips.translate(StationWidth / 2, 0);
+    for (ReportControl &control : report.section(ReportSection::PageFooter).controls) {
+        if (control.kind == Kind::Rule)
+            control.twips.setWidth(control.twips.width() + StationWidth);
+        else if (control.alignment & Qt::AlignRight)
+            control.twips.translate(StationWidth, 0);
+    }
+    header.controls.push_back(
+        label("lblStation", QRect(column.left(), headingTop, column.width(), column.height()),
+              station, Bold));
+    detail.controls.push_back(field("txtStation", column, "Station"));
+    for (ReportSection &section : report.sections) {
+        for (ReportControl &control : section.controls) {
+            if (control.kind == Kind::DistinctCount)
+                control.text.prepend(station);
+        }
+    }
+    report.columns.insert(report.columns.begin(), ReportColumn{station, station});
+    report.width += StationWidth;
+    report.margin = HalfInch;
     return report;
 }
 

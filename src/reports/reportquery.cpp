@@ -176,6 +176,12 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         return result;
     }
     bindReportParameters(query, parameters);
+    return readReportRows(query);
+}
+
+ReportResult readReportRows(QSqlQuery &query)
+{
+    ReportResult result;
     if (!query.exec()) {
         result.error = query.lastError().text();
         return result;

@@ -51,3 +51,7 @@ void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);
 
 // Runs the report's statement with every value bound; Response Times computes its figures.
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);
+
+// Runs a prepared report statement whose values are bound and reads its rows: date-time columns
+// (CallStart, CallEnd, TimeDateStamp) from their stored text.
+ReportResult readReportRows(QSqlQuery &query);

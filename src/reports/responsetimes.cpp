@@ -301,23 +301,34 @@ ResponseTimes::compute(QSqlDatabase &conn, const ReportParameters &parameters, Q
         *error = conn.lastError().text();
         return std::nullopt;
     }
-    ResponseTimes report;
-    report.settings = parameters.response;
-    report.current.range = parameters.period;
-    report.previous.range = parameters.period.previous();
     // Straight from SQLite: through QtSql a year of a million calls takes three times as long.
     SqliteRows rows(conn, responseTimesStatement(), reportParameterValues(parameters));
     const auto column = [&rows](int index) {
         const QByteArrayView text = rows.text(index);
         return std::string_view(text.data(), size_t(text.size()));
     };
-    Tally tally(report, parameters.period);
-    while (rows.next())
-        tally.add(column(0), column(1), column(2), column(3));
-    if (!rows.error().isEmpty()) {
+    std::optional<ResponseTimes> report = compute(parameters, [&](const AddCall &add) {
+        while (rows.next())
+            add(column(0), column(1), column(2), column(3));
+        return rows.error().isEmpty();
+    });
+    if (!report)
         *error = rows.error();
+    return report;
+}
+
+std::optional<ResponseTimes>
+ResponseTimes::compute(const ReportParameters &parameters,
+                       const std::function<bool(const AddCall &)> &read)
+{
+    ResponseTimes report;
+    report.settings = parameters.response;
+    report.current.range = parameters.period;
+    report.previous.range = parameters.period.previous();
+    Tally tally(report, parameters.period);
+    if (!read([&tally](std::string_view number, std::string_view name, std::string_view start,
+                       std::string_view end) { tally.add(number, name, start, end); }))
         return std::nullopt;
-    }
     tally.finish();
     return report;
 }

@@ -8,7 +8,9 @@
 #include <QSqlDatabase>
 
 #include <array>
+#include <functional>
 #include <optional>
+#include <string_view>
 
 struct ReportParameters;
 
@@ -71,6 +73,15 @@ struct ResponseTimes
     // when the query fails.
     static std::optional<ResponseTimes> compute(QSqlDatabase &conn,
                                                 const ReportParameters &parameters, QString *error);
+
+    // A call as stored, in UTF-8: its number, name, start and end ("1899-12-30 00:00:00" while
+    // open).
+    using AddCall = std::function<void(std::string_view number, std::string_view name,
+                                       std::string_view start, std::string_view end)>;
+    // The same from calls read elsewhere: `read` hands every call of both periods, in start
+    // order, to the AddCall it is given, and says whether it could read them all.
+    static std::optional<ResponseTimes> compute(const ReportParameters &parameters,
+                                                const std::function<bool(const AddCall &)> &read);
 };
 
 // The statement the report reads its calls with, both periods at once, in start order.

@@ -3,6 +3,7 @@
 #include "base/exitcode.h"
 #include "base/systemlog.h"
 #include "base/version.h"
+#include "central/centralforwarder.h"
 #include "controls/ui/qtdialogs.h"
 #include "demo/demo.h"
 #include "intake/soundplayer.h"
@@ -68,7 +69,9 @@ const QString DataFolderRefusal = QStringLiteral("The data folder cannot be used
 // The station and the services that run beside it.
 void addServices(CallStation &station)
 {
-    station.addService(std::make_unique<WebView>(station));
+    auto central = std::make_unique<CentralForwarder>(station);
+    station.addService(std::make_unique<WebView>(station, central.get()));
+    station.addService(std::move(central));
 }
 
 int runHeadless(int argc, char *argv[], const CommandLine &command)

@@ -223,6 +223,16 @@ void CallStation::applyServices()
     }
 }
 
+void CallStation::serviceNews(const QString &service, StationNotice::Level level,
+                              const QString &text, const QString &auditAction)
+{
+    const bool good = level == StationNotice::Level::Info && !text.isEmpty();
+    m_notices.serviceNews(service, level, text,
+                          good ? StationNotices::GoodNewsShownFor : std::chrono::seconds(0));
+    if (!auditAction.isEmpty())
+        audit(auditAction);
+}
+
 QList<UnusableSetting> CallStation::reportUnusableSettings()
 {
     const QList<UnusableSetting> news = m_unusableReport.news(m_store.unusableValues());

@@ -78,6 +78,10 @@ public:
     // Applies the services to the settings; a service that cannot run is said in a notice
     // and, once for each reason, in the audit log.
     void applyServices();
+    // News of a service: a notice (good news leaves after a while) and, when `auditAction` is
+    // given, an audit entry.
+    void serviceNews(const QString &service, StationNotice::Level level, const QString &text,
+                     const QString &auditAction = QString());
     // Stored settings the station cannot use that were not said before: said in a notice and
     // the audit log, and returned for a window to show.
     QList<UnusableSetting> reportUnusableSettings();

@@ -72,6 +72,9 @@ public:
     // A stored whole number from `lowest` to `highest`; anything else is unusable and yields
     // the fallback.
     qint32 numberIn(const QString &key, qint32 fallback, qint32 lowest, qint32 highest) const;
+    // Whole seconds a timer can count; a value that is not is unusable and yields the fallback
+    // or the longest usable value.
+    qint32 seconds(const QString &key, qint32 fallback) const { return readSeconds(key, fallback); }
     // A yes/no value: "true"/"false" as QSettings writes them, or a number as the settings
     // window writes it ("1"/"0"); anything else is unusable and yields the fallback.
     bool flag(const QString &key, bool fallback) const { return readBool(key, fallback); }

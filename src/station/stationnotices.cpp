@@ -132,6 +132,12 @@ void StationNotices::serviceRunning(const QString &service)
     post(service, StationNotice::Level::Info, QString());
 }
 
+void StationNotices::serviceNews(const QString &service, StationNotice::Level level,
+                                 const QString &text, std::chrono::seconds shownFor)
+{
+    post(service, level, text, shownFor);
+}
+
 void StationNotices::unusableSettings(const QList<UnusableSetting> &values)
 {
     post(Settings, StationNotice::Level::Warning, UnusableSettingsReport::text(values));

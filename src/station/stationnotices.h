@@ -50,6 +50,10 @@ public:
     // again.
     void serviceRefused(const QString &service, const QString &reason);
     void serviceRunning(const QString &service);
+    // News of a service in its own words (the central link out of reach, and back); an
+    // empty text takes its news away.
+    void serviceNews(const QString &service, StationNotice::Level level, const QString &text,
+                     std::chrono::seconds shownFor);
     void unusableSettings(const QList<UnusableSetting> &values);
 
 Q_SIGNALS:

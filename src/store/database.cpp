@@ -102,6 +102,7 @@ SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
 {
     CreateMissingIndexes(conn); // without them the station is only slower
     AddMissingQuickPicks(conn); // without them the reports offer fewer ranges
+    CreateCentralOutbox(conn);  // without it the central link makes it when it starts
     {
         QSqlQuery probe(conn);
         if (!probe.exec(QStringLiteral("SELECT [DatabaseVersion] FROM [Settings]"))) {
@@ -180,6 +181,46 @@ bool AddMissingQuickPicks(QSqlDatabase &conn)
         query.addBindValue(QLatin1String(pick.description));
         query.addBindValue(QLatin1String(pick.description));
         if (!query.exec()) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+bool CreateCentralOutbox(QSqlDatabase &conn)
+{
+    // Source: C a call (TransID), A an audit entry (rowid), P a call point (ID). Queued is
+    // when the change was made, in seconds since 1970, for the age of what waits.
+    static const char *const statements[] = {
+        "CREATE TABLE IF NOT EXISTS CentralOutbox (Seq INTEGER PRIMARY KEY AUTOINCREMENT, "
+        "Source TEXT NOT NULL, RowKey INTEGER NOT NULL, Queued INTEGER NOT NULL DEFAULT "
+        "(unixepoch()))",
+        "CREATE TABLE IF NOT EXISTS CentralForwarding (Since DATETIME)",
+        "CREATE TRIGGER IF NOT EXISTS CentralCallAdded AFTER INSERT ON CallTransactions "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('C', NEW.TransID); END",
+        "CREATE TRIGGER IF NOT EXISTS CentralCallChanged AFTER UPDATE ON CallTransactions "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('C', NEW.TransID); END",
+        "CREATE TRIGGER IF NOT EXISTS CentralAuditAdded AFTER INSERT ON AppActivity "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('A', NEW.rowid); END",
+        "CREATE TRIGGER IF NOT EXISTS CentralPointAdded AFTER INSERT ON CallPoints "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('P', NEW.ID); END",
+        "CREATE TRIGGER IF NOT EXISTS CentralPointChanged AFTER UPDATE ON CallPoints "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('P', NEW.ID); END",
+        "CREATE TRIGGER IF NOT EXISTS CentralPointRemoved AFTER DELETE ON CallPoints "
+        "WHEN EXISTS (SELECT 1 FROM CentralForwarding) BEGIN "
+        "INSERT INTO CentralOutbox (Source, RowKey) VALUES ('P', OLD.ID); END",
+    };
+    if (!conn.transaction())
+        return false;
+    QSqlQuery query(conn);
+    for (const char *statement : statements) {
+        if (!query.exec(QLatin1String(statement))) {
             conn.rollback();
             return false;
         }

@@ -49,6 +49,12 @@ bool CreateMissingIndexes(QSqlDatabase &conn);
 // site's and stays as it is. False when they could not be added (a read-only file, say).
 bool AddMissingQuickPicks(QSqlDatabase &conn);
 
+// The outbox of the central link: a row of CentralOutbox for every call, call end, audit entry
+// and call point change, written by triggers in the same transaction as the change itself
+// while CentralForwarding holds a row (the station forwards). Made where a database lacks it;
+// false when it could not be made (a read-only file, say).
+bool CreateCentralOutbox(QSqlDatabase &conn);
+
 // Adds a Settings table at version 1; false when the table could not be made.
 bool CreateSettingsTable(QSqlDatabase &conn);
 

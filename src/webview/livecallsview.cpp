@@ -2,12 +2,14 @@
 
 #include "base/clock.h"
 #include "base/version.h"
+#include "central/centralforwarder.h"
 #include "intake/clsqueueitems.h"
 #include "station/livecalls.h"
 #include "store/storedtime.h"
 
-LiveCallsView::LiveCallsView(const LiveCalls &calls, const Clock &clock, QObject *parent)
-    : StationView(parent), m_calls(calls), m_clock(clock)
+LiveCallsView::LiveCallsView(const LiveCalls &calls, const Clock &clock,
+                             const CentralForwarder *central, QObject *parent)
+    : StationView(parent), m_calls(calls), m_clock(clock), m_central(central)
 {
     connect(&calls, &LiveCalls::changed, this, &StationView::changed);
 }
@@ -70,5 +72,12 @@ WebHealth LiveCallsView::health() const
     health.freeDiskMB = engine.freeDiskMB;
     health.lowDisk = engine.lowDisk;
     health.version = Version::text();
+    if (m_central && m_central->status().state != CentralLinkStatus::State::Off) {
+        const CentralLinkStatus status = m_central->status();
+        const QDateTime now = QDateTime::currentDateTime();
+        health.central = WebCentralHealth{status.stateName(), status.station,
+                                          status.backlog,     status.oldestUnsentAgeSeconds(now),
+                                          status.problem,     status.healthy(now)};
+    }
     return health;
 }

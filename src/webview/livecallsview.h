@@ -2,17 +2,20 @@
 
 #include "stationview.h"
 
+class CentralForwarder;
 class Clock;
 class LiveCalls;
 
 // The station's live calls, counts and health as the web view reads them, from the copy kept
-// on the viewers' thread. It changes nothing.
+// on the viewers' thread, and the state of its central link when it has one. It changes
+// nothing.
 class LiveCallsView final : public StationView
 {
     Q_OBJECT
 
 public:
-    LiveCallsView(const LiveCalls &calls, const Clock &clock, QObject *parent = nullptr);
+    LiveCallsView(const LiveCalls &calls, const Clock &clock,
+                  const CentralForwarder *central = nullptr, QObject *parent = nullptr);
 
     QDateTime now() const override;
     QList<WebCall> assistCalls() const override;
@@ -25,4 +28,5 @@ private:
 
     const LiveCalls &m_calls;
     const Clock &m_clock;
+    const CentralForwarder *m_central;
 };

@@ -22,6 +22,17 @@ struct WebCall
     bool operator==(const WebCall &) const = default;
 };
 
+// The link to the central database, when the station forwards to one.
+struct WebCentralHealth
+{
+    QString state; // "connecting", "up" or "down"
+    QString station;
+    qint64 backlog = 0; // records waiting to be sent
+    std::optional<qint64> oldestUnsentAgeSeconds;
+    QString problem; // while down: why
+    bool healthy = true;
+};
+
 // What a monitoring system asks of the station.
 struct WebHealth
 {
@@ -34,11 +45,12 @@ struct WebHealth
     std::optional<qint64> freeDiskMB;
     bool lowDisk = false;
     QString version;
+    std::optional<WebCentralHealth> central;
 
     bool healthy() const
     {
         return receiverState == u"open" && databaseWritable && heldWrites == 0 &&
-               databaseProblem.isEmpty() && !lowDisk;
+               databaseProblem.isEmpty() && !lowDisk && (!central || central->healthy);
     }
 };
 

@@ -5,13 +5,16 @@
 #include "station/stationservice.h"
 #include "webviewserver.h"
 
+class CentralForwarder;
+
 // The web view of a running station, one of its services: started, restarted or stopped as the
 // settings say. It reads the station's copy of its live calls.
 class WebView final : public StationService
 {
 public:
-    explicit WebView(const CallStation &station)
-        : m_view(station.calls(), station.clock()), m_server(m_view)
+    // `central`, when given, is the station's central link, whose state the health tells.
+    explicit WebView(const CallStation &station, const CentralForwarder *central = nullptr)
+        : m_view(station.calls(), station.clock(), central), m_server(m_view)
     {}
 
     QString name() const override { return QStringLiteral("Web view"); }

@@ -127,7 +127,7 @@ std::optional<QJsonObject> changes(const WebState &before, const WebState &after
 
 QJsonObject health(const WebHealth &health)
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("healthy"), health.healthy()},
         {QStringLiteral("receiver"),
          QJsonObject{
@@ -149,6 +149,20 @@ QJsonObject health(const WebHealth &health)
                      {QStringLiteral("low"), health.lowDisk}}},
         {QStringLiteral("version"), health.version},
     };
+    if (const auto &central = health.central)
+        json.insert(
+            QStringLiteral("central"),
+            QJsonObject{
+                {QStringLiteral("state"), central->state},
+                {QStringLiteral("station"), central->station},
+                {QStringLiteral("backlog"), central->backlog},
+                {QStringLiteral("oldestUnsentAgeSeconds"),
+                 central->oldestUnsentAgeSeconds ? QJsonValue(*central->oldestUnsentAgeSeconds)
+                                                 : QJsonValue()},
+                {QStringLiteral("problem"), central->problem},
+                {QStringLiteral("healthy"), central->healthy},
+            });
+    return json;
 }
 
 } // namespace WebViewJson

@@ -1,46 +1,17 @@
 #include "base/version.h"
 #include "reportfixture.h"
 #include "reports/reportperiod.h"
+#include "reporttool.h"
 #include "store/storedtime.h"
 #include "testconfigfolder.h"
 
 #include <QDir>
 #include <QLocale>
-#include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
-
-namespace {
-
-struct Outcome
-{
-    int exitCode = -1;
-    QString out;
-    QString err;
-};
-
-// Run as a nightly job would be: no display, no runtime folder of a session.
-Outcome runTool(const QStringList &arguments, const QString &zone = {})
-{
-    QProcess process;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.remove(QStringLiteral("QT_QPA_PLATFORM")); // the tool needs no display of its own
-    environment.remove(QStringLiteral("XDG_RUNTIME_DIR"));
-    if (!zone.isEmpty())
-        environment.insert(QStringLiteral("TZ"), zone);
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral(CORVALO_REPORT_PROGRAM), arguments);
-    if (!process.waitForFinished(60000))
-        qFatal("corvalo-report did not finish");
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromUtf8(process.readAllStandardOutput()),
-            QString::fromUtf8(process.readAllStandardError())};
-}
-
-} // namespace
 
 class tst_CorvaloReport : public QObject
 {
@@ -84,7 +55,7 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
 {
     const QString pdf = m_out.filePath(QStringLiteral("statistics.pdf"));
     const QString csv = m_out.filePath(QStringLiteral("statistics.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"statistics", "--from", "2026-12-01 00:00:00", "--to", "2026-12-11 23:59:59",
                  "--database", m_fixture.db.path(), "--pdf", pdf, "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -118,7 +89,7 @@ void tst_CorvaloReport::takesAQuickPick()
     QFETCH(QString, period);
 
     const QString csv = m_out.filePath(QStringLiteral("activity.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"activity", "--call-point", "12", "--period", period, "--calls", "assist",
                  "--database", m_fixture.db.path(), "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -138,9 +109,10 @@ void tst_CorvaloReport::takesATimeTheClocksSkip()
     fixture.addCalls({"0001|Room 1|NN|2026-09-05 23:50:00|2026-09-06 01:00:00",
                       "0001|Room 1|NN|2026-09-06 01:10:00|2026-09-06 01:11:40"});
     const QString pdf = m_out.filePath(QStringLiteral("skipped.pdf"));
-    const Outcome outcome = runTool({"statistics", "--from", "2026-09-06 00:00:00", "--to",
-                                     "2026-09-06", "--database", fixture.db.path(), "--pdf", pdf},
-                                    QStringLiteral("America/Santiago"));
+    const ToolOutcome outcome =
+        runTool({"statistics", "--from", "2026-09-06 00:00:00", "--to", "2026-09-06", "--database",
+                 fixture.db.path(), "--pdf", pdf},
+                QStringLiteral("America/Santiago"));
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Reporting Dates: 06/Sep/2026 00:00:00 to")),
@@ -157,7 +129,7 @@ void tst_CorvaloReport::takesANewQuickPickFromAnOlderDatabase()
     QSqlQuery query(fixture.db.connection());
     QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
     const QString csv = m_out.filePath(QStringLiteral("week.csv"));
-    const Outcome outcome =
+    const ToolOutcome outcome =
         runTool({"audit", "--period", "Last Week", "--database", fixture.db.path(), "--csv", csv});
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
     QVERIFY(QFile::exists(csv));
@@ -200,7 +172,7 @@ void tst_CorvaloReport::writesResponseTimesOfTheLastSevenDays()
     const QString csv = m_out.filePath(QStringLiteral("response.csv"));
     std::optional<ReportFixture> fixture;
     QDate today;
-    Outcome outcome;
+    ToolOutcome outcome;
     do { // again if midnight came while the program ran: the days below are today's
         today = QDate::currentDate();
         fixture.emplace();
@@ -245,7 +217,7 @@ void tst_CorvaloReport::writesResponseTimesOfTheLastSevenDays()
           QStringLiteral("0009,Room 9,2,160,0,60,100"), QStringLiteral("0022,Bed 22,1,30,0,30,30")})
         QVERIFY2(lines.contains(line), qPrintable(line + "\n" + lines.join(QLatin1Char('\n'))));
 
-    const Outcome assist = runTool({"response-times", "--period", "last 7 days", "--calls",
+    const ToolOutcome assist = runTool({"response-times", "--period", "last 7 days", "--calls",
                                     "assist", "--database", fixture->db.path(), "--csv", csv});
     QVERIFY2(assist.exitCode == 0, qPrintable(assist.err));
     QVERIFY(csvLines(csv).contains(QStringLiteral("Calls answered,1,0,1")));
@@ -288,7 +260,7 @@ void tst_CorvaloReport::responseTimesTarget()
         settings.setValue(QStringLiteral("Reports/ResponseTarget"), stored);
     }
     const QString csv = m_out.filePath(QStringLiteral("target.csv"));
-    const Outcome outcome = runTool(QStringList{"response-times", "--period", "Last 7 Days",
+    const ToolOutcome outcome = runTool(QStringList{"response-times", "--period", "Last 7 Days",
                                                 "--database", fixture.db.path(), "--csv", csv} +
                                     arguments);
     QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
@@ -347,7 +319,7 @@ void tst_CorvaloReport::reportsErrors()
 
     if (!arguments.contains(QStringLiteral("--database")))
         arguments << QStringLiteral("--database") << m_fixture.db.path();
-    const Outcome outcome = runTool(arguments);
+    const ToolOutcome outcome = runTool(arguments);
     QCOMPARE(outcome.exitCode, exitCode);
     QVERIFY2(outcome.err.contains(message), qPrintable(outcome.err));
     QVERIFY(!QFile::exists(QStringLiteral("/tmp/corvalo-report-never-written.pdf")));
@@ -355,14 +327,14 @@ void tst_CorvaloReport::reportsErrors()
 
 void tst_CorvaloReport::explainsItself()
 {
-    const Outcome outcome = runTool({"--help"});
+    const ToolOutcome outcome = runTool({"--help"});
     QCOMPARE(outcome.exitCode, 0);
     QVERIFY(outcome.out.contains(
         QStringLiteral("statistics, activity, all-activity, list, audit, response-times")));
     QVERIFY(outcome.out.contains(QStringLiteral("--period")));
     QVERIFY(outcome.out.contains(QStringLiteral("--target <seconds>")));
 
-    const Outcome version = runTool({"--version"});
+    const ToolOutcome version = runTool({"--version"});
     QCOMPARE(version.exitCode, 0);
     QCOMPARE(version.out, QStringLiteral("corvalo-report %1\n").arg(Version::text()));
 }

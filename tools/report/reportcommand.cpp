@@ -3,6 +3,9 @@
 #include "base/clock.h"
 #include "callpoints/callpointnumber.h"
 #include "callpoints/clscallpoints.h"
+#include "central/centralconnection.h"
+#include "central/centralsettings.h"
+#include "reports/centralreports.h"
 #include "reports/clsquickpicks.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
@@ -15,6 +18,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <QTextStream>
+#include <QUuid>
 
 #include <optional>
 
@@ -88,6 +92,18 @@ struct Options
                            QStringLiteral("file")};
     QCommandLineOption csv{QStringLiteral("csv"), QStringLiteral("Write the rows to a CSV file."),
                            QStringLiteral("file")};
+    QCommandLineOption central{
+        QStringLiteral("central"),
+        QStringLiteral("Report from the site's central database instead: a PostgreSQL connection "
+                       "(\"host=... dbname=... user=...\" or \"service=NAME\"); the password "
+                       "comes from ~/.pgpass or the service file. --period still takes its quick "
+                       "picks from the database."),
+        QStringLiteral("connection")};
+    QCommandLineOption station{QStringLiteral("station"),
+                               QStringLiteral("With --central: a station to report on; repeat for "
+                                              "more (default: every station). The rows of more "
+                                              "than one carry a Station column."),
+                               QStringLiteral("name")};
     QCommandLineOption target{QStringLiteral("target"),
                               QStringLiteral("For response-times: the target in seconds (default: "
                                              "the setting Reports/ResponseTarget, else 120)."),
@@ -158,6 +174,15 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
     return ReportPeriod{*from, *to};
 }
 
+// The database file named by --database, or the one beside this program.
+QString databasePath(const QCommandLineParser &parser, const Options &options)
+{
+    return parser.isSet(options.database)
+               ? parser.value(options.database)
+               : Database::filePath(
+                     DataFolder::choose({}, {}, QCoreApplication::applicationDirPath()).path);
+}
+
 // What the call point list of the window would show for the number.
 QString callPointText(QSqlDatabase &conn, const QString &number)
 {
@@ -168,6 +193,110 @@ QString callPointText(QSqlDatabase &conn, const QString &number)
         return number;
     const QString name = directory.SelectedItem().DisplayName();
     return name.isEmpty() ? number : name;
+}
+
+// The report from a station's database file.
+int fromDatabase(const QCommandLineParser &parser, const Options &options,
+                 ReportParameters &parameters, std::optional<ReportDocument> &document)
+{
+    const QString path = databasePath(parser, options);
+    if (!QFileInfo(path).isFile())
+        return fail(DatabaseError, QStringLiteral("no database at %1").arg(path));
+    ReportConnection connection(path);
+    if (!connection.isOpen())
+        return fail(DatabaseError, QStringLiteral("cannot open the database %1").arg(path));
+    if (parameters.kind != ReportKind::CallPointList) {
+        QString error;
+        const auto range = period(parser, options, connection.connection(), &error);
+        if (!range)
+            return fail(UsageError, error);
+        parameters.period = *range;
+    }
+    ReportResult result = runReportQuery(connection.connection(), parameters);
+    if (!result.ok())
+        return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
+    document =
+        ReportDocument::make(parameters, std::move(result),
+                             callPointText(connection.connection(), parameters.callPointNumber),
+                             QDateTime::currentDateTime());
+    return Success;
+}
+
+// The stations a central report covers: those named, each as the central database knows it,
+// or every one there; none, with the failure said, when it cannot be told.
+std::optional<QStringList> chosenStations(CentralReports &reports, const QStringList &named,
+                                          int *code)
+{
+    const auto known = reports.stations();
+    if (!known) {
+        *code =
+            fail(DatabaseError, QStringLiteral("cannot read the stations: ") + reports.lastError());
+        return std::nullopt;
+    }
+    if (known->isEmpty()) {
+        *code = fail(DatabaseError,
+                     QStringLiteral("the central database holds no station's records yet"));
+        return std::nullopt;
+    }
+    for (const QString &name : named) {
+        if (!known->contains(name)) {
+            *code = fail(UsageError, QStringLiteral("no station is called \"%1\"; stations: %2")
+                                         .arg(name, known->join(QStringLiteral(", "))));
+            return std::nullopt;
+        }
+    }
+    return named.isEmpty() ? *known : named;
+}
+
+// The report from the site's central database, over the stations chosen.
+int fromCentral(const QCommandLineParser &parser, const Options &options,
+                ReportParameters &parameters, std::optional<ReportDocument> &document)
+{
+    if (parameters.kind != ReportKind::CallPointList) {
+        // Only --period reads the station's database, for its quick picks.
+        std::optional<ReportConnection> picks;
+        if (parser.isSet(options.period)) {
+            const QString path = databasePath(parser, options);
+            if (!QFileInfo(path).isFile())
+                return fail(DatabaseError,
+                            QStringLiteral("no database at %1 for the quick picks of --period; "
+                                           "give --database, or --from and --to")
+                                .arg(path));
+            picks.emplace(path);
+        }
+        QString error;
+        QSqlDatabase none;
+        const auto range = period(parser, options, picks ? picks->connection() : none, &error);
+        if (!range)
+            return fail(UsageError, error);
+        parameters.period = *range;
+    }
+    if (!CentralConnection::driverAvailable())
+        return fail(DatabaseError, CentralConnection::driverMissingText());
+    const QString name = QStringLiteral("central-report-") + QUuid::createUuid().toString();
+    int code = Success;
+    {
+        QSqlDatabase conn = CentralConnection::add(name, parser.value(options.central));
+        CentralReports reports(conn);
+        std::optional<QStringList> stations;
+        if (!CentralConnection::open(conn))
+            code = fail(DatabaseError, CentralConnection::describe(conn.lastError()));
+        else
+            stations = chosenStations(reports, parser.values(options.station), &code);
+        if (stations) {
+            ReportResult result = reports.run(parameters, *stations);
+            if (!result.ok())
+                code = fail(ReportError, QStringLiteral("the report failed: ") + result.error);
+            else
+                document = ReportDocument::make(
+                    parameters, std::move(result),
+                    reports.callPointText(*stations, parameters.callPointNumber),
+                    QDateTime::currentDateTime());
+        }
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return code;
 }
 
 } // namespace
@@ -186,7 +315,8 @@ int run(const QStringList &arguments)
     parser.addPositionalArgument(QStringLiteral("report"), reportNames());
     const Options options;
     parser.addOptions({options.from, options.to, options.period, options.calls, options.callPoint,
-                       options.database, options.pdf, options.csv, options.target});
+                       options.database, options.pdf, options.csv, options.target, options.central,
+                       options.station});
     if (!parser.parse(arguments))
         return fail(UsageError, parser.errorText());
     if (parser.isSet(QStringLiteral("help"))) {
@@ -226,41 +356,26 @@ int run(const QStringList &arguments)
     const auto number = CallPointNumber::normalised(parser.value(options.callPoint));
     if (parser.isSet(options.callPoint) && !number)
         return fail(UsageError, QStringLiteral("--call-point: ") + CallPointNumber::rule());
-
-    const QString path =
-        parser.isSet(options.database)
-            ? parser.value(options.database)
-            : Database::filePath(
-                  DataFolder::choose({}, {}, QCoreApplication::applicationDirPath()).path);
-    if (!QFileInfo(path).isFile())
-        return fail(DatabaseError, QStringLiteral("no database at %1").arg(path));
-    ReportConnection connection(path);
-    if (!connection.isOpen())
-        return fail(DatabaseError, QStringLiteral("cannot open the database %1").arg(path));
+    if (parser.isSet(options.station) && !parser.isSet(options.central))
+        return fail(UsageError, QStringLiteral("--station needs --central"));
+    if (CentralSettings::holdsPassword(parser.value(options.central)))
+        return fail(UsageError, QStringLiteral("--central: keep the password in ~/.pgpass or the "
+                                               "service file, not on the command line"));
 
     ReportParameters parameters{*kind, {}, *callType, number.value_or(QString()), response};
-    if (*kind != ReportKind::CallPointList) {
-        QString error;
-        const auto range = period(parser, options, connection.connection(), &error);
-        if (!range)
-            return fail(UsageError, error);
-        parameters.period = *range;
-    }
-
-    ReportResult result = runReportQuery(connection.connection(), parameters);
-    if (!result.ok())
-        return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
-    const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result),
-                             callPointText(connection.connection(), parameters.callPointNumber),
-                             QDateTime::currentDateTime());
+    std::optional<ReportDocument> document;
+    const int read = parser.isSet(options.central)
+                         ? fromCentral(parser, options, parameters, document)
+                         : fromDatabase(parser, options, parameters, document);
+    if (read != Success)
+        return read;
     QString error;
     if (parser.isSet(options.pdf) &&
-        !ReportExport::writePdf(document, parser.value(options.pdf), &error))
+        !ReportExport::writePdf(*document, parser.value(options.pdf), &error))
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.pdf), error));
     if (parser.isSet(options.csv) &&
-        !ReportExport::writeCsv(document, parser.value(options.csv), &error))
+        !ReportExport::writeCsv(*document, parser.value(options.csv), &error))
         return fail(ReportError,
                     QStringLiteral("cannot write %1: %2").arg(parser.value(options.csv), error));
     return Success;

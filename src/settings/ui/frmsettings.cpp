@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "base/dialogs.h"
+#include "centralpanel.h"
 #include "controls/ui/windowfont.h"
 #include "reports/responsesettings.h"
 #include "serialdevicepicker.h"
@@ -113,6 +114,7 @@ frmSettings::frmSettings(SettingsStore &store, const QSqlDatabase &conn, const C
     TabStrip1->addTab(createCommunicationsPanel(), tr("Communications"));
     TabStrip1->addTab(createSoundPanel(), tr("Sound"));
     TabStrip1->addTab(createBackupPanel(), tr("Backup"));
+    TabStrip1->addTab(m_centralPanel = new CentralPanel(m_store), tr("Central"));
     TabStrip1->addTab(m_webPanel = new WebViewPanel(m_store), tr("Web"));
     // A click on a tab takes the focus, so switching panels does not move it into a box.
     TabStrip1->tabBar()->setFocusPolicy(Qt::StrongFocus);
@@ -322,6 +324,7 @@ bool frmSettings::apply()
     if (!backupBoxHoldsDefault())
         m_store.setText(SettingsKey::BackupLocation, txtBackupLocation->text());
     m_webPanel->save();
+    m_centralPanel->save();
 
     Q_EMIT applied();
     const bool startAtLoginApplied = applyStartAtLogin();

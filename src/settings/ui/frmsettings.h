@@ -7,6 +7,7 @@
 
 #include <array>
 
+class CentralPanel;
 class Clock;
 class Dialogs;
 class QCheckBox;
@@ -78,4 +79,5 @@ private:
     QCheckBox *chkPlayNormalSound = nullptr;
     QLineEdit *txtBackupLocation = nullptr;
     WebViewPanel *m_webPanel = nullptr;
+    CentralPanel *m_centralPanel = nullptr;
 };

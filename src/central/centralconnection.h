@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QString>
+
+// A connection to the central PostgreSQL server through Qt's QPSQL driver, opened on a libpq
+// connection string ("host=/run/postgresql dbname=corvalo", "service=corvalo"); the password
+// comes from ~/.pgpass or the service file, never from Corvalo.
+namespace CentralConnection {
+
+inline constexpr auto DriverName = "QPSQL";
+
+// What went wrong, as the one who set the link up can act on it.
+enum class Failure { Unreachable, Authentication, DatabaseMissing, Permission, Refused, Other };
+
+bool driverAvailable();
+QString driverMissingText();
+
+// Adds a connection of that name on the string; opening is left to open().
+QSqlDatabase add(const QString &name, const QString &connection);
+bool open(QSqlDatabase &conn);
+
+Failure classify(const QSqlError &error);
+// The failure in words, with the server's own reason after it.
+QString describe(const QSqlError &error);
+
+} // namespace CentralConnection

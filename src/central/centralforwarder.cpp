@@ -1,0 +1,105 @@
+#include "centralforwarder.h"
+
+#include "base/clock.h"
+#include "centralconnection.h"
+#include "forwardworker.h"
+#include "station/callstation.h"
+
+CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
+    : QObject(parent), m_station(station)
+{
+    qRegisterMetaType<CentralLinkStatus>();
+    m_thread.setObjectName(QStringLiteral("Central link"));
+}
+
+CentralForwarder::~CentralForwarder()
+{
+    stop();
+}
+
+std::optional<QString> CentralForwarder::apply(const SettingsStore &store)
+{
+    const CentralSettings settings = CentralSettings::read(store);
+    if (!settings.enabled) {
+        stop();
+        return std::nullopt;
+    }
+    if (const auto refusal = settings.refusal()) {
+        stop();
+        return refusal;
+    }
+    if (!CentralConnection::driverAvailable()) {
+        stop();
+        return CentralConnection::driverMissingText();
+    }
+    const bool same = m_running && m_running->connection == settings.connection &&
+                      m_running->stationName() == settings.stationName() &&
+                      m_running->maxBacklogAge == settings.maxBacklogAge;
+    if (!same) {
+        stop();
+        start(settings);
+    }
+    return std::nullopt;
+}
+
+void CentralForwarder::start(const CentralSettings &settings)
+{
+    m_running = settings;
+    m_worker = std::make_unique<ForwardWorker>(settings, m_station.databasePath());
+    m_worker->moveToThread(&m_thread);
+    connect(m_worker.get(), &ForwardWorker::statusChanged, this,
+            [this](const CentralLinkStatus &status) {
+                m_status = status;
+                Q_EMIT statusChanged(status);
+            });
+    connect(m_worker.get(), &ForwardWorker::lost, this, &CentralForwarder::linkLost);
+    connect(m_worker.get(), &ForwardWorker::back, this, &CentralForwarder::linkBack);
+    m_thread.start();
+    // Waits the few milliseconds until the outbox takes the station's changes, so every call
+    // recorded from now on counts among those that wait while the server is away.
+    QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::begin, Qt::BlockingQueuedConnection);
+}
+
+void CentralForwarder::stop()
+{
+    if (m_worker) {
+        QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::finish,
+                                  Qt::BlockingQueuedConnection);
+        m_thread.quit();
+        m_thread.wait();
+        m_worker.reset();
+    }
+    m_running.reset();
+    m_status = CentralLinkStatus();
+    if (m_lostSaid) {
+        m_lostSaid = false;
+        m_station.serviceNews(name(), StationNotice::Level::Info, QString());
+    }
+}
+
+void CentralForwarder::linkLost(const QString &reason, qint64 waitingCalls)
+{
+    m_lostSaid = true;
+    const QString waiting =
+        waitingCalls > 0
+            ? tr("%n call(s) wait to be sent; the station records calls here as always and sends "
+                 "them when it is back.",
+                 nullptr, int(waitingCalls))
+            : tr("The station records calls here as always and sends them when it is back.");
+    m_station.serviceNews(
+        name(), StationNotice::Level::Warning,
+        tr("The central server is out of reach since %1: %2 %3")
+            .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss")), reason,
+                 waiting),
+        QStringLiteral("Central server lost"));
+}
+
+void CentralForwarder::linkBack(qint64 sentCalls)
+{
+    m_lostSaid = false;
+    m_station.serviceNews(
+        name(), StationNotice::Level::Info,
+        tr("The central server is back since %1: %n waiting call(s) sent.", nullptr, int(sentCalls))
+            .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss"))),
+        QStringLiteral("Central server back: %1 calls sent").arg(sentCalls));
+}

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "centrallinkstatus.h"
+#include "centralsettings.h"
+#include "station/stationservice.h"
+
+#include <QObject>
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+class CallStation;
+class ForwardWorker;
+
+// The central link, a service of the station: forwards its calls, audit entries and call
+// point directory to the central PostgreSQL database on a thread of its own, as the settings
+// of section "Central" say. The station records into its own database as it always does;
+// this only reads what it recorded.
+class CentralForwarder final : public QObject, public StationService
+{
+    Q_OBJECT
+
+public:
+    explicit CentralForwarder(CallStation &station, QObject *parent = nullptr);
+    ~CentralForwarder() override;
+
+    QString name() const override { return QStringLiteral("Central link"); }
+    std::optional<QString> apply(const SettingsStore &store) override;
+    void stop() override;
+
+    CentralLinkStatus status() const { return m_status; }
+
+Q_SIGNALS:
+    void statusChanged(const CentralLinkStatus &status);
+
+private:
+    void start(const CentralSettings &settings);
+    void linkLost(const QString &reason, qint64 waitingCalls);
+    void linkBack(qint64 sentCalls);
+
+    CallStation &m_station;
+    std::optional<CentralSettings> m_running;
+    QThread m_thread;
+    std::unique_ptr<ForwardWorker> m_worker;
+    CentralLinkStatus m_status;
+    bool m_lostSaid = false;
+};

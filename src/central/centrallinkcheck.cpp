@@ -1,0 +1,71 @@
+#include "centrallinkcheck.h"
+
+#include "centralconnection.h"
+#include "centralschema.h"
+#include "centralstore.h"
+
+#include <QSqlQuery>
+#include <QTimeZone>
+#include <QUuid>
+
+namespace CentralLinkCheck {
+
+namespace {
+
+Outcome failed(const QSqlError &error)
+{
+    return {false, CentralConnection::describe(error)};
+}
+
+Outcome check(QSqlDatabase &conn, const QString &station)
+{
+    if (!CentralConnection::open(conn))
+        return failed(conn.lastError());
+    QSqlError error;
+    if (!CentralSchema::checkWritable(conn, &error))
+        return failed(error);
+    QSqlQuery query(conn);
+    if (!query.exec(QStringLiteral("SELECT current_user, current_database(), "
+                                   "to_regclass('corvalo.stations') IS NOT NULL")) ||
+        !query.next())
+        return failed(query.lastError());
+    const QString user = query.value(0).toString();
+    const QString database = query.value(1).toString();
+    // The name is claimed and given back at once: a name another station's role holds is
+    // refused now rather than when the first call is sent.
+    if (query.value(2).toBool()) {
+        query.finish();
+        if (!conn.transaction())
+            return failed(conn.lastError());
+        CentralStore store(conn, station);
+        const bool claimed =
+            store.claim(QString::fromUtf8(QTimeZone::systemTimeZoneId())).has_value();
+        conn.rollback();
+        if (!claimed)
+            return failed(store.lastError());
+    }
+    return {true, QStringLiteral("The central server answers: this station can forward its calls "
+                                 "to the database %1 as \"%2\" (user %3).")
+                      .arg(database, station, user)};
+}
+
+} // namespace
+
+Outcome run(const CentralSettings &settings)
+{
+    if (const auto refusal = settings.refusal())
+        return {false, *refusal};
+    if (!CentralConnection::driverAvailable())
+        return {false, CentralConnection::driverMissingText()};
+    const QString name = QStringLiteral("central-check-") + QUuid::createUuid().toString();
+    Outcome outcome;
+    {
+        QSqlDatabase conn = CentralConnection::add(name, settings.connection);
+        outcome = check(conn, settings.stationName());
+        conn.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return outcome;
+}
+
+} // namespace CentralLinkCheck

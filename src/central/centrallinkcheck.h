@@ -1,0 +1,21 @@
+#pragma once
+
+#include "centralsettings.h"
+
+#include <QString>
+
+// Tries the central link as the settings give it, before the station forwards anything: the
+// server, the log-in, the right to write the central tables (or to make them) and the
+// station's name. It leaves nothing behind on the server, and runs on any thread, on a
+// connection of its own.
+namespace CentralLinkCheck {
+
+struct Outcome
+{
+    bool works = false;
+    QString text; // what was found, in words
+};
+
+Outcome run(const CentralSettings &settings);
+
+} // namespace CentralLinkCheck

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QSqlError>
+
+// The central database's tables in the schema "corvalo", made and upgraded by the first
+// station that connects, versioned like the station's own. Every row carries its station;
+// the tables belong to the group role corvalo_station, and row-level security keeps each
+// station's role to the rows of the station it claimed in corvalo.stations. Members of
+// corvalo_reader read everything.
+namespace CentralSchema {
+
+inline constexpr int Version = 1;
+inline constexpr auto StationGroup = "corvalo_station";
+inline constexpr auto ReaderGroup = "corvalo_reader";
+
+// Makes or upgrades the tables when they are older than this station; false with the
+// server's reason in `error`.
+bool ensure(QSqlDatabase &conn, QSqlError *error);
+
+// Whether the connected role could forward: the tables are there and it may write them, or
+// it may make them. False with the reason in `error`.
+bool checkWritable(QSqlDatabase &conn, QSqlError *error);
+
+} // namespace CentralSchema

@@ -1,0 +1,257 @@
+#include "forwardworker.h"
+
+#include "centralconnection.h"
+#include "centralschema.h"
+#include "store/database.h"
+#include "store/storedtime.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+#include <csignal>
+
+namespace {
+
+// The audit entry of a station whose file is older than what it sent before.
+const QString RestoredAction = QStringLiteral("Database older than the central copy");
+
+} // namespace
+
+ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &databasePath)
+    : m_settings(settings), m_databasePath(databasePath),
+      m_localName(QStringLiteral("central-local-%1").arg(quintptr(this), 0, 16)),
+      m_centralName(QStringLiteral("central-%1").arg(quintptr(this), 0, 16))
+{
+    m_status.station = settings.stationName();
+    m_status.maxBacklogAge = settings.maxBacklogAge;
+    m_poll.setInterval(PollInterval);
+    m_retry.setInterval(RetryInterval);
+    m_retry.setSingleShot(true);
+    connect(&m_poll, &QTimer::timeout, this, &ForwardWorker::pump);
+    connect(&m_retry, &QTimer::timeout, this, &ForwardWorker::connectCentral);
+    // The fault the tests make: the process killed between a central commit and its mark.
+    m_commitsBeforeDeath = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
+}
+
+ForwardWorker::~ForwardWorker() = default;
+
+void ForwardWorker::begin()
+{
+    m_status.state = CentralLinkStatus::State::Connecting;
+    m_local = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_localName);
+    Database::OpenDatabaseConnection(m_local, m_databasePath);
+    // Its marks may be lost in a power cut: what they mark is sent again, and the central
+    // rows stay the same.
+    QSqlQuery(m_local).exec(QStringLiteral("PRAGMA synchronous=NORMAL"));
+    m_outbox = std::make_unique<LocalOutbox>(m_local);
+    m_central = CentralConnection::add(m_centralName, m_settings.connection);
+    m_store = std::make_unique<CentralStore>(m_central, m_status.station);
+    // The station's changes go into the outbox from now on; should its database be busy, the
+    // first attempt to connect makes it so. Polled from the start: a first attempt that fails
+    // is retried, and forwarding follows.
+    m_outbox->startForwarding();
+    m_poll.start();
+    QTimer::singleShot(0, this, &ForwardWorker::connectCentral);
+}
+
+void ForwardWorker::finish()
+{
+    m_poll.stop();
+    m_retry.stop();
+    m_store.reset();
+    m_outbox.reset();
+    m_central.close();
+    m_local.close();
+    m_central = QSqlDatabase();
+    m_local = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_centralName);
+    QSqlDatabase::removeDatabase(m_localName);
+}
+
+void ForwardWorker::connectCentral()
+{
+    if (!m_outbox->startForwarding()) {
+        goDown(
+            QStringLiteral("The station's outbox cannot be made (%1).").arg(m_outbox->lastError()));
+        return;
+    }
+    if (!CentralConnection::driverAvailable()) {
+        goDown(CentralConnection::driverMissingText());
+        return;
+    }
+    QSqlError error;
+    if (!CentralConnection::open(m_central)) {
+        goDown(CentralConnection::describe(m_central.lastError()));
+        return;
+    }
+    if (!CentralSchema::ensure(m_central, &error)) {
+        goDown(CentralConnection::describe(error));
+        return;
+    }
+    const auto standing = m_store->claim(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
+    if (!standing || !catchUp(*standing)) {
+        goDown(CentralConnection::describe(m_store->lastError()));
+        return;
+    }
+    m_status.state = CentralLinkStatus::State::Up;
+    m_status.problem.clear();
+    publish(true);
+    pump();
+}
+
+bool ForwardWorker::catchUp(const CentralStore::Standing &standing)
+{
+    m_standing = standing;
+    const auto local = m_outbox->sequences();
+    if (!local)
+        return false;
+    if (standing.forwardedSeq > local->outbox || standing.lastCall > local->calls) {
+        // The file was put back from a backup: the central server holds rows this file never
+        // had. New rows are numbered after them, and everything here is sent again.
+        if (!m_outbox->continueAfter(
+                {standing.lastCall, standing.lastAudit, standing.forwardedSeq}, RestoredAction,
+                StoredTime::toText(StoredTime::toSecond(QDateTime::currentDateTime()))) ||
+            !m_store->setBackfill(local->calls, local->audit, 0))
+            return false;
+        m_sentSeq = 0;
+        m_standing->backfillCallsTo = local->calls;
+        m_standing->backfillAuditTo = local->audit;
+        m_standing->backfilledCalls = m_standing->backfilledAudit = 0;
+    } else if (!standing.backfillCallsTo) {
+        // First contact, or a central database made anew: everything here goes.
+        if (!m_store->setBackfill(local->calls, local->audit, 0))
+            return false;
+        m_sentSeq = 0;
+        m_standing->backfillCallsTo = local->calls;
+        m_standing->backfillAuditTo = local->audit;
+    } else {
+        // A mark lost between the central commit and the station's own is made now.
+        m_sentSeq = standing.forwardedSeq;
+        m_outbox->markSent(m_sentSeq);
+    }
+    std::vector<ForwardedPoint> directory;
+    return m_outbox->readDirectory(directory) && m_store->replaceDirectory(directory);
+}
+
+void ForwardWorker::pump()
+{
+    if (!m_standing)
+        return;
+    bool more = false;
+    if (!sendChanges(&more) || !sendOlder(&more))
+        return;
+    publish();
+    if (more) {
+        QTimer::singleShot(0, this, &ForwardWorker::pump);
+        return;
+    }
+    if (m_outage) {
+        m_outage = false;
+        Q_EMIT back(m_sentDuringCatchUp.size());
+        m_sentDuringCatchUp.clear();
+    }
+}
+
+bool ForwardWorker::sendChanges(bool *more)
+{
+    ForwardBatch batch;
+    if (!m_outbox->readChanges(m_sentSeq, BatchEntries, batch)) {
+        goDown(
+            QStringLiteral("The station's outbox cannot be read (%1).").arg(m_outbox->lastError()));
+        return false;
+    }
+    if (batch.isEmpty())
+        return true;
+    if (!send(batch))
+        return false;
+    m_sentSeq = batch.lastSeq;
+    m_outbox->markSent(m_sentSeq); // a mark that fails is made with the next one
+    *more = true;
+    return true;
+}
+
+bool ForwardWorker::sendOlder(bool *more)
+{
+    CentralStore::Standing &standing = *m_standing;
+    if (!standing.backfilling())
+        return true;
+    ForwardBatch batch;
+    const bool read =
+        standing.backfillCallsTo && standing.backfilledCalls < *standing.backfillCallsTo
+            ? m_outbox->readOlderCalls(standing.backfilledCalls, *standing.backfillCallsTo,
+                                       BatchEntries, batch)
+            : m_outbox->readOlderAudit(standing.backfilledAudit, *standing.backfillAuditTo,
+                                       BatchEntries, batch);
+    if (!read) {
+        goDown(QStringLiteral("The station's records cannot be read (%1).")
+                   .arg(m_outbox->lastError()));
+        return false;
+    }
+    if (!send(batch))
+        return false;
+    standing.backfilledCalls = batch.backfilledCalls.value_or(standing.backfilledCalls);
+    standing.backfilledAudit = batch.backfilledAudit.value_or(standing.backfilledAudit);
+    *more = true;
+    return true;
+}
+
+bool ForwardWorker::send(const ForwardBatch &batch)
+{
+    if (!m_store->write(batch)) {
+        goDown(CentralConnection::describe(m_store->lastError()));
+        return false;
+    }
+    dieAfterCommitWhenTold();
+    if (m_outage) {
+        for (const ForwardedCall &call : batch.calls)
+            m_sentDuringCatchUp.insert(call.transId);
+    }
+    return true;
+}
+
+void ForwardWorker::goDown(const QString &reason)
+{
+    m_standing.reset();
+    m_central.close();
+    m_retry.start();
+    m_status.problem = reason;
+    if (m_status.state == CentralLinkStatus::State::Down) {
+        publish(); // what waits keeps growing, and ageing, while the server is away
+        return;
+    }
+    m_status.state = CentralLinkStatus::State::Down;
+    publish(true);
+    // Lost again before all that waited was sent: the same outage, told once.
+    if (m_outage)
+        return;
+    m_outage = true;
+    const auto waiting = m_outbox->waiting();
+    Q_EMIT lost(reason, waiting ? waiting->calls : 0);
+}
+
+void ForwardWorker::publish(bool force)
+{
+    constexpr qint64 EverySecond = 1000;
+    if (!force && m_sincePublished.isValid() && m_sincePublished.elapsed() < EverySecond)
+        return;
+    m_sincePublished.start();
+    if (const auto waiting = m_outbox->waiting()) {
+        m_status.backlog = waiting->entries;
+        m_status.oldestUnsent.reset();
+        if (waiting->oldestQueued)
+            m_status.oldestUnsent = QDateTime::fromSecsSinceEpoch(*waiting->oldestQueued);
+    }
+    if (m_standing) {
+        const CentralStore::Standing &standing = *m_standing;
+        m_status.backlog += standing.backfillCallsTo.value_or(0) - standing.backfilledCalls +
+                            standing.backfillAuditTo.value_or(0) - standing.backfilledAudit;
+    }
+    Q_EMIT statusChanged(m_status);
+}
+
+void ForwardWorker::dieAfterCommitWhenTold()
+{
+    if (m_commitsBeforeDeath > 0 && --m_commitsBeforeDeath == 0)
+        std::raise(SIGKILL);
+}

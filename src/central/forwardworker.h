@@ -1,0 +1,73 @@
+#pragma once
+
+#include "centrallinkstatus.h"
+#include "centralsettings.h"
+#include "centralstore.h"
+#include "localoutbox.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QSet>
+#include <QSqlDatabase>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+// The forwarder's work, on a thread of its own with connections of its own: it copies what
+// the outbox names to the central server in order, in batches, each in one central
+// transaction, and marks it sent only after that committed. While the server cannot be
+// reached it tries again every few seconds; the station records on regardless.
+class ForwardWorker : public QObject
+{
+    Q_OBJECT
+
+public:
+    static constexpr int BatchEntries = 1000;
+    static constexpr std::chrono::milliseconds PollInterval{100};
+    static constexpr std::chrono::seconds RetryInterval{2};
+
+    ForwardWorker(const CentralSettings &settings, const QString &databasePath);
+    ~ForwardWorker() override;
+
+    // On the worker's thread: opens its connections, has the station's changes go into the
+    // outbox, and starts forwarding.
+    void begin();
+    // On the worker's thread: closes them.
+    void finish();
+
+Q_SIGNALS:
+    void statusChanged(const CentralLinkStatus &status);
+    // Once an outage starts, with the calls waiting; once the calls waiting then were sent.
+    void lost(const QString &reason, qint64 waitingCalls);
+    void back(qint64 sentCalls);
+
+private:
+    void connectCentral();
+    bool catchUp(const CentralStore::Standing &standing);
+    void pump();
+    bool sendChanges(bool *more);
+    bool sendOlder(bool *more);
+    bool send(const ForwardBatch &batch);
+    void goDown(const QString &reason);
+    void publish(bool force = false);
+    void dieAfterCommitWhenTold();
+
+    CentralSettings m_settings;
+    QString m_databasePath;
+    QString m_localName;
+    QString m_centralName;
+    QSqlDatabase m_local;
+    QSqlDatabase m_central;
+    std::unique_ptr<LocalOutbox> m_outbox;
+    std::unique_ptr<CentralStore> m_store;
+    std::optional<CentralStore::Standing> m_standing; // set while connected
+    qint64 m_sentSeq = 0;
+    CentralLinkStatus m_status;
+    QElapsedTimer m_sincePublished;
+    bool m_outage = false;
+    QSet<qint64> m_sentDuringCatchUp; // calls sent since the server came back
+    QTimer m_poll{this};
+    QTimer m_retry{this};
+    int m_commitsBeforeDeath = 0; // a test's fault: 0 never
+};
