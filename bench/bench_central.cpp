@@ -253,10 +253,10 @@ void drain(PostgresServer &server, int calls)
         qFatal("the station did not notice the server's outage");
 
     bool back = false;
-    QObject::connect(&station.engine.notices(), &StationNotices::posted,
-                     [&back](const StationNotice &notice) {
-                         back = back || notice.text.contains(QLatin1String("is back"));
-                     });
+    QObject::connect(
+        &station.engine.notices(), &StationNotices::posted, [&back](const StationNotice &notice) {
+            back = back || notice.text.contains(QLatin1String("central server is back"));
+        });
     if (!server.start())
         qFatal("cannot start the server");
     QElapsedTimer draining;

@@ -11,7 +11,16 @@
 
 #include <csignal>
 
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 namespace {
+
+#ifdef Q_OS_LINUX
+constexpr int BackgroundNice = 10;
+#endif
 
 // The audit entry of a station whose file is older than what it sent before.
 const QString RestoredAction = QStringLiteral("Database older than the central copy");
@@ -38,6 +47,10 @@ ForwardWorker::~ForwardWorker() = default;
 
 void ForwardWorker::begin()
 {
+#ifdef Q_OS_LINUX
+    // Second to the call path whenever both want the processor: a backlog waits, a call not.
+    setpriority(PRIO_PROCESS, gettid(), BackgroundNice);
+#endif
     m_status.state = CentralLinkStatus::State::Connecting;
     m_local = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_localName);
     Database::OpenDatabaseConnection(m_local, m_databasePath);
@@ -57,6 +70,8 @@ void ForwardWorker::begin()
 
 void ForwardWorker::finish()
 {
+    if (m_outbox)
+        markSent(true);
     m_poll.stop();
     m_retry.stop();
     m_store.reset();
@@ -128,7 +143,7 @@ bool ForwardWorker::catchUp(const CentralStore::Standing &standing)
     } else {
         // A mark lost between the central commit and the station's own is made now.
         m_sentSeq = standing.forwardedSeq;
-        m_outbox->markSent(m_sentSeq);
+        markSent(true);
     }
     std::vector<ForwardedPoint> directory;
     return m_outbox->readDirectory(directory) && m_store->replaceDirectory(directory);
@@ -146,6 +161,7 @@ void ForwardWorker::pump()
         QTimer::singleShot(0, this, &ForwardWorker::pump);
         return;
     }
+    markSent(true);
     if (m_outage) {
         m_outage = false;
         Q_EMIT back(m_sentDuringCatchUp.size());
@@ -166,7 +182,7 @@ bool ForwardWorker::sendChanges(bool *more)
     if (!send(batch))
         return false;
     m_sentSeq = batch.lastSeq;
-    m_outbox->markSent(m_sentSeq); // a mark that fails is made with the next one
+    markSent(false);
     *more = true;
     return true;
 }
@@ -210,6 +226,23 @@ bool ForwardWorker::send(const ForwardBatch &batch)
     return true;
 }
 
+// The station's own writes wait for these marks, which share its database's lock: while a
+// backlog drains they are made once a second, and once all is sent. A mark lost in a crash only
+// has its entries sent again. Its database's log is folded back here too, so that the
+// station's own commits rarely have to.
+void ForwardWorker::markSent(bool now)
+{
+    if (m_markedSeq == m_sentSeq ||
+        (!now && m_sinceMarked.isValid() &&
+         std::chrono::milliseconds(m_sinceMarked.elapsed()) < MarkInterval))
+        return;
+    m_sinceMarked.start();
+    if (!m_outbox->markSent(m_sentSeq))
+        return; // made with the next one
+    m_markedSeq = m_sentSeq;
+    m_outbox->foldLog();
+}
+
 void ForwardWorker::goDown(const QString &reason)
 {
     m_standing.reset();
@@ -226,7 +259,7 @@ void ForwardWorker::goDown(const QString &reason)
     if (m_outage)
         return;
     m_outage = true;
-    const auto waiting = m_outbox->waiting();
+    const auto waiting = m_outbox->waiting(m_sentSeq);
     Q_EMIT lost(reason, waiting ? waiting->calls : 0);
 }
 
@@ -236,7 +269,7 @@ void ForwardWorker::publish(bool force)
     if (!force && m_sincePublished.isValid() && m_sincePublished.elapsed() < EverySecond)
         return;
     m_sincePublished.start();
-    if (const auto waiting = m_outbox->waiting()) {
+    if (const auto waiting = m_outbox->waiting(m_sentSeq)) {
         m_status.backlog = waiting->entries;
         m_status.oldestUnsent.reset();
         if (waiting->oldestQueued)

@@ -26,6 +26,8 @@ public:
     static constexpr int BatchEntries = 1000;
     static constexpr std::chrono::milliseconds PollInterval{100};
     static constexpr std::chrono::seconds RetryInterval{2};
+    // How often the station's database is told what was sent while a backlog drains.
+    static constexpr std::chrono::seconds MarkInterval{1};
 
     ForwardWorker(const CentralSettings &settings, const QString &databasePath);
     ~ForwardWorker() override;
@@ -49,6 +51,7 @@ private:
     bool sendChanges(bool *more);
     bool sendOlder(bool *more);
     bool send(const ForwardBatch &batch);
+    void markSent(bool now);
     void goDown(const QString &reason);
     void publish(bool force = false);
     void dieAfterCommitWhenTold();
@@ -62,7 +65,9 @@ private:
     std::unique_ptr<LocalOutbox> m_outbox;
     std::unique_ptr<CentralStore> m_store;
     std::optional<CentralStore::Standing> m_standing; // set while connected
-    qint64 m_sentSeq = 0;
+    qint64 m_sentSeq = 0;   // the central server has every outbox entry up to here
+    qint64 m_markedSeq = 0; // and the station's database knows it up to here
+    QElapsedTimer m_sinceMarked;
     CentralLinkStatus m_status;
     QElapsedTimer m_sincePublished;
     bool m_outage = false;

@@ -180,14 +180,20 @@ bool LocalOutbox::markSent(qint64 seq)
     return true;
 }
 
-std::optional<LocalOutbox::Waiting> LocalOutbox::waiting()
+void LocalOutbox::foldLog()
+{
+    QSqlQuery(m_conn).exec(QStringLiteral("PRAGMA wal_checkpoint(PASSIVE)"));
+}
+
+std::optional<LocalOutbox::Waiting> LocalOutbox::waiting(qint64 sentSeq)
 {
     QSqlQuery query(m_conn);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral(
-            "SELECT count(*), min(Queued), (SELECT count(DISTINCT RowKey) FROM CentralOutbox "
-            "WHERE Source = 'C') FROM CentralOutbox")) ||
-        !query.next()) {
+    query.prepare(QStringLiteral(
+        "SELECT count(*), min(Queued), (SELECT count(DISTINCT RowKey) FROM CentralOutbox "
+        "WHERE Source = 'C' AND Seq > :sent) FROM CentralOutbox WHERE Seq > :sent"));
+    query.bindValue(QStringLiteral(":sent"), sentSeq);
+    if (!query.exec() || !query.next()) {
         fail(query);
         return std::nullopt;
     }

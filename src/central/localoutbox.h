@@ -28,6 +28,9 @@ public:
 
     // The central server has every entry up to `seq`.
     bool markSent(qint64 seq);
+    // Folds the database's write-ahead log back into it as far as no reader needs it, without
+    // waiting for anyone.
+    void foldLog();
 
     struct Waiting
     {
@@ -35,7 +38,8 @@ public:
         qint64 calls = 0;                   // distinct calls among them
         std::optional<qint64> oldestQueued; // seconds since 1970
     };
-    std::optional<Waiting> waiting();
+    // The entries after `sentSeq`, which the central server does not have yet.
+    std::optional<Waiting> waiting(qint64 sentSeq);
 
     // The last TransID, audit rowid and outbox entry this file gave out.
     struct Sequences
