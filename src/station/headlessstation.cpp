@@ -54,7 +54,8 @@ int HeadlessStation::exec()
     SystemLog::write(SystemLog::Priority::Info,
                      tr("Corvalo %1 records calls from %2 into %3.")
                          .arg(QCoreApplication::applicationVersion(),
-                              m_station.calls().health().device, m_station.databasePath()));
+                              m_station.store().receiverLine(m_station.settings().Port).device,
+                              m_station.databasePath()));
     // Once what the engine told during the start has been taken in, the status is true.
     QMetaObject::invokeMethod(
         this,
