@@ -253,10 +253,10 @@ QList<CallStation::Problem> CallStation::start()
     problems += openDatabase();
     if (!problems.isEmpty() && problems.last().ends)
         return problems;
-    replayHeldWrites();
     startQueue();
     problems += openReceiver();
     recordStart();
+    replayHeldWrites();
     applyServices();
     reportUnusableSettings();
     return problems;

@@ -60,7 +60,8 @@ public:
     void readSettings();
     // Connection, refusal of a file that is no working database, opening, schema upgrade.
     QList<Problem> openDatabase();
-    // Writes kept at the last close go in before the receiver is read, so calls keep order.
+    // Writes kept at the last close go in, after the start is recorded, a batch at a time
+    // between the receiver's messages: a long journal delays no call.
     void replayHeldWrites();
     void startQueue();
     // (Re)opens the receiver port on the stored line; the error when it cannot be opened.

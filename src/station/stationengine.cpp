@@ -42,6 +42,10 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
     timCleanQueue.setObjectName(QStringLiteral("timCleanQueue"));
     timStorage.setObjectName(QStringLiteral("timStorage"));
+    // Idle time only: each message read comes before the next batch.
+    timReplay.setObjectName(QStringLiteral("timReplay"));
+    timReplay.setInterval(0);
+    connect(&timReplay, &QTimer::timeout, this, &StationEngine::replayNextBatch);
     timStorage.setInterval(StorageCheckInterval);
     connect(&timStorage, &QTimer::timeout, this, &StationEngine::checkStorage);
     connect(&m_storage, &StorageWatch::spaceLow, this, [this](qint64 freeMB) {
@@ -169,10 +173,27 @@ QList<StationProblem> StationEngine::openDatabase()
 void StationEngine::replayHeldWrites()
 {
     for (const QString &path : HeldWriteJournal::places(m_env.databasePath)) {
-        HeldWriteJournal journal(path);
+        const HeldWriteJournal journal(path);
         if (journal.exists())
-            Q_EMIT journalReplayed(journal.path(), journal.replay(m_conn, m_env.clock.now()));
+            m_replays.emplace_back(journal, m_conn);
     }
+    if (!m_replays.empty())
+        timReplay.start();
+}
+
+void StationEngine::replayNextBatch()
+{
+    HeldWriteJournal::Replayer &replay = m_replays.front();
+    if (!replay.done()) {
+        replay.step(m_env.clock.now());
+        return;
+    }
+    const QString path = replay.path();
+    const HeldWriteJournal::Replay outcome = replay.finish(m_env.clock.now());
+    m_replays.pop_front();
+    if (m_replays.empty())
+        timReplay.stop();
+    Q_EMIT journalReplayed(path, outcome);
 }
 
 void StationEngine::startQueue()
@@ -220,8 +241,11 @@ void StationEngine::feed(const QString &text)
 
 void StationEngine::stop(const QString &closingAction)
 {
-    // No call comes in after the closing entry.
+    // No call comes in after the closing entry. What is not replayed yet stays in its journal,
+    // where the next start finds it; the batches made are known again by their markers.
     closePort();
+    timReplay.stop();
+    m_replays.clear();
     ClosingWrites closing(recorder(), m_conn, m_env.databasePath);
     connect(&closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
     const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());

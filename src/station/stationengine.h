@@ -17,6 +17,7 @@
 #include <QTimer>
 
 #include <chrono>
+#include <deque>
 #include <memory>
 #include <optional>
 
@@ -51,7 +52,8 @@ public:
     RuntimeSettings readSettings();
     // Connection, refusal of a file that is no working database, opening, schema upgrade.
     QList<StationProblem> openDatabase();
-    // Writes kept at the last close go in before the receiver is read, so calls keep order.
+    // Writes kept at the last close go in a batch at a time between the receiver's messages,
+    // so that a long journal delays no call and stamps none late.
     void replayHeldWrites();
     void startQueue();
     // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
@@ -112,6 +114,7 @@ private:
     void applyTimerIntervals();
     void tellHealth();
     CallRecorder &recorder();
+    void replayNextBatch();
 
     Environment m_env;
     RuntimeSettings m_settings;
@@ -126,6 +129,8 @@ private:
     std::optional<DatabaseFile> m_file;
     bool m_fileLost = false;
     StorageWatch m_storage;
+    std::deque<HeldWriteJournal::Replayer> m_replays;
+    QTimer timReplay{this};
     QTimer timStorage{this};
     QTimer timTimeout{this};
     QTimer timCleanQueue{this};

@@ -59,12 +59,20 @@ QByteArray linesOf(const std::vector<HeldWriteFile::Batch> &batches)
     return lines;
 }
 
-bool alreadyWritten(QSqlDatabase &conn, const QString &marker)
+// The markers of the batches replayed so far, read once: a long journal must not search the
+// audit log once a batch.
+QSet<QString> replayMarkers(QSqlDatabase &conn)
 {
+    QSet<QString> markers;
     QSqlQuery query(conn);
-    query.prepare(QStringLiteral("SELECT count(*) FROM AppActivity WHERE [Action] = ?"));
-    query.addBindValue(marker);
-    return query.exec() && query.next() && query.value(0).toInt() > 0;
+    query.setForwardOnly(true);
+    query.prepare(QStringLiteral("SELECT [Action] FROM AppActivity WHERE [Action] LIKE ?"));
+    query.addBindValue(QLatin1String(HeldWriteJournal::ReplayedAction) + QStringLiteral(" %"));
+    if (query.exec()) {
+        while (query.next())
+            markers.insert(query.value(0).toString());
+    }
+    return markers;
 }
 
 // Makes the batch and its marker in one transaction; false with the reason.
@@ -133,33 +141,60 @@ bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *e
 
 HeldWriteJournal::Replay HeldWriteJournal::replay(QSqlDatabase &conn, const QDateTime &now)
 {
-    Replay result;
-    const Sorted sorted = sortOut();
+    Replayer replayer(*this, conn);
+    while (!replayer.done())
+        replayer.step(now);
+    return replayer.finish(now);
+}
+
+HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDatabase &conn)
+    : m_journal(journal), m_conn(conn)
+{
+    Sorted sorted = m_journal.sortOut();
     if (!sorted.error.isEmpty()) {
-        result.error = sorted.error;
-        return result;
+        m_result.error = sorted.error;
+        return;
     }
-    result.batchesKept = sorted.damaged;
-    result.keptIn = sorted.keptIn;
-    for (const HeldWriteFile::Batch &batch : sorted.whole) {
-        const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch.id;
-        if (alreadyWritten(conn, marker))
-            continue;
-        if (!writeBatch(conn, batch.writes, marker, now, &result.error))
-            break;
-        result.written += qsizetype(batch.writes.size());
-        ++result.batchesWritten;
-    }
-    if (result.error.isEmpty())
-        QFile::remove(m_path);
-    if (result.batchesKept > 0)
-        WriteAudit(conn,
+    m_result.batchesKept = sorted.damaged;
+    m_result.keptIn = sorted.keptIn;
+    m_batches = std::move(sorted.whole);
+    if (!m_batches.empty())
+        m_madeBefore = replayMarkers(m_conn);
+}
+
+bool HeldWriteJournal::Replayer::done() const
+{
+    return m_next >= m_batches.size() || !m_result.error.isEmpty();
+}
+
+void HeldWriteJournal::Replayer::step(const QDateTime &now)
+{
+    if (done())
+        return;
+    const HeldWriteFile::Batch &batch = m_batches[m_next++];
+    const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch.id;
+    if (m_madeBefore.contains(marker))
+        return;
+    if (!writeBatch(m_conn, batch.writes, marker, now, &m_result.error))
+        return;
+    m_result.written += qsizetype(batch.writes.size());
+    ++m_result.batchesWritten;
+}
+
+HeldWriteJournal::Replay HeldWriteJournal::Replayer::finish(const QDateTime &now)
+{
+    // A file whose damage could not be moved aside is left as it is, with the damage.
+    const bool whole = m_result.error.isEmpty() && m_next >= m_batches.size();
+    if (whole)
+        QFile::remove(m_journal.path());
+    if (m_result.batchesKept > 0)
+        WriteAudit(m_conn,
                    QStringLiteral("%1: %2 written, %3 kept")
                        .arg(QLatin1String(DamagedAction))
-                       .arg(result.batchesWritten)
-                       .arg(result.batchesKept),
+                       .arg(m_result.batchesWritten)
+                       .arg(m_result.batchesKept),
                    now);
-    return result;
+    return m_result;
 }
 
 HeldWriteJournal::Sorted HeldWriteJournal::sortOut()

@@ -5,6 +5,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QSet>
 #include <QStringList>
 
 #include <vector>
@@ -55,6 +56,9 @@ public:
     // says so in the audit log.
     Replay replay(QSqlDatabase &conn, const QDateTime &now);
 
+    // The same replay a batch at a time, so that a station reads its receiver between them.
+    class Replayer;
+
 private:
     struct Sorted
     {
@@ -70,4 +74,26 @@ private:
     QString freeDamagedPath() const;
 
     QString m_path;
+};
+
+class HeldWriteJournal::Replayer
+{
+public:
+    // Reads the journal and moves what is damaged aside.
+    Replayer(const HeldWriteJournal &journal, QSqlDatabase &conn);
+
+    QString path() const { return m_journal.path(); }
+    bool done() const;
+    // Makes the next batch not made before; a failure ends the replay.
+    void step(const QDateTime &now);
+    // After the last step: removes the file when all of it is made, notes damage.
+    Replay finish(const QDateTime &now);
+
+private:
+    HeldWriteJournal m_journal;
+    QSqlDatabase &m_conn;
+    std::vector<HeldWriteFile::Batch> m_batches;
+    size_t m_next = 0;
+    QSet<QString> m_madeBefore; // the markers of batches already in the database
+    Replay m_result;
 };

@@ -366,14 +366,14 @@ private Q_SLOTS:
         site.start(next);
         QTRY_COMPARE_WITH_TIMEOUT(site.audit().size(), 4, 20000);
         const QStringList audit = site.audit();
-        QCOMPARE(audit.mid(0, 2), (QStringList{"Started Corvalo", "Close Corvalo"}));
-        QVERIFY(audit.at(2).startsWith(QStringLiteral("Held writes replayed")));
-        QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
+        QCOMPARE(audit.mid(0, 3),
+                 (QStringList{"Started Corvalo", "Started Corvalo", "Close Corvalo"}));
+        QVERIFY(audit.at(3).startsWith(QStringLiteral("Held writes replayed")));
         QCOMPARE(site.rows(QStringLiteral("SELECT CallPointCode, CallEnd <> '1899-12-30 00:00:00' "
                                           "FROM CallTransactions ORDER BY TransID")),
                  (QList<QVariantList>{{"5003", 1}, {"5004", 0}}));
-        QVERIFY(QDir(site.state() + QStringLiteral("/Corvalo")).isEmpty());
-        QVERIFY(!QFile::exists(site.database() + QStringLiteral(".held")));
+        QTRY_VERIFY(QDir(site.state() + QStringLiteral("/Corvalo")).isEmpty());
+        QTRY_VERIFY(!QFile::exists(site.database() + QStringLiteral(".held")));
         terminate(next);
     }
 };

@@ -489,18 +489,18 @@ private Q_SLOTS:
         QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
                  (QList<QVariantList>{{"5003"}}));
 
-        // The next start writes them, in order and once, before it reads the receiver.
+        // The next start writes them, in order and once, after its own entry.
         QVERIFY(station.window().Load());
-        QVERIFY(!QFile::exists(journal));
+        QTRY_VERIFY(!QFile::exists(journal));
         QTRY_COMPARE(
             station.rows(
                 QStringLiteral("SELECT CallPointCode || ' ' || CallEnd FROM CallTransactions "
                                "ORDER BY TransID")),
             (QList<QVariantList>{{"5003 2026-03-14 10:00:30"}, {"5004 1899-12-30 00:00:00"}}));
         const QStringList audit = station.audit();
-        QCOMPARE(audit.mid(0, 2), (QStringList{"Started Corvalo", "Close Corvalo"}));
-        QVERIFY(audit.at(2).startsWith(QStringLiteral("Held writes replayed")));
-        QCOMPARE(audit.at(3), QStringLiteral("Started Corvalo"));
+        QCOMPARE(audit.mid(0, 3),
+                 (QStringList{"Started Corvalo", "Started Corvalo", "Close Corvalo"}));
+        QVERIFY(audit.at(3).startsWith(QStringLiteral("Held writes replayed")));
         auto *notice = station.child<QLabel>("lblNotice");
         QTRY_VERIFY(notice && notice->isVisible() && notice->text().contains(journal));
     }
@@ -530,12 +530,13 @@ private Q_SLOTS:
         file.close();
 
         QVERIFY(station.window().Load());
-        QVERIFY(!journal.exists());
+        QTRY_VERIFY(!journal.exists());
         const QString aside = journal.path() + QStringLiteral(".damaged");
         QVERIFY(QFile::exists(aside));
         QCOMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
                  (QList<QVariantList>{{"5003"}}));
-        QVERIFY(station.audit().contains(QStringLiteral("Held writes damaged: 1 written, 1 kept")));
+        QTRY_VERIFY(
+            station.audit().contains(QStringLiteral("Held writes damaged: 1 written, 1 kept")));
         auto *notice = station.child<QLabel>("lblNotice");
         QTRY_VERIFY(notice && notice->isVisible());
         QVERIFY2(notice->text().contains(QStringLiteral("Batches written: 1; damaged and kept "

@@ -1,10 +1,13 @@
 // The whole engine without a window: a station started under QCoreApplication on a real
 // database file and a pseudo-terminal takes calls, clears them, rides out a receiver outage
-// and closes with its audit entry.
+// and closes with its audit entry; held writes are replayed while calls come in.
 #include "intake/clsqueueitems.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
 #include "runningstation.h"
+#include "store/heldwritefile.h"
+#include "store/heldwritejournal.h"
+#include "store/storedtime.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -101,6 +104,41 @@ private Q_SLOTS:
         };
         QCOMPARE(f.audit(), (QStringList{"Started Corvalo", entry("Receiver port lost: "),
                                          entry("Receiver port back: "), "Close Corvalo"}));
+    }
+
+    // A long journal of held writes keeps no call waiting: a call pressed while it is replayed
+    // goes in between its batches, and every held row goes in once.
+    void aCallIsRecordedDuringALongReplay()
+    {
+        RunningStation f;
+        constexpr int Batches = 3000;
+        QByteArray lines;
+        for (int i = 0; i < Batches; ++i) {
+            RecordWrite call;
+            call.callPointCode = call.callPoint = QStringLiteral("0099");
+            call.callCode = QStringLiteral("NN");
+            call.callStart = f.clock.now().addDays(-1);
+            call.callEnd = StoredTime::zero();
+            lines += HeldWriteFile::line({HeldWriteFile::newId(), {call}});
+        }
+        QFile journal(HeldWriteJournal::besidePath(f.databasePath()));
+        QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write(lines) == lines.size());
+        journal.close();
+
+        QVERIFY(f.engine.start().isEmpty());
+        QVERIFY(f.receiver.write("NN0012\r"));
+        const QString held = QStringLiteral("SELECT COUNT(*) FROM CallTransactions "
+                                            "WHERE CallPointCode = '0099'");
+        QTRY_COMPARE_WITH_TIMEOUT(f.rows(held), (QList<QVariantList>{{Batches}}), 120000);
+        QTRY_VERIFY(!journal.exists());
+        QCOMPARE(f.rows(QStringLiteral(
+                     "SELECT (SELECT TransID FROM CallTransactions WHERE CallPointCode = '0012') "
+                     "< (SELECT MAX(TransID) FROM CallTransactions WHERE CallPointCode = '0099')")),
+                 (QList<QVariantList>{{1}}));
+        const QStringList audit = f.audit();
+        QCOMPARE(audit.first(), QStringLiteral("Started Corvalo"));
+        QCOMPARE(audit.filter(QLatin1String(HeldWriteJournal::ReplayedAction)).size(), Batches);
+        f.engine.stop(QStringLiteral("Close Corvalo"));
     }
 
     void aMissingDatabaseEndsTheStartWithItsStep()

@@ -201,10 +201,10 @@ bool frmMain::Load()
         say(problems);
         return false;
     }
-    m_station.replayHeldWrites();
     m_station.startQueue();
     problems += m_station.openReceiver();
     m_station.recordStart();
+    m_station.replayHeldWrites();
     m_station.applyServices();
     const QList<UnusableSetting> unusable = m_station.reportUnusableSettings();
 
