@@ -134,7 +134,7 @@ private Q_SLOTS:
         CallStation next({clock, sounds, folder.path()});
         const auto problems = next.start();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).text));
-        QCOMPARE(rows(), (QList<QVariantList>{{"0002"}, {"0003"}}));
+        QTRY_COMPARE(rows(), (QList<QVariantList>{{"0002"}, {"0003"}}));
         QVERIFY(TestDatabase::rowsIn(database, QStringLiteral("SELECT [Action] FROM AppActivity"))
                     .contains(QVariantList{QStringLiteral("Close Corvalo")}));
         next.stop(QString());
