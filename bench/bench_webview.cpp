@@ -1,6 +1,9 @@
 // What the web view costs and how fast it is: 100 pages listening for updates; the time from
 // a message's separator written to the receiver's pseudo-terminal until the last page has the
 // update, and the station's own separator-to-committed-row time with and without the pages.
+// Then the line's full rate with 500 calls open and the 100 pages: the station's share of a
+// processor, each new call's commit as another connection sees it, and the updates each page
+// received.
 #include "base/clock.h"
 #include "base/runtimesettings.h"
 #include "benchstation.h"
@@ -17,13 +20,19 @@
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
+#include <QDir>
+#include <QFile>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 namespace {
 
@@ -41,14 +50,28 @@ public:
     std::atomic<int> round{0};
     std::atomic<int> arrived{0};
     std::atomic<int> listening{0};
+    std::atomic<pid_t> threadId{0};
     SteadyClock::time_point firstArrival;
     SteadyClock::time_point lastArrival;
 
+    // The updates each page has had since the last call; on the pages' thread.
+    std::vector<std::pair<int, int>> takeUpdates()
+    {
+        std::vector<std::pair<int, int>> counts;
+        for (const auto &page : m_pages) {
+            counts.emplace_back(page->updates, page->fullStates);
+            page->updates = page->fullStates = 0;
+        }
+        return counts;
+    }
+
     void open(quint16 port, int count)
     {
+        threadId = gettid();
         for (int i = 0; i < count; ++i) {
             auto *socket = new QTcpSocket(this);
             auto state = std::make_shared<Page>();
+            m_pages.push_back(state);
             connect(socket, &QTcpSocket::connected, socket,
                     [socket] { socket->write("GET /events HTTP/1.1\r\nHost: bench\r\n\r\n"); });
             connect(socket, &QTcpSocket::readyRead, socket,
@@ -66,21 +89,26 @@ private:
         QByteArray buffer;
         int lastRound = 0;
         bool joined = false;
+        int updates = 0;    // after the first state
+        int fullStates = 0; // sent again in place of changes the page fell behind on
     };
 
     void read(QTcpSocket &socket, Page &page, int count)
     {
         page.buffer += socket.readAll();
         for (qsizetype end; (end = page.buffer.indexOf("\n\n")) >= 0;) {
-            const bool state = page.buffer.left(end).contains("event: state");
+            const QByteArray event = page.buffer.left(end);
             page.buffer.remove(0, end + 2);
-            if (!state)
+            const bool state = event.contains("event: state");
+            if (!state && !event.contains("event: changes"))
                 continue;
             if (!page.joined) {
                 page.joined = true;
                 ++listening;
                 continue;
             }
+            ++page.updates;
+            page.fullStates += state ? 1 : 0;
             const int current = round.load();
             if (page.lastRound == current)
                 continue;
@@ -94,6 +122,8 @@ private:
             }
         }
     }
+
+    std::vector<std::shared_ptr<Page>> m_pages;
 };
 
 double ms(SteadyClock::duration d)
@@ -163,6 +193,161 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
     QObject::disconnect(onDelivered);
 }
 
+// Processor time in seconds of every thread of this process but those named.
+double processorSeconds(const std::vector<pid_t> &except)
+{
+    double ticks = 0;
+    const QDir tasks(QStringLiteral("/proc/self/task"));
+    for (const QString &task : tasks.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
+        if (std::find(except.begin(), except.end(), pid_t(task.toInt())) != except.end())
+            continue;
+        QFile stat(tasks.filePath(task) + QStringLiteral("/stat"));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray line = stat.readAll();
+        // The fields after the command's name: state is the first, utime the 12th.
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        ticks += fields.value(11).toDouble() + fields.value(12).toDouble();
+    }
+    return ticks / double(sysconf(_SC_CLK_TCK));
+}
+
+// Watches the database through a connection of its own, as another program would, and notes
+// when each new call's row is there.
+class CommitWatch
+{
+public:
+    CommitWatch(const QString &path, qint64 firstId, int calls)
+        : m_committed(size_t(calls)), m_thread([this, path, firstId, calls] {
+              run(path, firstId, calls);
+          })
+    {
+    }
+    ~CommitWatch()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    pid_t threadId() const { return m_threadId; }
+
+    // Waits for the last row; the moment each row was seen.
+    const std::vector<SteadyClock::time_point> &committed()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+        return m_committed;
+    }
+
+private:
+    void run(const QString &path, qint64 firstId, int calls)
+    {
+        m_threadId = gettid();
+        const QString name = QStringLiteral("commit-watch");
+        {
+            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            conn.setDatabaseName(path);
+            conn.open();
+            QSqlQuery query(conn);
+            for (int seen = 0; seen < calls;) {
+                query.exec(QStringLiteral("SELECT max(TransID) FROM CallTransactions"));
+                const qint64 last = query.next() ? query.value(0).toLongLong() : 0;
+                const auto now = SteadyClock::now();
+                for (; seen < calls && firstId + seen <= last; ++seen)
+                    m_committed[size_t(seen)] = now;
+                query.finish();
+                std::this_thread::sleep_for(std::chrono::microseconds(200));
+            }
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    std::vector<SteadyClock::time_point> m_committed;
+    std::atomic<pid_t> m_threadId{0};
+    std::thread m_thread;
+};
+
+qint64 lastTransId(QSqlDatabase &conn)
+{
+    QSqlQuery query(conn);
+    query.exec(QStringLiteral("SELECT max(TransID) FROM CallTransactions"));
+    return query.next() ? query.value(0).toLongLong() : 0;
+}
+
+void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int seconds)
+{
+    constexpr int OpenCalls = 500;
+    constexpr int PerSecond = 62; // 4800 baud, 7 characters a message, 11 bits a character
+    QByteArray open;
+    for (int point = 0; point < OpenCalls; ++point)
+        open += Bench::message("NN", point);
+    receiver.write(open);
+    while (station.engine.calls().count(clsQueueItems::NormalQueue) < OpenCalls)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    QMetaObject::invokeMethod(&viewers, [&viewers] { viewers.takeUpdates(); },
+                              Qt::BlockingQueuedConnection);
+
+    // Each new call is cancelled by the next message: 500 stay open throughout.
+    const int messages = seconds * PerSecond;
+    const int calls = (messages + 1) / 2;
+    CommitWatch watch(Database::connectionFilePath(station.conn()), lastTransId(station.conn()) + 1,
+                      calls);
+    std::vector<SteadyClock::time_point> sent(static_cast<size_t>(calls));
+    // The benchmark's own threads are not the station's.
+    while (watch.threadId() == 0)
+        std::this_thread::yield();
+    const std::vector<pid_t> notStation = {viewers.threadId.load(), watch.threadId()};
+    const double processorBefore = processorSeconds(notStation);
+    const auto start = SteadyClock::now();
+    QEventLoop loop;
+    int written = 0;
+    QTimer pace;
+    pace.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
+        // Due by now, by the line's own pace.
+        const int due = int(std::chrono::duration<double>(SteadyClock::now() - start).count() *
+                            PerSecond);
+        for (; written < std::min(due, messages); ++written) {
+            const int point = OpenCalls + written / 2 % 500;
+            if (written % 2 == 0)
+                sent[size_t(written / 2)] = SteadyClock::now();
+            receiver.write(Bench::message(written % 2 ? "NC" : "NN", point));
+        }
+        if (written == messages)
+            loop.quit();
+    });
+    pace.start(5);
+    loop.exec();
+    const std::vector<SteadyClock::time_point> &committed = watch.committed();
+    // The pages' last updates are on their way for a moment yet.
+    QTimer::singleShot(1000, &loop, &QEventLoop::quit);
+    loop.exec();
+    const double wall = std::chrono::duration<double>(SteadyClock::now() - start).count();
+    const double processor = processorSeconds(notStation) - processorBefore;
+
+    std::vector<double> commits;
+    for (size_t i = 0; i < committed.size(); ++i)
+        commits.push_back(ms(committed[i] - sent[i]));
+    std::vector<std::pair<int, int>> updates;
+    QMetaObject::invokeMethod(&viewers, [&] { updates = viewers.takeUpdates(); },
+                              Qt::BlockingQueuedConnection);
+    std::vector<double> perPage;
+    int fullStates = 0;
+    for (const auto &[count, full] : updates) {
+        perPage.push_back(count);
+        fullStates += full;
+    }
+    std::printf("line rate, %d messages/s for %d s, %d calls open, %zu pages:\n", PerSecond,
+                seconds, OpenCalls, updates.size());
+    std::printf("  station's processor share: %.1f %% of one core (benchmark's pages excluded)\n",
+                100.0 * processor / wall);
+    report("  new call, separator to row committed:", commits);
+    std::printf("  updates a page received for %d messages: median %.0f, min %.0f, max %.0f; "
+                "full states sent to pages that fell behind: %d\n",
+                messages, percentile(perPage, 0.5), percentile(perPage, 0.0),
+                percentile(perPage, 1.0), fullStates);
+}
+
 } // namespace
 
 int main(int argc, char *argv[])
@@ -195,6 +380,8 @@ int main(int argc, char *argv[])
 
     Timings watched;
     run(station, receiver, &viewers, messages, watched);
+
+    lineRate(station, receiver, viewers, 10);
 
     // The station alone once more, after the pages: the order of the runs is not the cause.
     server.stop();
