@@ -10,6 +10,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <optional>
+
 #ifdef Q_OS_UNIX
 #include <fcntl.h>
 #include <unistd.h>
@@ -60,18 +62,20 @@ QByteArray linesOf(const std::vector<HeldWriteFile::Batch> &batches)
 }
 
 // The markers of the batches replayed so far, read once: a long journal must not search the
-// audit log once a batch.
-QSet<QString> replayMarkers(QSqlDatabase &conn)
+// audit log once a batch. None when they cannot be read: nothing may then be written twice.
+std::optional<QSet<QString>> replayMarkers(QSqlDatabase &conn, QString *error)
 {
-    QSet<QString> markers;
     QSqlQuery query(conn);
     query.setForwardOnly(true);
     query.prepare(QStringLiteral("SELECT [Action] FROM AppActivity WHERE [Action] LIKE ?"));
     query.addBindValue(QLatin1String(HeldWriteJournal::ReplayedAction) + QStringLiteral(" %"));
-    if (query.exec()) {
-        while (query.next())
-            markers.insert(query.value(0).toString());
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return std::nullopt;
     }
+    QSet<QString> markers;
+    while (query.next())
+        markers.insert(query.value(0).toString());
     return markers;
 }
 
@@ -158,8 +162,10 @@ HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDataba
     m_result.batchesKept = sorted.damaged;
     m_result.keptIn = sorted.keptIn;
     m_batches = std::move(sorted.whole);
-    if (!m_batches.empty())
-        m_madeBefore = replayMarkers(m_conn);
+    if (m_batches.empty())
+        return;
+    if (auto markers = replayMarkers(m_conn, &m_result.error))
+        m_madeBefore = std::move(*markers);
 }
 
 bool HeldWriteJournal::Replayer::done() const
