@@ -89,7 +89,7 @@ void throughput(Station &station, PseudoTerminal &receiver, int calls)
     // A writer of its own: the line's buffer is smaller than the burst.
     std::thread writer([&] { receiver.write(burst); });
     while (countOf(conn, Ended) < endedBefore + calls)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
     writer.join();
     const double seconds = double(timer.nsecsElapsed()) / 1e9;
     std::printf("throughput: %d messages in %.2f s = %.0f messages/s (%lld rows added)\n",

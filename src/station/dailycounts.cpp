@@ -43,11 +43,21 @@ std::optional<DailyCallCounts> DailyCallCounts::count(QSqlDatabase &conn, const 
     return counts;
 }
 
+namespace {
+
+// A count reads every call ended today: at most two a second while calls end.
+constexpr qint64 RecountGapMs = 500;
+
+} // namespace
+
 DailyCounter::DailyCounter(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {
     m_timer.setObjectName(QStringLiteral("timCalcCalls"));
     m_timer.setInterval(RuntimeSettings::CalcCallsInterval);
     connect(&m_timer, &QTimer::timeout, this, &DailyCounter::recount);
+    m_settle.setObjectName(QStringLiteral("timCountSettle"));
+    m_settle.setSingleShot(true);
+    connect(&m_settle, &QTimer::timeout, this, &DailyCounter::recount);
 }
 
 void DailyCounter::start(const QSqlDatabase &conn)
@@ -60,13 +70,27 @@ void DailyCounter::start(const QSqlDatabase &conn)
 void DailyCounter::stop()
 {
     m_timer.stop();
+    m_settle.stop();
     m_conn = QSqlDatabase();
+}
+
+void DailyCounter::recountSoon()
+{
+    if (m_settle.isActive())
+        return;
+    const qint64 since = m_lastCount.isValid() ? m_lastCount.elapsed() : RecountGapMs;
+    if (since >= RecountGapMs)
+        recount();
+    else
+        m_settle.start(int(RecountGapMs - since));
 }
 
 void DailyCounter::recount()
 {
     if (!m_conn.isValid())
         return;
+    m_settle.stop();
+    m_lastCount.start();
     m_counts = DailyCallCounts::count(m_conn, m_clock.now().date());
     if (m_counts)
         Q_EMIT changed(*m_counts);

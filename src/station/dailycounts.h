@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
@@ -38,6 +39,9 @@ public:
     // Lets go of the connection.
     void stop();
     void recount();
+    // Counts at once, or a little later when it counted a moment ago: a flood of calls ending
+    // costs a count now and then, not one a call.
+    void recountSoon();
     // Nothing before the first count, or while the database cannot be read.
     const std::optional<DailyCallCounts> &counts() const { return m_counts; }
 
@@ -49,4 +53,6 @@ private:
     QSqlDatabase m_conn;
     std::optional<DailyCallCounts> m_counts;
     QTimer m_timer;
+    QTimer m_settle;
+    QElapsedTimer m_lastCount;
 };

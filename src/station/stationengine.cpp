@@ -111,7 +111,7 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
         Q_EMIT cleanedUp();
     });
     // Counts are of finished calls: an end, or ends written late, changes them.
-    connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recount);
+    connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recountSoon);
     connect(&recorder(), &CallRecorder::recordingResumed, &m_counter, &DailyCounter::recount);
     connect(&m_counter, &DailyCounter::changed, this, &StationEngine::countsChanged);
 }

@@ -1,6 +1,8 @@
+#include "manualclock.h"
 #include "station/dailycounts.h"
 #include "testdatabase.h"
 
+#include <QSignalSpy>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -64,6 +66,25 @@ private Q_SLOTS:
         for (const auto &row : plan)
             detail += row.last().toString();
         QVERIFY2(detail.contains(QStringLiteral("CallTransactionsByEnd")), qPrintable(detail));
+    }
+
+    // Calls ending in a burst are counted at once and once more after them, not once each;
+    // the last count holds them all.
+    void aBurstOfEndsIsCountedOnceMoreAfterIt()
+    {
+        TestDatabase db;
+        ManualClock clock{QDateTime(QDate(2026, 3, 14), QTime(10, 0))};
+        DailyCounter counter(clock);
+        QSignalSpy counted(&counter, &DailyCounter::changed);
+        counter.start(db.connection());
+        QCOMPARE(counted.size(), 1);
+        for (int i = 0; i < 50; ++i) {
+            addCall(db, "NN", "2026-03-14 09:00:00", "2026-03-14 09:30:00");
+            counter.recountSoon();
+        }
+        QTRY_COMPARE(counter.counts()->standard, 50);
+        QVERIFY2(counted.size() <= 3, qPrintable(QString::number(counted.size())));
+        counter.stop();
     }
 
     void unreadableDatabaseGivesNothing()
