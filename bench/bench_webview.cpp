@@ -10,6 +10,7 @@
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
+#include "station/stationengine.h"
 #include "store/database.h"
 #include "webview/livecallsview.h"
 #include "webview/webviewserver.h"
@@ -217,11 +218,12 @@ double processorSeconds(const std::vector<pid_t> &except)
 class CommitWatch
 {
 public:
-    CommitWatch(const QString &path, qint64 firstId, int calls)
-        : m_committed(size_t(calls)), m_thread([this, path, firstId, calls] {
-              run(path, firstId, calls);
-          })
+    // Returns once it knows the last row there is: the next row is the first it watches for.
+    CommitWatch(const QString &path, int calls)
+        : m_committed(size_t(calls)), m_thread([this, path, calls] { run(path, calls); })
     {
+        while (m_threadId == 0)
+            std::this_thread::yield();
     }
     ~CommitWatch()
     {
@@ -240,22 +242,27 @@ public:
     }
 
 private:
-    void run(const QString &path, qint64 firstId, int calls)
+    void run(const QString &path, int calls)
     {
-        m_threadId = gettid();
         const QString name = QStringLiteral("commit-watch");
         {
             QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
             conn.setDatabaseName(path);
             conn.open();
             QSqlQuery query(conn);
-            for (int seen = 0; seen < calls;) {
+            const auto lastId = [&query] {
                 query.exec(QStringLiteral("SELECT max(TransID) FROM CallTransactions"));
                 const qint64 last = query.next() ? query.value(0).toLongLong() : 0;
+                query.finish();
+                return last;
+            };
+            const qint64 firstId = lastId() + 1;
+            m_threadId = gettid();
+            for (int seen = 0; seen < calls;) {
+                const qint64 last = lastId();
                 const auto now = SteadyClock::now();
                 for (; seen < calls && firstId + seen <= last; ++seen)
                     m_committed[size_t(seen)] = now;
-                query.finish();
                 std::this_thread::sleep_for(std::chrono::microseconds(200));
             }
         }
@@ -267,13 +274,6 @@ private:
     std::thread m_thread;
 };
 
-qint64 lastTransId(QSqlDatabase &conn)
-{
-    QSqlQuery query(conn);
-    query.exec(QStringLiteral("SELECT max(TransID) FROM CallTransactions"));
-    return query.next() ? query.value(0).toLongLong() : 0;
-}
-
 void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int seconds)
 {
     constexpr int OpenCalls = 500;
@@ -284,18 +284,17 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     receiver.write(open);
     while (station.engine.calls().count(clsQueueItems::NormalQueue) < OpenCalls)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    // The lists hear of a burst before its one commit: the engine is done with it after this.
+    station.engine.onEngine([](StationEngine &) {});
     QMetaObject::invokeMethod(&viewers, [&viewers] { viewers.takeUpdates(); },
                               Qt::BlockingQueuedConnection);
 
     // Each new call is cancelled by the next message: 500 stay open throughout.
     const int messages = seconds * PerSecond;
     const int calls = (messages + 1) / 2;
-    CommitWatch watch(Database::connectionFilePath(station.conn()), lastTransId(station.conn()) + 1,
-                      calls);
+    CommitWatch watch(Database::connectionFilePath(station.conn()), calls);
     std::vector<SteadyClock::time_point> sent(static_cast<size_t>(calls));
     // The benchmark's own threads are not the station's.
-    while (watch.threadId() == 0)
-        std::this_thread::yield();
     const std::vector<pid_t> notStation = {viewers.threadId.load(), watch.threadId()};
     const double processorBefore = processorSeconds(notStation);
     const auto start = SteadyClock::now();
@@ -337,6 +336,14 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
         perPage.push_back(count);
         fullStates += full;
     }
+    // The calls held open leave, so the runs after this one start as the first did.
+    QByteArray cancel;
+    for (int point = 0; point < OpenCalls; ++point)
+        cancel += Bench::message("NC", point);
+    receiver.write(cancel);
+    while (station.engine.calls().count(clsQueueItems::NormalQueue) > 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+
     std::printf("line rate, %d messages/s for %d s, %d calls open, %zu pages:\n", PerSecond,
                 seconds, OpenCalls, updates.size());
     std::printf("  station's processor share: %.1f %% of one core (benchmark's pages excluded)\n",
