@@ -38,6 +38,11 @@ bool CallRecorder::CloseTransaction(const std::shared_ptr<CallRow> &row, const Q
     return submit(std::move(write));
 }
 
+void CallRecorder::Audit(const QString &action, const QDateTime &when)
+{
+    submit({nullptr, RecordWrite::audit(action, when)});
+}
+
 bool CallRecorder::submit(Write write)
 {
     // Behind held writes a new one waits its turn, so the rows keep the order of the calls.
@@ -135,6 +140,10 @@ std::vector<RecordWrite> CallRecorder::takeHeld()
     std::vector<RecordWrite> held;
     std::map<const CallRow *, size_t> unwrittenRows;
     for (Write &write : m_pending) {
+        if (!write.row) {
+            held.push_back(write.record);
+            continue;
+        }
         const bool rowUnwritten = write.row->TransID == 0;
         if (write.record.kind == RecordWrite::Kind::CallStart) {
             unwrittenRows[write.row.get()] = held.size();
@@ -163,6 +172,8 @@ bool CallRecorder::execute(Write &write)
         m_lastError = m_conn.lastError().text();
         return false;
     }
+    if (!write.row)
+        return writeRecord(m_conn, write.record, nullptr, &m_lastError);
     write.record.transId = write.row->TransID;
     return writeRecord(m_conn, write.record, &write.row->TransID, &m_lastError);
 }

@@ -48,6 +48,8 @@ public:
     std::shared_ptr<CallRow> OpenTransaction(const clsQueueItem &item);
     // Writes the end time of a call's row; false when the write is held for a retry.
     bool CloseTransaction(const std::shared_ptr<CallRow> &row, const QDateTime &callEnd);
+    // Adds an entry to the audit log, held like a call's row while the database refuses it.
+    void Audit(const QString &action, const QDateTime &when);
 
     qsizetype pendingWrites() const { return qsizetype(m_pending.size()); }
     // Tries the held writes again; true when none is left.
@@ -64,7 +66,7 @@ Q_SIGNALS:
 private:
     struct Write
     {
-        std::shared_ptr<CallRow> row;
+        std::shared_ptr<CallRow> row; // none for an audit entry
         RecordWrite record;
     };
 

@@ -57,7 +57,10 @@ DailyCounter::DailyCounter(const Clock &clock, QObject *parent) : QObject(parent
     connect(&m_timer, &QTimer::timeout, this, &DailyCounter::recount);
     m_settle.setObjectName(QStringLiteral("timCountSettle"));
     m_settle.setSingleShot(true);
-    connect(&m_settle, &QTimer::timeout, this, &DailyCounter::recount);
+    connect(&m_settle, &QTimer::timeout, this, [this] {
+        m_lastSoon.start();
+        recount();
+    });
 }
 
 void DailyCounter::start(const QSqlDatabase &conn)
@@ -78,11 +81,13 @@ void DailyCounter::recountSoon()
 {
     if (m_settle.isActive())
         return;
-    const qint64 since = m_lastCount.isValid() ? m_lastCount.elapsed() : RecountGapMs;
-    if (since >= RecountGapMs)
-        recount();
-    else
+    const qint64 since = m_lastSoon.isValid() ? m_lastSoon.elapsed() : RecountGapMs;
+    if (since < RecountGapMs) {
         m_settle.start(int(RecountGapMs - since));
+        return;
+    }
+    m_lastSoon.start();
+    recount();
 }
 
 void DailyCounter::recount()
@@ -90,7 +95,6 @@ void DailyCounter::recount()
     if (!m_conn.isValid())
         return;
     m_settle.stop();
-    m_lastCount.start();
     m_counts = DailyCallCounts::count(m_conn, m_clock.now().date());
     if (m_counts)
         Q_EMIT changed(*m_counts);

@@ -39,8 +39,8 @@ public:
     // Lets go of the connection.
     void stop();
     void recount();
-    // Counts at once, or a little later when it counted a moment ago: a flood of calls ending
-    // costs a count now and then, not one a call.
+    // Counts at once, or a little later when a call's end had it count a moment ago: a flood
+    // of calls ending costs a count now and then, not one a call.
     void recountSoon();
     // Nothing before the first count, or while the database cannot be read.
     const std::optional<DailyCallCounts> &counts() const { return m_counts; }
@@ -54,5 +54,5 @@ private:
     std::optional<DailyCallCounts> m_counts;
     QTimer m_timer;
     QTimer m_settle;
-    QElapsedTimer m_lastCount;
+    QElapsedTimer m_lastSoon; // the last count asked for by a call's end
 };

@@ -231,7 +231,7 @@ void StationEngine::closePort()
 
 void StationEngine::audit(const QString &action)
 {
-    WriteAudit(m_conn, action, m_env.clock.now());
+    recorder().Audit(action, m_env.clock.now());
 }
 
 void StationEngine::feed(const QString &text)

@@ -12,7 +12,8 @@ RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
 {
     RecordWrite write;
     write.kind = Kind::Audit;
-    write.action = action;
+    // As the log keeps it, so that a held entry is the one the database would have taken.
+    write.action = action.left(AuditActionLength);
     write.when = when;
     return write;
 }

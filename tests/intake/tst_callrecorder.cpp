@@ -2,6 +2,7 @@
 #include "intake/clsqueueitems.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
+#include "store/audit.h"
 #include "testdatabase.h"
 
 #include <QSignalSpy>
@@ -112,6 +113,38 @@ private Q_SLOTS:
         QCOMPARE(held[1].transId, written);
         QCOMPARE(held[1].callEnd, QDateTime(QDate(2026, 3, 14), QTime(10, 0, 10)));
         QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+    }
+
+    // An audit entry the database refuses is held in its place among the calls: written in
+    // order when the database is back, or kept in full with them at close.
+    void auditEntriesAreHeldInOrderWithTheCalls()
+    {
+        const QString longAction = QStringLiteral("Receiver port lost: ") + QString(60, u'x');
+        for (const bool databaseComesBack : {true, false}) {
+            Fixture f;
+            QSqlDatabase other = f.db.otherConnection();
+            QSqlQuery lock(other);
+            QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
+            f.queue.ProcessCallPoint(QStringLiteral("NN0001\r"));
+            f.recorder.Audit(longAction, f.clock.now());
+            f.queue.ProcessCallPoint(QStringLiteral("NN0002\r"));
+            QCOMPARE(f.recorder.pendingWrites(), 3);
+            if (!databaseComesBack) {
+                const std::vector<RecordWrite> held = f.recorder.takeHeld();
+                QCOMPARE(held.size(), size_t(3));
+                QCOMPARE(held[1].kind, RecordWrite::Kind::Audit);
+                QCOMPARE(held[1].action, longAction.left(AuditActionLength));
+                QVERIFY(held[1].isWellFormed());
+                QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+                continue;
+            }
+            QVERIFY(lock.exec(QStringLiteral("COMMIT")));
+            QVERIFY(f.recorder.retryPending());
+            QCOMPARE(f.db.rows(QStringLiteral("SELECT [Action] FROM AppActivity")),
+                     (QList<QVariantList>{{longAction.left(AuditActionLength)}}));
+            QCOMPARE(f.db.value(QStringLiteral("SELECT count(*) FROM CallTransactions")).toInt(),
+                     2);
+        }
     }
 
     void aBurstIsWrittenWholeOrHeldWhole()
