@@ -112,13 +112,17 @@ double timeQuery(QSqlDatabase &conn, const ReportParameters &parameters, qint64 
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const ReportResult result = runReportQuery(conn, parameters);
+        ReportResult result = runReportQuery(conn, parameters);
+        qint64 rows = 0;
+        QVariantList row;
+        while (result.rows && result.rows->next(row))
+            ++rows;
         best = std::min(best, timer.nsecsElapsed() / 1e6);
-        if (!result.ok())
-            qFatal("%s", qPrintable(result.error));
+        if (!result.ok() || (result.rows && !result.rows->ok()))
+            qFatal("%s", qPrintable(result.ok() ? result.rows->error() : result.error));
         *counted = result.responseTimes ? result.responseTimes->current.calls.answered +
                                               result.responseTimes->previous.calls.answered
-                                        : result.table.rows.size();
+                                        : rows;
     }
     return best;
 }
@@ -162,15 +166,17 @@ void drawResponseTimes(QSqlDatabase &conn, const QString &picture)
     ReportResult result = runReportQuery(conn, parameters);
     if (!result.ok())
         qFatal("%s", qPrintable(result.error));
-    const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result), {}, LastCall);
+    const ReportDocument document = ReportDocument::read(parameters, result, {}, LastCall);
     QImage page(794, 1123, QImage::Format_RGB32);
     page.fill(Qt::white);
     {
         QPainter painter(&page);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        BandedRenderer(document, BandedRenderer::pageSize(&page)).paintPage(painter, 0, 96);
+        const BandedRenderer renderer(document, BandedRenderer::pageSize(&page));
+        ReportPages pages;
+        renderer.paginate(pages);
+        renderer.paintPage(painter, pages, 0, 96);
     }
     if (!page.save(picture))
         qFatal("cannot write %s", qPrintable(picture));
@@ -184,20 +190,24 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
                                 CallTypeFilter::All,
                                 {}};
     ReportResult result = runReportQuery(conn, parameters);
-    result.table.rows.resize(std::min<qsizetype>(result.table.rows.size(), 10000));
-    const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result), {}, LastCall);
+    const ReportDocument document = ReportDocument::make(parameters, result, {}, LastCall);
+    QVariantList row;
+    for (int count = 0; count < 10000 && result.rows->next(row); ++count)
+        document.rows->append(row);
+    document.rows->finish();
 
     QElapsedTimer timer;
     timer.start();
     const BandedRenderer layout(document, QSizeF(11906, 16838));
+    ReportPages pages;
+    layout.paginate(pages);
     const double paginate = timer.nsecsElapsed() / 1e6;
     QImage page(794, 1123, QImage::Format_RGB32);
     page.fill(Qt::white);
     timer.restart();
     {
         QPainter painter(&page);
-        layout.paintPage(painter, 0, 96);
+        layout.paintPage(painter, pages, 0, 96);
     }
     const double firstPage = timer.nsecsElapsed() / 1e6;
     timer.restart();
@@ -207,8 +217,8 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("render %lld rows: %d pages, laid out in %.1f ms, first page on screen %.1f ms, "
                 "PDF %.2f s = %.0f pages/s (%.0f KB)\n",
-                static_cast<long long>(document.table.rows.size()), layout.pageCount(), paginate,
-                firstPage, seconds, layout.pageCount() / seconds,
+                static_cast<long long>(document.rows->state().rows), pages.count(), paginate,
+                firstPage, seconds, pages.count() / seconds,
                 QFileInfo(folder + QStringLiteral("/bench.pdf")).size() / 1024.0);
 }
 

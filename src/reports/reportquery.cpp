@@ -152,10 +152,38 @@ bool isDateTimeColumn(const QString &name)
 
 } // namespace
 
-QVariant ReportTable::value(int row, const QString &name) const
+ReportRowReader::ReportRowReader(QSqlQuery query, const QStringList &left)
+    : m_query(std::move(query))
 {
-    const int index = column(name);
-    return index < 0 || row < 0 || row >= rows.size() ? QVariant() : rows[row].value(index);
+    m_query.setForwardOnly(true);
+    if (!m_query.exec()) {
+        m_error = m_query.lastError().text();
+        return;
+    }
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        if (left.contains(record.fieldName(i)))
+            continue;
+        m_columns.append(record.fieldName(i));
+        m_fields.push_back(i);
+        m_dated.push_back(isDateTimeColumn(record.fieldName(i)));
+    }
+}
+
+bool ReportRowReader::next(QVariantList &row)
+{
+    if (!ok() || !m_query.next()) {
+        if (ok() && m_query.lastError().isValid())
+            m_error = m_query.lastError().text();
+        return false;
+    }
+    row.clear();
+    row.reserve(qsizetype(m_fields.size()));
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const QVariant value = m_query.value(m_fields[i]);
+        row.append(m_dated[i] && !value.isNull() ? storedDateTime(value) : value);
+    }
+    return true;
 }
 
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters)
@@ -170,38 +198,18 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         return result;
     }
     QSqlQuery query(conn);
-    query.setForwardOnly(true);
     if (!query.prepare(reportStatement(parameters.kind))) {
         result.error = query.lastError().text();
         return result;
     }
     bindReportParameters(query, parameters);
-    return readReportRows(query);
+    return startReportRows(std::move(query));
 }
 
-ReportResult readReportRows(QSqlQuery &query)
+ReportResult startReportRows(QSqlQuery query, const QStringList &left)
 {
     ReportResult result;
-    if (!query.exec()) {
-        result.error = query.lastError().text();
-        return result;
-    }
-    const QSqlRecord record = query.record();
-    std::vector<bool> dated;
-    for (int i = 0; i < record.count(); ++i) {
-        result.table.columns.append(record.fieldName(i));
-        dated.push_back(isDateTimeColumn(record.fieldName(i)));
-    }
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant value = query.value(i);
-            row.append(dated[size_t(i)] && !value.isNull() ? storedDateTime(value) : value);
-        }
-        result.table.rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        result.error = query.lastError().text();
+    result.rows.emplace(std::move(query), left);
+    result.error = result.rows->error();
     return result;
 }

@@ -1,6 +1,7 @@
 #include "manualclock.h"
 #include "reportfixture.h"
 #include "reports/ui/frmrunreport.h"
+#include "reports/ui/reportpreview.h"
 #include "reports/ui/reportpreviews.h"
 #include "scripteddialogs.h"
 #include "store/storedtime.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ struct Station
         return frmRunReport::open(&mainWindow, kind, fixture.db.connection(), clock, dialogs);
     }
 
-    QPrintPreviewDialog *preview(const char *layout)
+    ReportPreview *preview(const char *layout)
     {
         return ReportPreviews::of(dialogs, &mainWindow).preview(QLatin1String(layout));
     }
@@ -227,7 +227,7 @@ void tst_frmRunReport::runShowsAMaximisedPreviewReusedByTheSameLayout()
     Station station;
     frmRunReport *window = station.open(ReportKind::CallPointStatistics);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *statistics = station.preview("rptCallStatistics");
+    ReportPreview *statistics = station.preview("rptCallStatistics");
     QVERIFY(statistics);
     QVERIFY(statistics->isVisible());
     QVERIFY(!statistics->isModal());
@@ -238,7 +238,7 @@ void tst_frmRunReport::runShowsAMaximisedPreviewReusedByTheSameLayout()
 
     station.open(ReportKind::CallPointActivity);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *activity = station.preview("rptCallActivity");
+    ReportPreview *activity = station.preview("rptCallActivity");
     QVERIFY(activity && activity != statistics);
     QCOMPARE(activity->windowTitle(), QStringLiteral("Report - Call Activity"));
     station.open(ReportKind::AllCallPointsActivity);
@@ -269,7 +269,7 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     Station station;
     frmRunReport *window = station.open(ReportKind::CallPointStatistics);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *preview = station.preview("rptCallStatistics");
+    ReportPreview *preview = station.preview("rptCallStatistics");
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("statistics.pdf"));
     const QString csv = folder.filePath(QStringLiteral("statistics.csv"));
@@ -278,6 +278,8 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     control<QAction>(preview, "actionExportCsv")->trigger();
 
     QCOMPARE(station.dialogs.titles(), (QStringList{"Export PDF", "Export CSV"}));
+    // Written on threads of their own.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf) && QFile::exists(csv), 60000);
     QVERIFY(pdfText(pdf).contains(QStringLiteral("The generated report is showing All Calls")));
     QFile rows(csv);
     QVERIFY(rows.open(QIODevice::ReadOnly));
@@ -296,7 +298,7 @@ void tst_frmRunReport::runsResponseTimesWithTheStoredSettings()
     station.settings.store()->setValue("Reports/Shifts", "mornings");
     frmRunReport *window = station.open(ReportKind::ResponseTimes);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *preview = station.preview("rptResponseTimes");
+    ReportPreview *preview = station.preview("rptResponseTimes");
     QVERIFY(preview && preview->isVisible());
     QVERIFY(preview->windowState() & Qt::WindowMaximized);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Report - Response Times"));
@@ -312,6 +314,7 @@ void tst_frmRunReport::runsResponseTimesWithTheStoredSettings()
     const QString pdf = folder.filePath(QStringLiteral("response.pdf"));
     station.dialogs.answers = {pdf};
     control<QAction>(preview, "actionExportPdf")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 60000);
     const QString text = pdfText(pdf);
     for (const char *line :
          {"Reporting Dates: 11/Dec/2026 00:00:00 to", "Calls answered\\s+2\\s+1\\s+\\+1",
