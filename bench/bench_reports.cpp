@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,56 +41,6 @@ const ReportPeriod LastMonth{QDateTime(QDate(2026, 11, 1), QTime(0, 0)),
                              QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
 const ReportPeriod LastYear{QDateTime(QDate(2025, 12, 1), QTime(0, 0)),
                             QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
-
-// Most calls answered within a few minutes, a few left waiting long: an exponential time of
-// 100 s on average, and one call in thirty waiting 5 to 40 minutes more.
-qint64 responseSeconds(QRandomGenerator &random)
-{
-    qint64 seconds = 5 + qint64(-100.0 * std::log(1.0 - random.generateDouble()));
-    if (random.bounded(30) == 0)
-        seconds += 300 + random.bounded(2100);
-    return seconds;
-}
-
-void fill(QSqlDatabase &conn, qint64 calls, int points, int years)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QRandomGenerator random(20261213);
-    conn.transaction();
-    QSqlQuery insert(conn);
-    insert.prepare(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
-    for (int point = 0; point < points; ++point) {
-        insert.addBindValue(QString::number(point).rightJustified(4, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("Room %1").arg(point));
-        insert.exec();
-    }
-    insert.prepare(QStringLiteral("INSERT INTO CallTransactions (CallPointCode, CallPoint, "
-                                  "CallCode, CallStart, CallEnd) VALUES (?, ?, ?, ?, ?)"));
-    const qint64 span = qint64(years) * 365 * 24 * 3600;
-    const QDateTime first = LastCall.addSecs(-span);
-    for (qint64 call = 0; call < calls; ++call) {
-        // In time order, as the station records them.
-        const QDateTime start = first.addSecs(span * call / calls);
-        const int point = int(random.bounded(points));
-        insert.addBindValue(QString::number(point).rightJustified(4, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("Room %1").arg(point));
-        insert.addBindValue(random.bounded(5) == 0 ? QStringLiteral("NA") : QStringLiteral("NN"));
-        insert.addBindValue(StoredTime::toText(start));
-        insert.addBindValue(StoredTime::toText(start.addSecs(responseSeconds(random))));
-        insert.exec();
-    }
-    insert.prepare(
-        QStringLiteral("INSERT INTO AppActivity ([Action], TimeDateStamp) VALUES (?, ?)"));
-    for (qint64 entry = 0; entry < calls / 100; ++entry) {
-        insert.addBindValue(QStringLiteral("Started Corvalo"));
-        insert.addBindValue(StoredTime::toText(first.addSecs(span * entry / (calls / 100))));
-        insert.exec();
-    }
-    conn.commit();
-    std::printf("built %lld calls over %d years, %d call points: %.1f s\n",
-                static_cast<long long>(calls), years, points, timer.elapsed() / 1000.0);
-}
 
 void explain(QSqlDatabase &conn, ReportKind kind)
 {
@@ -247,8 +196,8 @@ int main(int argc, char *argv[])
         qFatal("%s", qPrintable(error));
     QSqlDatabase conn = Bench::openDatabase(path);
     if (build)
-        fill(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
-             parser.value("years").toInt());
+        Bench::fillCalls(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
+                         parser.value("years").toInt(), LastCall);
     Database::UpdateDatabaseSchema(conn);
 
     const std::pair<const char *, ReportPeriod> ranges[] = {{"month", LastMonth},

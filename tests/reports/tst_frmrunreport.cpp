@@ -64,6 +64,18 @@ bool runAndWait(frmRunReport *window)
     return finished.wait(20000) && finished.first().first().toBool();
 }
 
+// Calls every two minutes today (the first quick pick)
+QStringList callsOfToday(const char *from, int count)
+{
+    QStringList calls;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = StoredTime::fromText(QLatin1String(from)).addSecs(120 * i);
+        calls.append(QStringLiteral("0001|Room 1|NN|%1|%2")
+                         .arg(StoredTime::toText(start), StoredTime::toText(start.addSecs(45))));
+    }
+    return calls;
+}
+
 } // namespace
 
 class tst_frmRunReport : public QObject
@@ -82,6 +94,7 @@ private Q_SLOTS:
     void runShowsAMaximisedPreviewReusedByTheSameLayout();
     void aFailedRunIsReportedAndTheWindowStaysUsable();
     void previewExportsPdfAndCsv();
+    void previewKeepsItsPagesWhileCallsArrive();
     void runsResponseTimesWithTheStoredSettings();
 };
 
@@ -286,6 +299,38 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(1), QStringLiteral("Room 1,NA,1,0:10,10,0:10,10"));
     QCOMPARE(lines.value(2), QStringLiteral("Room 1,NN,1,1:40,100,1:40,100"));
+}
+
+// A preview is a snapshot of the calls when it ran: calls recorded since change neither its
+// pages nor what it exports.
+void tst_frmRunReport::previewKeepsItsPagesWhileCallsArrive()
+{
+    Station station;
+    station.fixture.addCalls(callsOfToday("2026-12-11 00:00:00", 200));
+    frmRunReport *window = station.open(ReportKind::AllCallPointsActivity);
+    QVERIFY(runAndWait(window));
+    ReportPreview *preview = station.preview("rptCallActivity");
+    QTRY_VERIFY_WITH_TIMEOUT(preview->counted(), 20000);
+    const int pages = preview->pageCount();
+    QVERIFY(pages > 3);
+    auto *view = preview->findChild<ReportPageView *>();
+    view->showPage(pages - 1); // the totals
+    const QImage last = view->viewport()->grab().toImage();
+
+    station.fixture.addCalls(callsOfToday("2026-12-11 12:00:00", 60));
+    view->showPage(0);
+    view->showPage(pages - 1);
+    QCOMPARE(view->viewport()->grab().toImage(), last);
+    QCOMPARE(preview->pageCount(), pages);
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("activity.csv"));
+    station.dialogs.answers = {csv};
+    control<QAction>(preview, "actionExportCsv")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 60000);
+    QFile rows(csv);
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    // The headings, the two calls of the station and the 200 of the run, and the last CR LF.
+    QCOMPARE(rows.readAll().split('\n').size(), 1 + 202 + 1);
 }
 
 // Today (the first quick pick) has calls of 100 and 10 s, the day before one of 300 s; the

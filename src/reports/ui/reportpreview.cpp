@@ -228,11 +228,6 @@ void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> document)
     showProgress();
 }
 
-bool ReportPreview::counted() const
-{
-    return m_pages && m_pages->finished();
-}
-
 QString ReportPreview::status() const
 {
     return m_status->text();

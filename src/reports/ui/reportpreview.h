@@ -32,6 +32,7 @@ public:
     void refresh();
 
     int pageCount() const { return m_pageCount; }
+    bool counted() const { return m_counted; }
     int currentPage() const;
     void showPage(int page);
     void zoomBy(double factor);
@@ -79,9 +80,9 @@ public:
     std::shared_ptr<QPrinter> printer() const { return m_printer; }
     QToolBar *tools() const { return m_tools; }
 
+    // The pages shown so far, and whether every page is laid out: their count is the total.
     int pageCount() const { return m_view->pageCount(); }
-    // Every page laid out: their count is the total.
-    bool counted() const;
+    bool counted() const { return m_view->counted(); }
     QString status() const;
 
 private:
