@@ -8,6 +8,7 @@
 #include "reportpreviews.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
+#include "reports/reportthreads.h"
 #include "station/unusablesettingsreport.h"
 #include "store/database.h"
 
@@ -48,6 +49,7 @@ void runOnOwnConnection(QPromise<ReportRunOutcome> &promise, const QString &path
                         const ReportParameters &parameters, const QString &callPointText,
                         const QDateTime &printedAt)
 {
+    ReportThreads::yieldToCallPath();
     ReportConnection connection(path);
     ReportResult result = runReportQuery(connection.connection(), parameters);
     if (!result.ok()) {

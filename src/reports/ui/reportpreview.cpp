@@ -1,5 +1,7 @@
 #include "reportpreview.h"
 
+#include "reports/reportthreads.h"
+
 #include <QAction>
 #include <QLabel>
 #include <QPaintEvent>
@@ -221,6 +223,7 @@ void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> document)
     const QSizeF sheet = BandedRenderer::pageSize(m_printer.get());
     (void)QtConcurrent::run(&m_threads, [document = m_document, pages = m_pages, stop = m_stop,
                                          sheet] {
+        ReportThreads::yieldToCallPath();
         BandedRenderer(*document, sheet).paginate(*pages, [&stop] { return bool(*stop); });
     });
     m_view->setPages(m_document, m_pages, sheet);

@@ -3,6 +3,7 @@
 #include "base/dialogs.h"
 #include "reportpreview.h"
 #include "reports/bandedrenderer.h"
+#include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
@@ -148,6 +149,7 @@ void ReportPreviews::run(QWidget *window, const QString &label, Job job,
     });
     watcher->setFuture(
         QtConcurrent::run(&m_threads, [job = std::move(job)](QPromise<QString> &promise) {
+            ReportThreads::yieldToCallPath();
             promise.setProgressRange(0, 100);
             promise.addResult(job([&promise](int percent) {
                 promise.setProgressValue(percent);
