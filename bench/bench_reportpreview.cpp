@@ -165,12 +165,18 @@ void openPreview(const QString &database, PseudoTerminal &receiver, const QStrin
     preview->findChild<ReportPageView *>()->viewport()->repaint();
     const double first = double(timer.nsecsElapsed()) / 1e6;
     std::printf("  first page on screen %.0f ms after Run\n", first);
-    while (!preview->counted())
+    // The rows are read (and the database's read transaction held) only as long as it takes
+    // to spool them; the pages follow.
+    double read = 0;
+    while (!preview->counted()) {
         app.processEvents(QEventLoop::AllEvents, 50);
+        if (read == 0 && preview->document()->rows->state().finished)
+            read = double(timer.nsecsElapsed()) / 1e9;
+    }
     const double all = double(timer.nsecsElapsed()) / 1e9;
     const std::vector<double> times = prober.stop();
-    std::printf("  %lld rows read and %d pages laid out in %.1f s; peak memory %.0f MB\n",
-                static_cast<long long>(preview->document()->rows->state().rows),
+    std::printf("  %lld rows read in %.1f s, %d pages laid out in %.1f s; peak memory %.0f MB\n",
+                static_cast<long long>(preview->document()->rows->state().rows), read,
                 preview->pageCount(), all, peakMegabytes());
     printLatency("while the preview opened", times);
     delete preview;

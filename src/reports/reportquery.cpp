@@ -144,6 +144,23 @@ QVariant storedDateTime(const QVariant &value)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// The days of a period, as parts of the activity reports: their rows come in the order of
+// their starts, so reading one day after another keeps it.
+QList<ReportRowReader::Part> days(const ReportPeriod &period)
+{
+    QList<ReportRowReader::Part> parts{{period.fromText(), period.startLimit()}};
+    const QString last = period.startLimit();
+    const QDate first = StoredTime::fromText(parts.first().from).date();
+    for (QDate day = first.addDays(1); day.isValid(); day = day.addDays(1)) {
+        const QString midnight = StoredTime::toText(QDateTime(day, QTime(0, 0), Qt::UTC));
+        if (midnight >= last)
+            break;
+        parts.last().startLimit = midnight;
+        parts.append({midnight, last});
+    }
+    return parts;
+}
+
 bool isDateTimeColumn(const QString &name)
 {
     return name == QLatin1String("CallStart") || name == QLatin1String("CallEnd") ||
@@ -152,14 +169,12 @@ bool isDateTimeColumn(const QString &name)
 
 } // namespace
 
-ReportRowReader::ReportRowReader(QSqlQuery query, const QStringList &left)
-    : m_query(std::move(query))
+ReportRowReader::ReportRowReader(QSqlQuery query, const QStringList &left, QList<Part> parts)
+    : m_query(std::move(query)), m_parts(std::move(parts))
 {
     m_query.setForwardOnly(true);
-    if (!m_query.exec()) {
-        m_error = m_query.lastError().text();
+    if (!exec())
         return;
-    }
     const QSqlRecord record = m_query.record();
     for (int i = 0; i < record.count(); ++i) {
         if (left.contains(record.fieldName(i)))
@@ -170,13 +185,28 @@ ReportRowReader::ReportRowReader(QSqlQuery query, const QStringList &left)
     }
 }
 
+bool ReportRowReader::exec()
+{
+    if (m_part < m_parts.size()) {
+        m_query.bindValue(QStringLiteral(":from"), m_parts[m_part].from);
+        m_query.bindValue(QStringLiteral(":startLimit"), m_parts[m_part].startLimit);
+        ++m_part;
+    }
+    if (!m_query.exec())
+        m_error = m_query.lastError().text();
+    return ok();
+}
+
 bool ReportRowReader::next(QVariantList &row)
 {
-    if (!ok() || !m_query.next()) {
-        if (ok() && m_query.lastError().isValid())
+    while (ok() && !m_query.next()) {
+        if (m_query.lastError().isValid())
             m_error = m_query.lastError().text();
-        return false;
+        else if (m_part == m_parts.size() || !exec())
+            return false;
     }
+    if (!ok())
+        return false;
     row.clear();
     row.reserve(qsizetype(m_fields.size()));
     for (size_t i = 0; i < m_fields.size(); ++i) {
@@ -203,13 +233,17 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         return result;
     }
     bindReportParameters(query, parameters);
-    return startReportRows(std::move(query));
+    const bool byStart = parameters.kind == ReportKind::AllCallPointsActivity ||
+                         parameters.kind == ReportKind::CallPointActivity;
+    return startReportRows(std::move(query), {},
+                           byStart ? days(parameters.period) : QList<ReportRowReader::Part>());
 }
 
-ReportResult startReportRows(QSqlQuery query, const QStringList &left)
+ReportResult startReportRows(QSqlQuery query, const QStringList &left,
+                             QList<ReportRowReader::Part> parts)
 {
     ReportResult result;
-    result.rows.emplace(std::move(query), left);
+    result.rows.emplace(std::move(query), left, std::move(parts));
     result.error = result.rows->error();
     return result;
 }

@@ -27,11 +27,23 @@ struct ReportParameters
 // TimeDateStamp) are read from their stored text as QDateTime values of the stored wall-clock
 // time, kept free of any time zone (Qt::UTC), so that reading a long report does no time zone
 // work and shows exactly what was recorded.
+// A long period may be read a part at a time: the statement run again for each part's
+// :from and :startLimit, each run a short read transaction of its own, so that the station's
+// database can checkpoint meanwhile.
 class ReportRowReader
 {
 public:
-    // Runs `query`, prepared with its values bound; its rows leave out the columns `left`.
-    explicit ReportRowReader(QSqlQuery query, const QStringList &left = {});
+    // The values of :from and :startLimit of one part of a period.
+    struct Part
+    {
+        QString from;
+        QString startLimit;
+    };
+
+    // Runs `query`, prepared with its values bound, once or for each of `parts` in turn; its
+    // rows leave out the columns `left`.
+    explicit ReportRowReader(QSqlQuery query, const QStringList &left = {},
+                             QList<Part> parts = {});
 
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -41,7 +53,11 @@ public:
     bool next(QVariantList &row);
 
 private:
+    bool exec();
+
     QSqlQuery m_query;
+    QList<Part> m_parts;
+    qsizetype m_part = 0; // the next to run
     QStringList m_columns;
     std::vector<int> m_fields; // the query's field of each column
     std::vector<bool> m_dated;
@@ -72,4 +88,5 @@ void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters);
 
 // Starts a prepared report statement whose values are bound; its rows leave out `left`.
-ReportResult startReportRows(QSqlQuery query, const QStringList &left = {});
+ReportResult startReportRows(QSqlQuery query, const QStringList &left = {},
+                             QList<ReportRowReader::Part> parts = {});
