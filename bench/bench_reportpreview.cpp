@@ -8,6 +8,14 @@
 //
 // The preview reads the report's database; the station records into its own, on its engine's
 // thread, in the same process as the window.
+//
+// Measured on a Release build, 2 shared cores under other builds (load 9 to 11), 10 M calls:
+//   CSV of 986,250 rows: 10 to 17 s, peak memory 27 MB (corvalo-report --csv of 1,013,647
+//   rows: 18 s, peak 21 MB; it took about 1 GB when it held the rows)
+//   first page on screen 135 to 223 ms after Run; every row read and all 227,272 pages laid
+//   out in 114 to 230 s, peak memory 53 MB
+//   separator to row committed, idle: median 1.0 to 1.6 ms, p99 7 to 12 ms; while the
+//   preview opened: median 3.2 to 6.7 ms, p99 31 to 82 ms
 #include "benchstation.h"
 #include "controls/ui/qtdialogs.h"
 #include "pseudoterminal.h"
