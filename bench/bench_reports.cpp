@@ -25,7 +25,6 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
-#include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
@@ -42,56 +41,6 @@ const ReportPeriod LastMonth{QDateTime(QDate(2026, 11, 1), QTime(0, 0)),
                              QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
 const ReportPeriod LastYear{QDateTime(QDate(2025, 12, 1), QTime(0, 0)),
                             QDateTime(QDate(2026, 11, 30), QTime(23, 59, 59))};
-
-// Most calls answered within a few minutes, a few left waiting long: an exponential time of
-// 100 s on average, and one call in thirty waiting 5 to 40 minutes more.
-qint64 responseSeconds(QRandomGenerator &random)
-{
-    qint64 seconds = 5 + qint64(-100.0 * std::log(1.0 - random.generateDouble()));
-    if (random.bounded(30) == 0)
-        seconds += 300 + random.bounded(2100);
-    return seconds;
-}
-
-void fill(QSqlDatabase &conn, qint64 calls, int points, int years)
-{
-    QElapsedTimer timer;
-    timer.start();
-    QRandomGenerator random(20261213);
-    conn.transaction();
-    QSqlQuery insert(conn);
-    insert.prepare(QStringLiteral("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)"));
-    for (int point = 0; point < points; ++point) {
-        insert.addBindValue(QString::number(point).rightJustified(4, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("Room %1").arg(point));
-        insert.exec();
-    }
-    insert.prepare(QStringLiteral("INSERT INTO CallTransactions (CallPointCode, CallPoint, "
-                                  "CallCode, CallStart, CallEnd) VALUES (?, ?, ?, ?, ?)"));
-    const qint64 span = qint64(years) * 365 * 24 * 3600;
-    const QDateTime first = LastCall.addSecs(-span);
-    for (qint64 call = 0; call < calls; ++call) {
-        // In time order, as the station records them.
-        const QDateTime start = first.addSecs(span * call / calls);
-        const int point = int(random.bounded(points));
-        insert.addBindValue(QString::number(point).rightJustified(4, QLatin1Char('0')));
-        insert.addBindValue(QStringLiteral("Room %1").arg(point));
-        insert.addBindValue(random.bounded(5) == 0 ? QStringLiteral("NA") : QStringLiteral("NN"));
-        insert.addBindValue(StoredTime::toText(start));
-        insert.addBindValue(StoredTime::toText(start.addSecs(responseSeconds(random))));
-        insert.exec();
-    }
-    insert.prepare(
-        QStringLiteral("INSERT INTO AppActivity ([Action], TimeDateStamp) VALUES (?, ?)"));
-    for (qint64 entry = 0; entry < calls / 100; ++entry) {
-        insert.addBindValue(QStringLiteral("Started Corvalo"));
-        insert.addBindValue(StoredTime::toText(first.addSecs(span * entry / (calls / 100))));
-        insert.exec();
-    }
-    conn.commit();
-    std::printf("built %lld calls over %d years, %d call points: %.1f s\n",
-                static_cast<long long>(calls), years, points, timer.elapsed() / 1000.0);
-}
 
 void explain(QSqlDatabase &conn, ReportKind kind)
 {
@@ -112,13 +61,17 @@ double timeQuery(QSqlDatabase &conn, const ReportParameters &parameters, qint64 
     for (int run = 0; run < 3; ++run) {
         QElapsedTimer timer;
         timer.start();
-        const ReportResult result = runReportQuery(conn, parameters);
+        ReportResult result = runReportQuery(conn, parameters);
+        qint64 rows = 0;
+        QVariantList row;
+        while (result.rows && result.rows->next(row))
+            ++rows;
         best = std::min(best, timer.nsecsElapsed() / 1e6);
-        if (!result.ok())
-            qFatal("%s", qPrintable(result.error));
+        if (!result.ok() || (result.rows && !result.rows->ok()))
+            qFatal("%s", qPrintable(result.ok() ? result.rows->error() : result.error));
         *counted = result.responseTimes ? result.responseTimes->current.calls.answered +
                                               result.responseTimes->previous.calls.answered
-                                        : result.table.rows.size();
+                                        : rows;
     }
     return best;
 }
@@ -162,15 +115,17 @@ void drawResponseTimes(QSqlDatabase &conn, const QString &picture)
     ReportResult result = runReportQuery(conn, parameters);
     if (!result.ok())
         qFatal("%s", qPrintable(result.error));
-    const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result), {}, LastCall);
+    const ReportDocument document = ReportDocument::read(parameters, result, {}, LastCall);
     QImage page(794, 1123, QImage::Format_RGB32);
     page.fill(Qt::white);
     {
         QPainter painter(&page);
         painter.setRenderHint(QPainter::Antialiasing);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        BandedRenderer(document, BandedRenderer::pageSize(&page)).paintPage(painter, 0, 96);
+        const BandedRenderer renderer(document, BandedRenderer::pageSize(&page));
+        ReportPages pages;
+        renderer.paginate(pages);
+        renderer.paintPage(painter, pages, 0, 96);
     }
     if (!page.save(picture))
         qFatal("cannot write %s", qPrintable(picture));
@@ -184,20 +139,24 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
                                 CallTypeFilter::All,
                                 {}};
     ReportResult result = runReportQuery(conn, parameters);
-    result.table.rows.resize(std::min<qsizetype>(result.table.rows.size(), 10000));
-    const ReportDocument document =
-        ReportDocument::make(parameters, std::move(result), {}, LastCall);
+    const ReportDocument document = ReportDocument::make(parameters, result, {}, LastCall);
+    QVariantList row;
+    for (int count = 0; count < 10000 && result.rows->next(row); ++count)
+        document.rows->append(row);
+    document.rows->finish();
 
     QElapsedTimer timer;
     timer.start();
     const BandedRenderer layout(document, QSizeF(11906, 16838));
+    ReportPages pages;
+    layout.paginate(pages);
     const double paginate = timer.nsecsElapsed() / 1e6;
     QImage page(794, 1123, QImage::Format_RGB32);
     page.fill(Qt::white);
     timer.restart();
     {
         QPainter painter(&page);
-        layout.paintPage(painter, 0, 96);
+        layout.paintPage(painter, pages, 0, 96);
     }
     const double firstPage = timer.nsecsElapsed() / 1e6;
     timer.restart();
@@ -207,8 +166,8 @@ void timeRendering(QSqlDatabase &conn, const QString &folder)
     const double seconds = timer.nsecsElapsed() / 1e9;
     std::printf("render %lld rows: %d pages, laid out in %.1f ms, first page on screen %.1f ms, "
                 "PDF %.2f s = %.0f pages/s (%.0f KB)\n",
-                static_cast<long long>(document.table.rows.size()), layout.pageCount(), paginate,
-                firstPage, seconds, layout.pageCount() / seconds,
+                static_cast<long long>(document.rows->state().rows), pages.count(), paginate,
+                firstPage, seconds, pages.count() / seconds,
                 QFileInfo(folder + QStringLiteral("/bench.pdf")).size() / 1024.0);
 }
 
@@ -237,8 +196,8 @@ int main(int argc, char *argv[])
         qFatal("%s", qPrintable(error));
     QSqlDatabase conn = Bench::openDatabase(path);
     if (build)
-        fill(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
-             parser.value("years").toInt());
+        Bench::fillCalls(conn, parser.value("calls").toLongLong(), parser.value("points").toInt(),
+                         parser.value("years").toInt(), LastCall);
     Database::UpdateDatabaseSchema(conn);
 
     const std::pair<const char *, ReportPeriod> ranges[] = {{"month", LastMonth},

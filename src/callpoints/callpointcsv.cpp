@@ -246,14 +246,48 @@ ParsedLine parseLine(const QString &line)
 
 QByteArray encodeFile(const QStringList &lines)
 {
-    QString text;
+    Encoding encoding;
     for (const QString &line : lines)
-        text += line + QStringLiteral("\r\n");
-    // Windows-1252 only when the bytes read back as the same text: some also read as UTF-8,
-    // as other characters ("É·" is C9 B7, which is "ɷ" in UTF-8), and go as UTF-8 instead.
-    if (auto bytes = encodeWindows1252(text); bytes && decodeText(*bytes) == text)
-        return *bytes;
-    return Utf8Bom.toByteArray() + text.toUtf8();
+        encoding.add(line);
+    QByteArray bytes = encoding.start();
+    for (const QString &line : lines)
+        bytes += encoding.line(line);
+    return bytes;
+}
+
+// Windows-1252 only when the bytes read back as the same text: some also read as UTF-8, as
+// other characters ("É·" is C9 B7, which is "ɷ" in UTF-8), and go as UTF-8 instead. The lines
+// end in ASCII, so the file reads as UTF-8 when each of its lines does.
+void Encoding::add(const QString &line)
+{
+    const bool first = std::exchange(m_first, false);
+    if (!m_fits)
+        return;
+    const auto bytes = encodeWindows1252(line);
+    // Bytes that start as a BOM would be read as one.
+    if (!bytes || (first && QByteArrayView(*bytes).startsWith(Utf8Bom))) {
+        m_fits = false;
+        return;
+    }
+    const bool ascii = std::all_of(bytes->begin(), bytes->end(),
+                                   [](char byte) { return uchar(byte) < 0x80; });
+    if (ascii)
+        return;
+    m_ascii = false;
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(*bytes);
+    m_utf8 = m_utf8 && !utf8.hasError();
+}
+
+QByteArray Encoding::start() const
+{
+    return windows1252() ? QByteArray() : Utf8Bom.toByteArray();
+}
+
+QByteArray Encoding::line(const QString &line) const
+{
+    const QString ended = line + QStringLiteral("\r\n");
+    return windows1252() ? *encodeWindows1252(ended) : ended.toUtf8();
 }
 
 QStringList decodeFile(const QByteArray &bytes)

@@ -42,6 +42,26 @@ ParsedLine parseLine(const QString &line);
 // mistaken for UTF-8, else UTF-8 with a BOM.
 QByteArray encodeFile(const QStringList &lines);
 
+// The choice encodeFile() makes, told the lines one at a time, for a file written as a stream:
+// every line is seen before the first is written.
+class Encoding
+{
+public:
+    void add(const QString &line);
+    bool windows1252() const { return m_fits && (m_ascii || !m_utf8); }
+
+    // What the file starts with: the BOM of UTF-8, or nothing.
+    QByteArray start() const;
+    // A line with its CR LF.
+    QByteArray line(const QString &line) const;
+
+private:
+    bool m_first = true;
+    bool m_fits = true;  // every character has a byte of Windows-1252
+    bool m_ascii = true; // and all of them are ASCII
+    bool m_utf8 = true;  // the Windows-1252 bytes also read as UTF-8
+};
+
 // UTF-8 when there is a BOM or the bytes are valid UTF-8, else Windows-1252. Lines end at
 // CR LF, LF or CR outside quoted fields; a final line ending adds no empty line.
 QStringList decodeFile(const QByteArray &bytes);

@@ -153,19 +153,6 @@ void bindStations(QSqlQuery &query, const QStringList &stations)
         query.bindValue(QStringLiteral(":station%1").arg(i), stations[i]);
 }
 
-// The station's columns, for one station: its report is the station's own.
-void dropStationColumns(ReportTable &table)
-{
-    for (const QString &name : {QStringLiteral("Station"), QStringLiteral("StationCallPoint")}) {
-        const int index = table.column(name);
-        if (index < 0)
-            continue;
-        table.columns.removeAt(index);
-        for (QVariantList &row : table.rows)
-            row.removeAt(index);
-    }
-}
-
 } // namespace
 
 std::optional<QStringList> CentralReports::stations()
@@ -219,10 +206,12 @@ ReportResult CentralReports::run(const ReportParameters &parameters, const QStri
             result.error = query.lastError().text();
         return result;
     }
-    result = readReportRows(query);
-    if (stations.size() == 1)
-        dropStationColumns(result.table);
-    return result;
+    // The station's columns, for one station: its report is the station's own.
+    return startReportRows(std::move(query),
+                           stations.size() == 1
+                               ? QStringList{QStringLiteral("Station"),
+                                             QStringLiteral("StationCallPoint")}
+                               : QStringList());
 }
 
 QString CentralReports::callPointText(const QStringList &stations, const QString &number)

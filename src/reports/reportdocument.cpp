@@ -38,16 +38,20 @@ bool ReportDocument::setCaption(ReportSection::Kind section, const QString &cont
     return control != nullptr;
 }
 
-ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportResult result,
+ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportResult &result,
                                     const QString &callPointText, const QDateTime &printedAt)
 {
+    const QStringList columns = result.rows ? result.rows->columns() : QStringList();
     // The rows of several stations say whose each is.
-    ReportLayout layout = result.table.column(QStringLiteral("Station")) >= 0
+    ReportLayout layout = columns.contains(QStringLiteral("Station"))
                               ? ReportLayouts::withStationColumn(layoutFor(parameters.kind))
                               : layoutFor(parameters.kind);
-    ReportDocument document{std::move(layout), std::move(result.table), printedAt, {}};
+    ReportDocument document{std::move(layout), printedAt, {}, {}};
+    document.rows = std::make_shared<ReportSpool>(document.layout, columns);
     if (result.responseTimes)
         document.blocks = std::make_shared<ResponseTimesBlocks>(std::move(*result.responseTimes));
+    if (!result.rows)
+        document.rows->finish();
     const QString dates = parameters.period.reportingDates();
     const QString callType = CallTypes::caption(parameters.callType);
     switch (parameters.kind) {
@@ -82,5 +86,14 @@ ReportDocument ReportDocument::make(const ReportParameters &parameters, ReportRe
         document.setCaption(ReportSection::ReportHeader, Additional, Showing + callType);
         break;
     }
+    return document;
+}
+
+ReportDocument ReportDocument::read(const ReportParameters &parameters, ReportResult &result,
+                                    const QString &callPointText, const QDateTime &printedAt)
+{
+    ReportDocument document = make(parameters, result, callPointText, printedAt);
+    if (result.rows)
+        document.rows->fill(*result.rows);
     return document;
 }

@@ -5,13 +5,14 @@
 #include "reportdocument.h"
 #include "store/storedtime.h"
 
-#include <QFile>
 #include <QPdfWriter>
 #include <QSaveFile>
 
 namespace {
 
 constexpr int TwipsPerInch = 1440;
+// Rows written between two reports of progress.
+constexpr qint64 ProgressRows = 4096;
 
 // A text a spreadsheet would run as a formula.
 bool looksLikeFormula(const QString &text)
@@ -37,66 +38,129 @@ QString csvField(const QVariant &value)
     return text;
 }
 
+QString csvLine(const QVariantList &values)
+{
+    QStringList fields;
+    fields.reserve(values.size());
+    for (const QVariant &value : values)
+        fields.append(csvField(value));
+    return fields.join(QLatin1Char(','));
+}
+
+// Each line of the report's CSV file in turn, read from the spool (complete by now); false
+// when `line` stops it or the spool cannot be read.
+bool forEachLine(const ReportDocument &document, const std::function<bool(const QString &)> &line,
+                 const std::function<bool(qint64 row)> &going)
+{
+    if (document.blocks) {
+        for (const QVariantList &values : document.blocks->csvLines()) {
+            if (!line(csvLine(values)))
+                return false;
+        }
+        return true;
+    }
+    const ReportSpool &spool = *document.rows;
+    QVariantList headings;
+    std::vector<int> columns;
+    for (const ReportColumn &column : document.layout.columns) {
+        headings.append(column.heading);
+        columns.push_back(spool.column(column.column));
+    }
+    if (!line(csvLine(headings)))
+        return false;
+    ReportSpool::Cursor cursor(spool);
+    QVariantList row;
+    QVariantList fields;
+    const qint64 rows = spool.state().rows;
+    for (qint64 index = 0; index < rows; ++index) {
+        if ((index % ProgressRows == 0 && !going(index)) || !cursor.next(row))
+            return false;
+        fields.clear();
+        for (const int column : columns)
+            fields.append(row.value(column));
+        if (!line(csvLine(fields)))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 namespace ReportExport {
 
-bool writePdf(const ReportDocument &document, const QString &path, QString *error)
+bool writePdf(const ReportDocument &document, const QString &path, QString *error,
+              const Progress &progress)
 {
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    bool stopped = false;
     {
-        QFile probe(path);
-        if (!probe.open(QIODevice::WriteOnly)) {
-            *error = probe.errorString();
+        QPdfWriter writer(&file);
+        writer.setResolution(TwipsPerInch);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        writer.setTitle(document.layout.windowCaption);
+        writer.setCreator(QStringLiteral("Corvalo"));
+        const BandedRenderer renderer(document, BandedRenderer::pageSize(&writer));
+        const bool drawn = renderer.render(&writer, [&](int percent) {
+            stopped = progress && !progress(percent);
+            return !stopped;
+        });
+        if (!drawn) {
+            if (!stopped)
+                *error = QStringLiteral("the pages could not be drawn");
             return false;
         }
     }
-    QPdfWriter writer(path);
-    writer.setResolution(TwipsPerInch);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(0, 0, 0, 0));
-    writer.setTitle(document.layout.windowCaption);
-    writer.setCreator(QStringLiteral("Corvalo"));
-    const BandedRenderer renderer(document, BandedRenderer::pageSize(&writer));
-    if (!renderer.render(&writer)) {
-        *error = QStringLiteral("the pages could not be drawn");
+    if (!file.commit()) {
+        *error = file.errorString();
         return false;
     }
     return true;
 }
 
-QByteArray csv(const ReportDocument &document)
-{
-    QList<QVariantList> values;
-    if (document.blocks) {
-        values = document.blocks->csvLines();
-    } else {
-        const ReportTable &table = document.table;
-        QVariantList headings;
-        for (const ReportColumn &column : document.layout.columns)
-            headings.append(column.heading);
-        values.append(headings);
-        for (int row = 0; row < table.rows.size(); ++row) {
-            QVariantList fields;
-            for (const ReportColumn &column : document.layout.columns)
-                fields.append(table.value(row, column.column));
-            values.append(fields);
-        }
-    }
-    QStringList lines;
-    lines.reserve(values.size());
-    for (const QVariantList &line : values) {
-        QStringList fields;
-        for (const QVariant &value : line)
-            fields.append(csvField(value));
-        lines.append(fields.join(QLatin1Char(',')));
-    }
-    return CallPointCsv::encodeFile(lines);
-}
-
-bool writeCsv(const ReportDocument &document, const QString &path, QString *error)
+bool writeCsv(const ReportDocument &document, const QString &path, QString *error,
+              const Progress &progress)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv(document)) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly)) {
+        *error = file.errorString();
+        return false;
+    }
+    bool stopped = false;
+    if (!document.rows->waitForEnd([&] { return !(stopped = progress && !progress(0)); })) {
+        if (!stopped)
+            *error = document.rows->state().error;
+        return false;
+    }
+    // The lines are read twice: the first time decides how the file is encoded.
+    const qint64 rows = std::max<qint64>(1, document.rows->state().rows);
+    const auto half = [&](int from) {
+        return [&, from](qint64 row) {
+            stopped = progress && !progress(from + int(50 * row / rows));
+            return !stopped;
+        };
+    };
+    CallPointCsv::Encoding encoding;
+    const bool checked = forEachLine(
+        document,
+        [&encoding](const QString &line) {
+            encoding.add(line);
+            return true;
+        },
+        half(0));
+    const bool written =
+        checked && file.write(encoding.start()) >= 0 &&
+        forEachLine(
+            document,
+            [&](const QString &line) { return file.write(encoding.line(line)) >= 0; },
+            half(50));
+    if (stopped)
+        return false;
+    if (!written || !file.commit()) {
         *error = file.errorString();
         return false;
     }

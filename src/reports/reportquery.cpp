@@ -144,6 +144,23 @@ QVariant storedDateTime(const QVariant &value)
     return QDateTime(date, time, Qt::UTC);
 }
 
+// The days of a period, as parts of the activity reports: their rows come in the order of
+// their starts, so reading one day after another keeps it.
+QList<ReportRowReader::Part> days(const ReportPeriod &period)
+{
+    QList<ReportRowReader::Part> parts{{period.fromText(), period.startLimit()}};
+    const QString last = period.startLimit();
+    const QDate first = StoredTime::fromText(parts.first().from).date();
+    for (QDate day = first.addDays(1); day.isValid(); day = day.addDays(1)) {
+        const QString midnight = StoredTime::toText(QDateTime(day, QTime(0, 0), Qt::UTC));
+        if (midnight >= last)
+            break;
+        parts.last().startLimit = midnight;
+        parts.append({midnight, last});
+    }
+    return parts;
+}
+
 bool isDateTimeColumn(const QString &name)
 {
     return name == QLatin1String("CallStart") || name == QLatin1String("CallEnd") ||
@@ -152,10 +169,51 @@ bool isDateTimeColumn(const QString &name)
 
 } // namespace
 
-QVariant ReportTable::value(int row, const QString &name) const
+ReportRowReader::ReportRowReader(QSqlQuery query, const QStringList &left, QList<Part> parts)
+    : m_query(std::move(query)), m_parts(std::move(parts))
 {
-    const int index = column(name);
-    return index < 0 || row < 0 || row >= rows.size() ? QVariant() : rows[row].value(index);
+    m_query.setForwardOnly(true);
+    if (!exec())
+        return;
+    const QSqlRecord record = m_query.record();
+    for (int i = 0; i < record.count(); ++i) {
+        if (left.contains(record.fieldName(i)))
+            continue;
+        m_columns.append(record.fieldName(i));
+        m_fields.push_back(i);
+        m_dated.push_back(isDateTimeColumn(record.fieldName(i)));
+    }
+}
+
+bool ReportRowReader::exec()
+{
+    if (m_part < m_parts.size()) {
+        m_query.bindValue(QStringLiteral(":from"), m_parts[m_part].from);
+        m_query.bindValue(QStringLiteral(":startLimit"), m_parts[m_part].startLimit);
+        ++m_part;
+    }
+    if (!m_query.exec())
+        m_error = m_query.lastError().text();
+    return ok();
+}
+
+bool ReportRowReader::next(QVariantList &row)
+{
+    while (ok() && !m_query.next()) {
+        if (m_query.lastError().isValid())
+            m_error = m_query.lastError().text();
+        else if (m_part == m_parts.size() || !exec())
+            return false;
+    }
+    if (!ok())
+        return false;
+    row.clear();
+    row.reserve(qsizetype(m_fields.size()));
+    for (size_t i = 0; i < m_fields.size(); ++i) {
+        const QVariant value = m_query.value(m_fields[i]);
+        row.append(m_dated[i] && !value.isNull() ? storedDateTime(value) : value);
+    }
+    return true;
 }
 
 ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &parameters)
@@ -170,38 +228,22 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         return result;
     }
     QSqlQuery query(conn);
-    query.setForwardOnly(true);
     if (!query.prepare(reportStatement(parameters.kind))) {
         result.error = query.lastError().text();
         return result;
     }
     bindReportParameters(query, parameters);
-    return readReportRows(query);
+    const bool byStart = parameters.kind == ReportKind::AllCallPointsActivity ||
+                         parameters.kind == ReportKind::CallPointActivity;
+    return startReportRows(std::move(query), {},
+                           byStart ? days(parameters.period) : QList<ReportRowReader::Part>());
 }
 
-ReportResult readReportRows(QSqlQuery &query)
+ReportResult startReportRows(QSqlQuery query, const QStringList &left,
+                             QList<ReportRowReader::Part> parts)
 {
     ReportResult result;
-    if (!query.exec()) {
-        result.error = query.lastError().text();
-        return result;
-    }
-    const QSqlRecord record = query.record();
-    std::vector<bool> dated;
-    for (int i = 0; i < record.count(); ++i) {
-        result.table.columns.append(record.fieldName(i));
-        dated.push_back(isDateTimeColumn(record.fieldName(i)));
-    }
-    while (query.next()) {
-        QVariantList row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i) {
-            const QVariant value = query.value(i);
-            row.append(dated[size_t(i)] && !value.isNull() ? storedDateTime(value) : value);
-        }
-        result.table.rows.append(std::move(row));
-    }
-    if (query.lastError().isValid())
-        result.error = query.lastError().text();
+    result.rows.emplace(std::move(query), left, std::move(parts));
+    result.error = result.rows->error();
     return result;
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "reports/bandedrenderer.h"
+#include "reports/reportexport.h"
 #include "testdatabase.h"
 
 #include <QProcess>
@@ -7,6 +9,7 @@
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QStringList>
+#include <QTemporaryDir>
 
 #include <ctime>
 
@@ -63,6 +66,27 @@ struct ReportFixture
 
     TestDatabase db;
 };
+
+// The CSV file a report exports, read back.
+inline QByteArray exportedCsv(const ReportDocument &document)
+{
+    const QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.csv"));
+    QString error;
+    if (!ReportExport::writeCsv(document, path, &error))
+        qFatal("no CSV: %s", qPrintable(error));
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
+// The pages a report is laid out on.
+inline int pageCount(const BandedRenderer &renderer)
+{
+    ReportPages pages;
+    renderer.paginate(pages);
+    return pages.count();
+}
 
 // The text of a PDF as pdftotext lays it out.
 inline QString pdfText(const QString &path)

@@ -20,6 +20,7 @@ class tst_CorvaloReport : public QObject
 private Q_SLOTS:
     void initTestCase();
     void writesPdfAndCsvForARange();
+    void writesEveryRowOfALongReportInOrder();
     void takesAQuickPick_data();
     void takesAQuickPick();
     void takesATimeTheClocksSkip();
@@ -74,6 +75,40 @@ void tst_CorvaloReport::writesPdfAndCsvForARange()
                                  "Response Time (seconds)",
                                  "'@Lounge,NN,1,0:30,30,0:30,30", "Bed 12,NA,1,3:07,187,3:07,187",
                                  "Room 1,NN,3,5:31,331,1:50,110", ""}));
+}
+
+// Rows leave as they are read, never all held at once: each of many in its place.
+void tst_CorvaloReport::writesEveryRowOfALongReportInOrder()
+{
+    ReportFixture fixture;
+    QStringList calls;
+    QStringList expected{"Call Point,Assist Type,Call Start,Call End,Response Time,Response Time "
+                         "(seconds)"};
+    const QDateTime first = StoredTime::fromText(QStringLiteral("2026-11-01 00:00:00"));
+    for (int i = 0; i < 5000; ++i) {
+        const QString start = StoredTime::toText(first.addSecs(300 * i));
+        const QString end = StoredTime::toText(first.addSecs(300 * i + i % 200));
+        const QString name = QStringLiteral("Room %1").arg(i % 37);
+        calls.append(QStringLiteral("%1|%2|NN|%3|%4")
+                         .arg(QString::number(i % 37).rightJustified(4, QLatin1Char('0')), name,
+                              start, end));
+        expected.append(QStringLiteral("%1,NN,%2,%3,%4:%5,%6")
+                            .arg(name, start, end)
+                            .arg(i % 200 / 60)
+                            .arg(i % 200 % 60, 2, 10, QLatin1Char('0'))
+                            .arg(i % 200));
+    }
+    fixture.db.connection().transaction();
+    fixture.addCalls(calls);
+    fixture.db.connection().commit();
+    const QString csv = m_out.filePath(QStringLiteral("long.csv"));
+    const ToolOutcome outcome =
+        runTool({"all-activity", "--from", "2026-11-01 00:00:00", "--to", "2026-12-31 23:59:59",
+                 "--database", fixture.db.path(), "--csv", csv});
+    QVERIFY2(outcome.exitCode == 0, qPrintable(outcome.err));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(file.readAll()), expected.join("\r\n") + "\r\n");
 }
 
 void tst_CorvaloReport::takesAQuickPick_data()

@@ -1,6 +1,7 @@
 #include "manualclock.h"
 #include "reportfixture.h"
 #include "reports/ui/frmrunreport.h"
+#include "reports/ui/reportpreview.h"
 #include "reports/ui/reportpreviews.h"
 #include "scripteddialogs.h"
 #include "store/storedtime.h"
@@ -10,7 +11,6 @@
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -37,7 +37,7 @@ struct Station
         return frmRunReport::open(&mainWindow, kind, fixture.db.connection(), clock, dialogs);
     }
 
-    QPrintPreviewDialog *preview(const char *layout)
+    ReportPreview *preview(const char *layout)
     {
         return ReportPreviews::of(dialogs, &mainWindow).preview(QLatin1String(layout));
     }
@@ -64,6 +64,18 @@ bool runAndWait(frmRunReport *window)
     return finished.wait(20000) && finished.first().first().toBool();
 }
 
+// Calls every two minutes today (the first quick pick)
+QStringList callsOfToday(const char *from, int count)
+{
+    QStringList calls;
+    for (int i = 0; i < count; ++i) {
+        const QDateTime start = StoredTime::fromText(QLatin1String(from)).addSecs(120 * i);
+        calls.append(QStringLiteral("0001|Room 1|NN|%1|%2")
+                         .arg(StoredTime::toText(start), StoredTime::toText(start.addSecs(45))));
+    }
+    return calls;
+}
+
 } // namespace
 
 class tst_frmRunReport : public QObject
@@ -82,6 +94,7 @@ private Q_SLOTS:
     void runShowsAMaximisedPreviewReusedByTheSameLayout();
     void aFailedRunIsReportedAndTheWindowStaysUsable();
     void previewExportsPdfAndCsv();
+    void previewKeepsItsPagesWhileCallsArrive();
     void runsResponseTimesWithTheStoredSettings();
 };
 
@@ -227,7 +240,7 @@ void tst_frmRunReport::runShowsAMaximisedPreviewReusedByTheSameLayout()
     Station station;
     frmRunReport *window = station.open(ReportKind::CallPointStatistics);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *statistics = station.preview("rptCallStatistics");
+    ReportPreview *statistics = station.preview("rptCallStatistics");
     QVERIFY(statistics);
     QVERIFY(statistics->isVisible());
     QVERIFY(!statistics->isModal());
@@ -238,7 +251,7 @@ void tst_frmRunReport::runShowsAMaximisedPreviewReusedByTheSameLayout()
 
     station.open(ReportKind::CallPointActivity);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *activity = station.preview("rptCallActivity");
+    ReportPreview *activity = station.preview("rptCallActivity");
     QVERIFY(activity && activity != statistics);
     QCOMPARE(activity->windowTitle(), QStringLiteral("Report - Call Activity"));
     station.open(ReportKind::AllCallPointsActivity);
@@ -269,7 +282,7 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     Station station;
     frmRunReport *window = station.open(ReportKind::CallPointStatistics);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *preview = station.preview("rptCallStatistics");
+    ReportPreview *preview = station.preview("rptCallStatistics");
     QTemporaryDir folder;
     const QString pdf = folder.filePath(QStringLiteral("statistics.pdf"));
     const QString csv = folder.filePath(QStringLiteral("statistics.csv"));
@@ -278,12 +291,46 @@ void tst_frmRunReport::previewExportsPdfAndCsv()
     control<QAction>(preview, "actionExportCsv")->trigger();
 
     QCOMPARE(station.dialogs.titles(), (QStringList{"Export PDF", "Export CSV"}));
+    // Written on threads of their own.
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf) && QFile::exists(csv), 60000);
     QVERIFY(pdfText(pdf).contains(QStringLiteral("The generated report is showing All Calls")));
     QFile rows(csv);
     QVERIFY(rows.open(QIODevice::ReadOnly));
     const QStringList lines = QString::fromLatin1(rows.readAll()).split(QStringLiteral("\r\n"));
     QCOMPARE(lines.value(1), QStringLiteral("Room 1,NA,1,0:10,10,0:10,10"));
     QCOMPARE(lines.value(2), QStringLiteral("Room 1,NN,1,1:40,100,1:40,100"));
+}
+
+// A preview is a snapshot of the calls when it ran: calls recorded since change neither its
+// pages nor what it exports.
+void tst_frmRunReport::previewKeepsItsPagesWhileCallsArrive()
+{
+    Station station;
+    station.fixture.addCalls(callsOfToday("2026-12-11 00:00:00", 200));
+    frmRunReport *window = station.open(ReportKind::AllCallPointsActivity);
+    QVERIFY(runAndWait(window));
+    ReportPreview *preview = station.preview("rptCallActivity");
+    QTRY_VERIFY_WITH_TIMEOUT(preview->counted(), 20000);
+    const int pages = preview->pageCount();
+    QVERIFY(pages > 3);
+    auto *view = preview->findChild<ReportPageView *>();
+    view->showPage(pages - 1); // the totals
+    const QImage last = view->viewport()->grab().toImage();
+
+    station.fixture.addCalls(callsOfToday("2026-12-11 12:00:00", 60));
+    view->showPage(0);
+    view->showPage(pages - 1);
+    QCOMPARE(view->viewport()->grab().toImage(), last);
+    QCOMPARE(preview->pageCount(), pages);
+    QTemporaryDir folder;
+    const QString csv = folder.filePath(QStringLiteral("activity.csv"));
+    station.dialogs.answers = {csv};
+    control<QAction>(preview, "actionExportCsv")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(csv), 60000);
+    QFile rows(csv);
+    QVERIFY(rows.open(QIODevice::ReadOnly));
+    // The headings, the two calls of the station and the 200 of the run, and the last CR LF.
+    QCOMPARE(rows.readAll().split('\n').size(), 1 + 202 + 1);
 }
 
 // Today (the first quick pick) has calls of 100 and 10 s, the day before one of 300 s; the
@@ -296,7 +343,7 @@ void tst_frmRunReport::runsResponseTimesWithTheStoredSettings()
     station.settings.store()->setValue("Reports/Shifts", "mornings");
     frmRunReport *window = station.open(ReportKind::ResponseTimes);
     QVERIFY(runAndWait(window));
-    QPrintPreviewDialog *preview = station.preview("rptResponseTimes");
+    ReportPreview *preview = station.preview("rptResponseTimes");
     QVERIFY(preview && preview->isVisible());
     QVERIFY(preview->windowState() & Qt::WindowMaximized);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Report - Response Times"));
@@ -312,6 +359,7 @@ void tst_frmRunReport::runsResponseTimesWithTheStoredSettings()
     const QString pdf = folder.filePath(QStringLiteral("response.pdf"));
     station.dialogs.answers = {pdf};
     control<QAction>(preview, "actionExportPdf")->trigger();
+    QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(pdf), 60000);
     const QString text = pdfText(pdf);
     for (const char *line :
          {"Reporting Dates: 11/Dec/2026 00:00:00 to", "Calls answered\\s+2\\s+1\\s+\\+1",

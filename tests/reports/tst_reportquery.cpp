@@ -34,13 +34,14 @@ QStringList shownColumns(ReportKind kind)
     return {};
 }
 
-QStringList shownRows(const ReportTable &table, ReportKind kind)
+QStringList shownRows(ReportRowReader &rows, ReportKind kind)
 {
     QStringList result;
-    for (int row = 0; row < table.rows.size(); ++row) {
+    QVariantList row;
+    while (rows.next(row)) {
         QStringList fields;
         for (const QString &column : shownColumns(kind)) {
-            const QVariant value = table.value(row, column);
+            const QVariant value = row.value(rows.columns().indexOf(column));
             fields.append(value.typeId() == QMetaType::QDateTime
                               ? StoredTime::toText(value.toDateTime())
                               : value.toString());
@@ -200,9 +201,9 @@ void tst_ReportQuery::rows()
 
     const ReportParameters parameters{
         kind, {StoredTime::fromText(from), StoredTime::fromText(to)}, callType, callPoint};
-    const ReportResult result = runReportQuery(fixture.db.connection(), parameters);
+    ReportResult result = runReportQuery(fixture.db.connection(), parameters);
     QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(shownRows(result.table, kind), expected);
+    QCOMPARE(shownRows(*result.rows, kind), expected);
 }
 
 void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem_data()
@@ -241,11 +242,11 @@ void tst_ReportQuery::namesColumnsAsTheLayoutsUseThem()
     QFETCH(QStringList, columns);
 
     ReportFixture fixture;
-    const ReportResult result = runReportQuery(
+    ReportResult result = runReportQuery(
         fixture.db.connection(),
         {kind, {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")}, CallTypeFilter::All, {}});
     QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.table.columns, columns);
+    QCOMPARE(result.rows->columns(), columns);
 }
 
 void tst_ReportQuery::rangesFollowTheWallClockOverClockChanges_data()
@@ -319,10 +320,10 @@ void tst_ReportQuery::rangesFollowTheWallClockOverClockChanges()
     const ReportPeriod periods[] = {{StoredTime::fromText(from), StoredTime::fromText(to)},
                                     {fields(from), fields(to)}};
     for (const ReportPeriod &period : periods) {
-        const ReportResult result =
+        ReportResult result =
             runReportQuery(fixture.db.connection(), {kind, period, CallTypeFilter::All, {}});
         QVERIFY2(result.ok(), qPrintable(result.error));
-        QCOMPARE(shownRows(result.table, kind), expected);
+        QCOMPARE(shownRows(*result.rows, kind), expected);
     }
 }
 
@@ -338,13 +339,13 @@ void tst_ReportQuery::readsWhileAnotherConnectionWrites()
                        "CallStart, CallEnd) VALUES ('0001', 'Room 1', 'NN', "
                        "'2026-12-09 10:00:00', '1899-12-30 00:00:00')"));
 
-    const ReportResult result = runReportQuery(
+    ReportResult result = runReportQuery(
         fixture.db.connection(), {ReportKind::CallPointStatistics,
                                   {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")},
                                   CallTypeFilter::All,
                                   {}});
     QVERIFY2(result.ok(), qPrintable(result.error));
-    QCOMPARE(result.table.rows.size(), 1);
+    QCOMPARE(shownRows(*result.rows, ReportKind::CallPointStatistics).size(), 1);
     QVERIFY(station.commit());
 }
 

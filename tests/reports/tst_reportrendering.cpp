@@ -25,7 +25,7 @@ ReportDocument document(ReportFixture &fixture, const ReportParameters &paramete
     ReportResult result = runReportQuery(fixture.db.connection(), parameters);
     if (!result.ok())
         qFatal("query failed: %s", qPrintable(result.error));
-    return ReportDocument::make(parameters, std::move(result), callPointText, PrintedAt);
+    return ReportDocument::read(parameters, result, callPointText, PrintedAt);
 }
 
 // Calls of one call point, one a minute.
@@ -103,13 +103,13 @@ void tst_ReportRendering::activityRunsOverPagesWithTheirNumbers()
     QString error;
     QVERIFY2(ReportExport::writePdf(report, path, &error), qPrintable(error));
 
-    const BandedRenderer renderer(report, QSizeF(11906, 16838)); // A4
-    QVERIFY(renderer.pageCount() > 2);
+    const int count = pageCount(BandedRenderer(report, QSizeF(11906, 16838))); // A4
+    QVERIFY(count > 2);
     const QString text = pdfText(path);
-    const QString last = QString::number(renderer.pageCount());
+    const QString last = QString::number(count);
     QVERIFY(text.contains(QStringLiteral("1 of ") + last));
     QVERIFY(text.contains(last + QStringLiteral(" of ") + last));
-    QCOMPARE(text.count(QStringLiteral("Response Time")), renderer.pageCount());
+    QCOMPARE(text.count(QStringLiteral("Response Time")), count);
     QCOMPARE(text.count(QStringLiteral("All Call Points Activity")), 1);
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Total Calls\\s+150"))));
     // Every call on its own line, ending in its response time.
@@ -254,7 +254,7 @@ void tst_ReportRendering::pageCountIsKnownBeforePainting()
         const BandedRenderer renderer(report, BandedRenderer::pageSize(&writer));
         // A4: 36 rows under the report header, 44 on each later page, and the report footer
         // no longer fits under the last 40 rows.
-        QCOMPARE(renderer.pageCount(), 24);
+        QCOMPARE(pageCount(renderer), 24);
         QVERIFY(renderer.render(&writer));
     }
     QCOMPARE(pdfText(path).count(QLatin1Char('\f')), 24);
@@ -313,7 +313,7 @@ void tst_ReportRendering::csvHoldsWhatTheReportShows()
     fixture.addCallPoints({"0001|Room 1"});
     fixture.addAudit({"2026-12-02 09:00:00|Started Corvalo"});
     const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
-    QCOMPARE(QString::fromLatin1(ReportExport::csv(report)), lines.join("\r\n") + "\r\n");
+    QCOMPARE(QString::fromLatin1(exportedCsv(report)), lines.join("\r\n") + "\r\n");
 }
 
 // A text a spreadsheet would run as a formula is written as text; numbers stay numbers.
@@ -322,7 +322,7 @@ void tst_ReportRendering::csvNeutralisesFormulas()
     ReportFixture fixture;
     fixture.addCallPoints({"0001|=HYPERLINK(\"http://example.org\")", "0002|+1", "0003|-1",
                            "0004|@SUM(A1)", "0005|\tTab", "0006|\rReturn", "0007|Room = 7"});
-    const QByteArray list = ReportExport::csv(
+    const QByteArray list = exportedCsv(
         document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
     QCOMPARE(
         QString::fromLatin1(list).split("\r\n"),
@@ -333,7 +333,7 @@ void tst_ReportRendering::csvNeutralisesFormulas()
     // The clocks went back during the call: its length on the wall clock is negative.
     fixture.addCalls({"0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 01:40:00"});
     const QByteArray activity =
-        ReportExport::csv(document(fixture, {ReportKind::AllCallPointsActivity,
+        exportedCsv(document(fixture, {ReportKind::AllCallPointsActivity,
                                              {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
                                              CallTypeFilter::All,
                                              {}}));
@@ -347,14 +347,14 @@ void tst_ReportRendering::csvEncoding()
 {
     ReportFixture fixture;
     fixture.addCallPoints({"0012|Room 12, east", "0013|Zoë's \"room\""});
-    const QByteArray bytes = ReportExport::csv(
+    const QByteArray bytes = exportedCsv(
         document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
     QVERIFY(!bytes.startsWith("\xEF\xBB\xBF"));
     QVERIFY(bytes.contains("0012,\"Room 12, east\"\r\n"));
     QVERIFY(bytes.contains("0013,\"Zo\xEB's \"\"room\"\"\"\r\n"));
 
     fixture.addCallPoints({"0014|Палата"});
-    const QByteArray utf8 = ReportExport::csv(
+    const QByteArray utf8 = exportedCsv(
         document(fixture, {ReportKind::CallPointList, December, CallTypeFilter::All, {}}));
     QVERIFY(utf8.startsWith("\xEF\xBB\xBF"));
     QVERIFY(QString::fromUtf8(utf8).contains(QStringLiteral("0014,Палата\r\n")));

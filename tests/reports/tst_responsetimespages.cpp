@@ -38,7 +38,7 @@ ReportDocument responseTimes(ReportFixture &fixture, const ReportPeriod &period)
     ReportResult result = runReportQuery(fixture.db.connection(), parameters);
     if (!result.ok())
         qFatal("Response Times failed: %s", qPrintable(result.error));
-    return ReportDocument::make(parameters, std::move(result), {}, at("2026-12-08 07:00:00"));
+    return ReportDocument::read(parameters, result, {}, at("2026-12-08 07:00:00"));
 }
 
 QString writePdf(const ReportDocument &document, const QTemporaryDir &dir, const char *name)
@@ -141,7 +141,7 @@ void tst_ResponseTimesPages::aPeriodWithoutAnsweredCallsSaysSo()
         QRegularExpression(QStringLiteral("Median response\\s+\u2013\\s+0:30\\s+\u2013"))));
     QVERIFY(text.contains(QRegularExpression(QStringLiteral("Still open, not counted\\s+1"))));
     QVERIFY(text.contains(QStringLiteral("No call was answered later than the target.")));
-    const QByteArray csv = ReportExport::csv(report);
+    const QByteArray csv = exportedCsv(report);
     for (const QString &shown : {text, QString::fromLatin1(csv)})
         QVERIFY(!shown.contains(QStringLiteral("nan"), Qt::CaseInsensitive) &&
                 !shown.contains(QStringLiteral("inf"), Qt::CaseInsensitive));
@@ -160,7 +160,9 @@ void tst_ResponseTimesPages::hourChartDrawsItsBarsInPlaceInGreysOnly()
     QCOMPARE(chart.barAxis().maximum, 3.0);
 
     const BandedRenderer renderer(report, exportedSheet(m_dir));
-    const auto place = renderer.placement(blocks.block(Chart::ByHour));
+    ReportPages pages;
+    renderer.paginate(pages);
+    const auto place = renderer.placement(pages, blocks.block(Chart::ByHour));
     QVERIFY(place);
     const QRectF plot = blocks.plot(Chart::ByHour).translated(place->origin);
     constexpr int Dpi = 100;
@@ -193,7 +195,7 @@ void tst_ResponseTimesPages::csvHoldsEveryTable()
 {
     ReportFixture fixture;
     fixture.addCalls(WeekCalls);
-    const QStringList lines = QString::fromLatin1(ReportExport::csv(responseTimes(fixture, Week)))
+    const QStringList lines = QString::fromLatin1(exportedCsv(responseTimes(fixture, Week)))
                                   .split(QStringLiteral("\r\n"));
     const QString groupHeadings =
         QStringLiteral("Calls answered,Within target,Within target (%),Over target,Median response "

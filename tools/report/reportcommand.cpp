@@ -213,12 +213,14 @@ int fromDatabase(const QCommandLineParser &parser, const Options &options,
         parameters.period = *range;
     }
     ReportResult result = runReportQuery(connection.connection(), parameters);
-    if (!result.ok())
-        return fail(ReportError, QStringLiteral("the report failed: ") + result.error);
-    document =
-        ReportDocument::make(parameters, std::move(result),
-                             callPointText(connection.connection(), parameters.callPointNumber),
-                             QDateTime::currentDateTime());
+    if (result.ok())
+        document =
+            ReportDocument::read(parameters, result,
+                                 callPointText(connection.connection(), parameters.callPointNumber),
+                                 QDateTime::currentDateTime());
+    const QString error = result.ok() ? document->rows->state().error : result.error;
+    if (!error.isEmpty())
+        return fail(ReportError, QStringLiteral("the report failed: ") + error);
     return Success;
 }
 
@@ -284,14 +286,14 @@ int fromCentral(const QCommandLineParser &parser, const Options &options,
         else
             stations = chosenStations(reports, parser.values(options.station), &code);
         if (stations) {
+            const QString text = reports.callPointText(*stations, parameters.callPointNumber);
             ReportResult result = reports.run(parameters, *stations);
-            if (!result.ok())
-                code = fail(ReportError, QStringLiteral("the report failed: ") + result.error);
-            else
-                document = ReportDocument::make(
-                    parameters, std::move(result),
-                    reports.callPointText(*stations, parameters.callPointNumber),
-                    QDateTime::currentDateTime());
+            if (result.ok())
+                document =
+                    ReportDocument::read(parameters, result, text, QDateTime::currentDateTime());
+            const QString error = result.ok() ? document->rows->state().error : result.error;
+            if (!error.isEmpty())
+                code = fail(ReportError, QStringLiteral("the report failed: ") + error);
         }
         conn.close();
     }

@@ -8,6 +8,7 @@
 #include "reportpreviews.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
+#include "reports/reportthreads.h"
 #include "station/unusablesettingsreport.h"
 #include "store/database.h"
 
@@ -41,11 +42,27 @@ QLabel *label(const char *name, const QString &text, QWidget *parent)
     return control;
 }
 
-// The report's rows, read through a connection of its own on the calling thread.
-ReportResult runOnOwnConnection(const QString &path, const ReportParameters &parameters)
+// Reads the report through a connection of its own on the calling thread: hands it over as
+// soon as its statement has run, then reads its rows into the spool its preview shows
+// meanwhile. A window gone before the hand-over reads nothing further.
+void runOnOwnConnection(QPromise<ReportRunOutcome> &promise, const QString &path,
+                        const ReportParameters &parameters, const QString &callPointText,
+                        const QDateTime &printedAt)
 {
+    ReportThreads::yieldToCallPath();
     ReportConnection connection(path);
-    return runReportQuery(connection.connection(), parameters);
+    ReportResult result = runReportQuery(connection.connection(), parameters);
+    if (!result.ok()) {
+        promise.addResult(ReportRunOutcome{nullptr, result.error});
+        return;
+    }
+    const auto document = std::make_shared<ReportDocument>(
+        ReportDocument::make(parameters, result, callPointText, printedAt));
+    promise.addResult(ReportRunOutcome{document, {}});
+    if (promise.isCanceled())
+        document->rows->cancel();
+    if (result.rows)
+        document->rows->fill(*result.rows);
 }
 
 } // namespace
@@ -63,14 +80,17 @@ frmRunReport::frmRunReport(const QSqlDatabase &conn, const Clock &clock, Dialogs
     connect(cboDateTimeQuickPick, &QComboBox::activated, this, &frmRunReport::ApplyQuickPick);
     connect(cmdRun, &QPushButton::clicked, this, &frmRunReport::Run);
     connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(&m_running, &QFutureWatcher<ReportResult>::finished, this, &frmRunReport::showResult);
+    connect(&m_running, &QFutureWatcher<ReportRunOutcome>::resultReadyAt, this,
+            &frmRunReport::showResult);
     cmdRun->installEventFilter(this);
     Load();
 }
 
 frmRunReport::~frmRunReport()
 {
-    m_running.waitForFinished();
+    // The rows of a report already shown are its preview's to read.
+    if (m_awaiting)
+        m_running.cancel();
 }
 
 frmRunReport *frmRunReport::open(QWidget *mainWindow, ReportKind kind, const QSqlDatabase &conn,
@@ -290,20 +310,22 @@ ReportParameters frmRunReport::parameters() const
 
 void frmRunReport::Run()
 {
-    if (!ReportCatalogue::fromKey(m_reportKey) || m_running.isRunning())
+    if (!ReportCatalogue::fromKey(m_reportKey) || m_awaiting)
         return;
     m_runParameters = parameters();
     if (m_runParameters.kind == ReportKind::ResponseTimes)
         m_runParameters.response = readResponseSettings();
-    m_runCallPointText = cboCallPoints->currentText();
     cmdRun->setEnabled(false);
+    m_awaiting = true;
     auto *progress = new QProgressDialog(tr("Running the report \"%1\"...").arg(ReportName()),
                                          QString(), 0, 0, this);
     progress->setWindowTitle(tr("Run Report"));
     progress->setMinimumDuration(ProgressDelayMs);
-    connect(&m_running, &QFutureWatcher<ReportResult>::finished, progress, &QObject::deleteLater);
-    m_running.setFuture(QtConcurrent::run(runOnOwnConnection, Database::connectionFilePath(m_conn),
-                                          m_runParameters));
+    connect(&m_running, &QFutureWatcher<ReportRunOutcome>::resultReadyAt, progress,
+            &QObject::deleteLater);
+    m_running.setFuture(QtConcurrent::run(&m_previews.threads(), runOnOwnConnection,
+                                          Database::connectionFilePath(m_conn), m_runParameters,
+                                          cboCallPoints->currentText(), m_clock.now()));
 }
 
 ResponseSettings frmRunReport::readResponseSettings()
@@ -322,14 +344,14 @@ ResponseSettings frmRunReport::readResponseSettings()
 
 void frmRunReport::showResult()
 {
+    m_awaiting = false;
     cmdRun->setEnabled(true);
-    ReportResult result = m_running.result();
-    if (!result.ok()) {
-        reportFailure(result.error);
+    const ReportRunOutcome outcome = m_running.resultAt(0);
+    if (!outcome.document) {
+        reportFailure(outcome.error);
         return;
     }
-    m_previews.show(ReportDocument::make(m_runParameters, std::move(result), m_runCallPointText,
-                                         m_clock.now()));
+    m_previews.show(outcome.document);
     Q_EMIT runFinished(true);
 }
 

@@ -3,7 +3,7 @@
 #include "callpoints/clscallpoints.h"
 #include "reports/clsquickpicks.h"
 #include "reports/reportcatalogue.h"
-#include "reports/reportquery.h"
+#include "reports/reportdocument.h"
 
 #include <QFutureWatcher>
 #include <QSqlDatabase>
@@ -19,9 +19,17 @@ class QPushButton;
 class QTimeEdit;
 class ReportPreviews;
 
+// What a run hands the report window: the report to show while its rows are still being read,
+// or why it could not run.
+struct ReportRunOutcome
+{
+    std::shared_ptr<const ReportDocument> document;
+    QString error;
+};
+
 // The one parameter window of the six reports: a call point, a call type and a date/time
-// range, typed or taken from a quick pick. Run computes the report on a thread of its own,
-// so the station stays responsive, and shows it in a preview.
+// range, typed or taken from a quick pick. Run reads the report on a thread of its own, so the
+// station stays responsive, and shows it in a preview as soon as its statement has run.
 class frmRunReport : public QWidget
 {
     Q_OBJECT
@@ -85,9 +93,9 @@ private:
     clsCallPoints m_callPoints;
     clsQuickPicks m_quickPicks;
     ReportParameters m_runParameters;
-    QString m_runCallPointText;
     QList<UnusableSetting> m_saidSettings;
-    QFutureWatcher<ReportResult> m_running;
+    QFutureWatcher<ReportRunOutcome> m_running;
+    bool m_awaiting = false; // a run has not handed its report over yet
 
     QLabel *lblReportName = nullptr;
     QFrame *Line1 = nullptr;

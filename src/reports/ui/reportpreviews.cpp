@@ -1,23 +1,41 @@
 #include "reportpreviews.h"
 
 #include "base/dialogs.h"
+#include "reportpreview.h"
 #include "reports/bandedrenderer.h"
-#include "reports/reportexport.h"
+#include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
-#include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
+#include <QFutureWatcher>
+#include <QPrintDialog>
 #include <QPrinter>
+#include <QProgressDialog>
 #include <QToolBar>
+#include <QtConcurrent/QtConcurrentRun>
+
+namespace {
+
+// A job that ends this soon shows no progress.
+constexpr int ProgressDelayMs = 500;
+
+} // namespace
 
 ReportPreviews::ReportPreviews(Dialogs &dialogs, QWidget *owner)
     : QObject(owner), m_dialogs(dialogs), m_owner(owner)
 {
     setObjectName(QStringLiteral("reportPreviews"));
+    // Reading, laying out and writing wait on each other and on the disk, not on the processor:
+    // none of them may wait for another to end before it starts.
+    m_threads.setMaxThreadCount(16);
 }
 
-ReportPreviews::~ReportPreviews() = default;
+ReportPreviews::~ReportPreviews()
+{
+    for (auto &[name, preview] : m_previews)
+        delete preview.data(); // stops its layout
+    m_threads.waitForDone();
+}
 
 ReportPreviews &ReportPreviews::of(Dialogs &dialogs, QWidget *owner)
 {
@@ -26,85 +44,116 @@ ReportPreviews &ReportPreviews::of(Dialogs &dialogs, QWidget *owner)
     return *new ReportPreviews(dialogs, owner);
 }
 
-QPrintPreviewDialog *ReportPreviews::preview(const QString &layoutName) const
+ReportPreview *ReportPreviews::preview(const QString &layoutName) const
 {
     const auto found = m_previews.find(layoutName);
-    return found == m_previews.end() ? nullptr : found->second.dialog.data();
+    return found == m_previews.end() ? nullptr : found->second.data();
 }
 
-void ReportPreviews::show(ReportDocument document)
+void ReportPreviews::show(std::shared_ptr<const ReportDocument> document)
 {
-    const QString name = document.layout.name;
-    Preview &slot = m_previews[name];
-    slot.document = std::make_shared<const ReportDocument>(std::move(document));
-    if (!slot.dialog) {
-        slot.dialog = create(name); // paints when first shown
-    } else if (auto *pages = slot.dialog->findChild<QPrintPreviewWidget *>()) {
-        pages->updatePreview();
-    }
-    slot.dialog->setWindowTitle(slot.document->layout.windowCaption);
-    slot.dialog->showMaximized();
-    slot.dialog->raise();
-    slot.dialog->activateWindow();
+    const QString name = document->layout.name;
+    QPointer<ReportPreview> &preview = m_previews[name];
+    if (!preview)
+        preview = create(name);
+    preview->setWindowTitle(document->layout.windowCaption);
+    preview->setDocument(std::move(document));
+    preview->showMaximized();
+    preview->raise();
+    preview->activateWindow();
 }
 
-QPrintPreviewDialog *ReportPreviews::create(const QString &layoutName)
+ReportPreview *ReportPreviews::create(const QString &layoutName)
 {
-    auto *dialog = new QPrintPreviewDialog(m_owner, Qt::Window);
-    dialog->setObjectName(layoutName);
-    dialog->setModal(false);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    // The layout places everything from the sheet's corner, margins included.
-    dialog->printer()->setFullPage(true);
-    connect(dialog, &QPrintPreviewDialog::paintRequested, this,
-            [this, layoutName](QPrinter *printer) { paint(layoutName, printer); });
-    if (auto *tools = dialog->findChild<QToolBar *>()) {
-        tools->addSeparator();
-        QAction *pdf = tools->addAction(tr("Export PDF..."));
-        pdf->setObjectName(QStringLiteral("actionExportPdf"));
-        connect(pdf, &QAction::triggered, this, [this, layoutName] { exportPdf(layoutName); });
-        QAction *csv = tools->addAction(tr("Export CSV..."));
-        csv->setObjectName(QStringLiteral("actionExportCsv"));
-        connect(csv, &QAction::triggered, this, [this, layoutName] { exportCsv(layoutName); });
-    }
-    return dialog;
+    auto *preview = new ReportPreview(m_threads, m_owner);
+    preview->setObjectName(layoutName);
+    QToolBar *tools = preview->tools();
+    tools->addSeparator();
+    QAction *print = tools->addAction(tr("Print..."));
+    print->setObjectName(QStringLiteral("actionPrint"));
+    connect(print, &QAction::triggered, this, [this, preview] { this->print(preview); });
+    tools->addSeparator();
+    QAction *pdf = tools->addAction(tr("Export PDF..."));
+    pdf->setObjectName(QStringLiteral("actionExportPdf"));
+    connect(pdf, &QAction::triggered, this, [this, preview] {
+        exportTo(preview, tr("Export PDF"), tr("PDF files (*.pdf)"), &ReportExport::writePdf);
+    });
+    QAction *csv = tools->addAction(tr("Export CSV..."));
+    csv->setObjectName(QStringLiteral("actionExportCsv"));
+    connect(csv, &QAction::triggered, this, [this, preview] {
+        exportTo(preview, tr("Export CSV"), tr("CSV files (*.csv)"), &ReportExport::writeCsv);
+    });
+    return preview;
 }
 
-void ReportPreviews::paint(const QString &layoutName, QPrinter *printer)
+void ReportPreviews::print(ReportPreview *preview)
 {
-    const auto found = m_previews.find(layoutName);
-    if (found == m_previews.end() || !found->second.document)
+    const std::shared_ptr<QPrinter> printer = preview->printer();
+    QPrintDialog choice(printer.get(), preview);
+    if (choice.exec() != QDialog::Accepted)
         return;
-    const ReportDocument &document = *found->second.document;
-    if (!BandedRenderer(document, BandedRenderer::pageSize(printer)).render(printer))
-        m_dialogs.message(
-            Dialogs::Icon::Exclamation, {},
-            tr("The report \"%1\" could not be drawn.").arg(document.layout.windowCaption));
+    const auto document = preview->document();
+    const QString caption = document->layout.windowCaption;
+    run(
+        preview, tr("Printing the report \"%1\"...").arg(caption),
+        [document, printer](const ReportExport::Progress &progress) {
+            const bool drawn = BandedRenderer(*document, BandedRenderer::pageSize(printer.get()))
+                                   .render(printer.get(), progress);
+            return drawn ? QString() : QStringLiteral("not drawn");
+        },
+        [this, caption](const QString &) {
+            m_dialogs.message(Dialogs::Icon::Exclamation, {},
+                              tr("The report \"%1\" could not be drawn.").arg(caption));
+        });
 }
 
-void ReportPreviews::exportPdf(const QString &layoutName)
-{
-    exportTo(layoutName, tr("Export PDF"), tr("PDF files (*.pdf)"),
-             [](const ReportDocument &document, const QString &path, QString *error) {
-                 return ReportExport::writePdf(document, path, error);
-             });
-}
-
-void ReportPreviews::exportCsv(const QString &layoutName)
-{
-    exportTo(layoutName, tr("Export CSV"), tr("CSV files (*.csv)"),
-             [](const ReportDocument &document, const QString &path, QString *error) {
-                 return ReportExport::writeCsv(document, path, error);
-             });
-}
-
-void ReportPreviews::exportTo(const QString &layoutName, const QString &title,
+void ReportPreviews::exportTo(ReportPreview *preview, const QString &title,
                               const QString &filter, const Writer &write)
 {
-    const auto &document = m_previews[layoutName].document;
+    const auto document = preview->document();
     const auto path = m_dialogs.saveFileName(title, QDir::homePath(), filter);
-    QString error;
-    if (document && path && !write(*document, *path, &error))
-        m_dialogs.message(Dialogs::Icon::Exclamation, {},
-                          tr("The report could not be written to %1: %2").arg(*path, error));
+    if (!document || !path)
+        return;
+    run(
+        preview, tr("Writing %1...").arg(*path),
+        [document, path = *path, write](const ReportExport::Progress &progress) {
+            QString error;
+            write(*document, path, &error, progress);
+            return error;
+        },
+        [this, path = *path](const QString &error) {
+            m_dialogs.message(Dialogs::Icon::Exclamation, {},
+                              tr("The report could not be written to %1: %2").arg(path, error));
+        });
+}
+
+void ReportPreviews::run(QWidget *window, const QString &label, Job job,
+                         std::function<void(const QString &)> failed)
+{
+    auto *progress = new QProgressDialog(label, tr("Cancel"), 0, 100, window);
+    progress->setObjectName(QStringLiteral("progress"));
+    progress->setMinimumDuration(ProgressDelayMs);
+    progress->setAutoClose(false);
+    progress->setAutoReset(false);
+    auto *watcher = new QFutureWatcher<QString>(progress);
+    connect(watcher, &QFutureWatcherBase::progressValueChanged, progress,
+            &QProgressDialog::setValue);
+    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcherBase::cancel);
+    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, progress, failed] {
+        const QFuture<QString> future = watcher->future();
+        const QString error =
+            !future.isCanceled() && future.resultCount() > 0 ? future.result() : QString();
+        progress->deleteLater();
+        if (!error.isEmpty())
+            failed(error);
+    });
+    watcher->setFuture(
+        QtConcurrent::run(&m_threads, [job = std::move(job)](QPromise<QString> &promise) {
+            ReportThreads::yieldToCallPath();
+            promise.setProgressRange(0, 100);
+            promise.addResult(job([&promise](int percent) {
+                promise.setProgressValue(percent);
+                return !promise.isCanceled();
+            }));
+        }));
 }
