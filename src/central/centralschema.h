@@ -10,9 +10,11 @@
 // corvalo_reader read everything.
 namespace CentralSchema {
 
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 inline constexpr auto StationGroup = "corvalo_station";
 inline constexpr auto ReaderGroup = "corvalo_reader";
+// Told after every statement that writes corvalo.calls; it carries nothing.
+inline constexpr auto CallsChannel = "corvalo_calls";
 
 // Makes or upgrades the tables when they are older than this station; false with the
 // server's reason in `error`.
