@@ -22,5 +22,8 @@ std::optional<QString> HubSettings::refusal() const
     if (connection.isEmpty())
         return QStringLiteral("The hub has no connection to the central database: give it as "
                               "Connection in the section [Hub] of the settings file.");
-    return web.refusal();
+    if (const auto refusal = web.refusal())
+        return *refusal + QStringLiteral(" For the hub: Address, Port and AccessKey in the section "
+                                         "[Hub] of the settings file.");
+    return std::nullopt;
 }
