@@ -24,12 +24,12 @@ SiteFeed::SiteFeed(const QString &connection, std::chrono::seconds finishedShown
       m_finishedShownFor(finishedShownFor)
 {
     m_conn = CentralConnection::add(m_name, connection);
+    m_read.setInterval(ReadDelay);
+    m_read.setSingleShot(true);
+    connect(&m_read, &QTimer::timeout, this, &SiteFeed::readCalls);
     connect(m_conn.driver(), &QSqlDriver::notification, this, [this] {
-        if (m_readQueued)
-            return;
-        // Notifications that come together are read together.
-        m_readQueued = true;
-        QTimer::singleShot(0, this, &SiteFeed::readCalls);
+        if (!m_read.isActive())
+            m_read.start();
     });
     m_poll.setInterval(PollInterval);
     connect(&m_poll, &QTimer::timeout, this, &SiteFeed::poll);
@@ -75,7 +75,6 @@ void SiteFeed::connectCentral()
 
 void SiteFeed::readCalls()
 {
-    m_readQueued = false;
     if (m_connected && readChanges(false))
         Q_EMIT changed();
 }

@@ -51,6 +51,9 @@ class SiteFeed : public QObject
 public:
     static constexpr std::chrono::milliseconds PollInterval{1000};
     static constexpr std::chrono::seconds RetryInterval{2};
+    // Writes told within this long of the first are read together: a busy site's stations
+    // commit hundreds of times a second, and the pages take changes four times a second.
+    static constexpr std::chrono::milliseconds ReadDelay{50};
 
     // `finishedShownFor`: how long a finished call stays once the hub learnt of its end.
     SiteFeed(const QString &connection, std::chrono::seconds finishedShownFor,
@@ -92,9 +95,9 @@ private:
     QHash<QString, QTimeZone> m_zones;
     QString m_seenFrom; // every transaction before this one had been read, as xid8 text
     bool m_connected = false;
-    bool m_readQueued = false;
     std::optional<QDateTime> m_lostSince;
     QString m_problem;
+    QTimer m_read;
     QTimer m_poll;
     QTimer m_retry;
 };
