@@ -76,7 +76,8 @@ void CentralForwarder::start(const CentralSettings &settings)
 void CentralForwarder::beat()
 {
     const LiveCalls &calls = m_station.calls();
-    StationBeat beat{receiverStateName(calls.health().receiver), std::nullopt, Version::text()};
+    StationBeat beat{receiverStateName(calls.health().receiver), std::nullopt, Version::text(),
+                     m_runningSince};
     if (const auto age = calls.secondsSinceLastMessage())
         beat.lastMessage = QDateTime::currentDateTimeUtc().addSecs(-*age);
     QMetaObject::invokeMethod(m_worker.get(),

@@ -47,6 +47,8 @@ private:
     QThread m_thread;
     std::unique_ptr<ForwardWorker> m_worker;
     QTimer m_beat;
+    // Before the station took its first call: a link restarted later keeps it.
+    QDateTime m_runningSince = QDateTime::currentDateTimeUtc();
     CentralLinkStatus m_status;
     bool m_lostSaid = false;
 };

@@ -87,6 +87,7 @@ QStringList version2()
         QStringLiteral("CREATE TABLE corvalo.heartbeats (station text PRIMARY KEY REFERENCES "
                        "corvalo.stations, receiver_state text NOT NULL, "
                        "last_message timestamptz, version text NOT NULL, "
+                       "running_since timestamptz NOT NULL, "
                        "beat_at timestamptz NOT NULL DEFAULT now())"),
         QStringLiteral("GRANT SELECT ON corvalo.heartbeats TO %1").arg(QLatin1String(ReaderGroup)),
         QStringLiteral("ALTER TABLE corvalo.calls ADD COLUMN changed xid8"),

@@ -60,4 +60,5 @@ struct StationBeat
     QString receiverState;                // "open", "lost" or "closed"
     std::optional<QDateTime> lastMessage; // none before the receiver sent anything
     QString version;
+    QDateTime runningSince; // calls open from before were left so by an earlier run
 };

@@ -6,6 +6,8 @@
 #include "sitefeed.h"
 #include "station/waitingstate.h"
 
+#include <QHash>
+
 #include <algorithm>
 
 HubView::HubView(const SiteFeed &feed, const Clock &clock, const RuntimeSettings &settings,
@@ -36,9 +38,18 @@ QList<WebCall> HubView::calls(bool assist) const
     const int queue = assist ? clsQueueItems::AssistQueue : clsQueueItems::NormalQueue;
     const WaitingThresholds thresholds = WaitingThresholds::forQueue(m_settings, queue);
     const QDateTime now = m_clock.now();
+    QHash<QString, QDateTime> runningSince;
+    for (const SiteStation &station : m_feed.stations()) {
+        if (station.runningSince)
+            runningSince.insert(station.name, *station.runningSince);
+    }
     QList<WebCall> calls;
     for (const auto &[key, call] : m_feed.calls()) {
         if ((call.code == u"NA") != assist)
+            continue;
+        // Left open by a run of the station that ended without closing it.
+        const auto run = runningSince.constFind(call.station);
+        if (!call.end && run != runningSince.cend() && call.start.addSecs(1) <= *run)
             continue;
         const WaitingState state =
             call.end ? WaitingState::Finished : thresholds.stateAfter(call.start.secsTo(now));

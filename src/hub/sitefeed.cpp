@@ -151,6 +151,7 @@ bool SiteFeed::readStations()
     if (!query.exec(QStringLiteral(
             "SELECT s.station, coalesce(h.receiver_state, ''), h.last_message, "
             "coalesce(h.version, ''), greatest(h.beat_at, s.last_seen), "
+            "h.running_since, "
             "floor(extract(epoch FROM now() - greatest(h.beat_at, s.last_seen)))::bigint "
             "FROM corvalo.stations s LEFT JOIN corvalo.heartbeats h ON h.station = s.station "
             "ORDER BY s.station"))) {
@@ -159,11 +160,17 @@ bool SiteFeed::readStations()
     }
     QList<SiteStation> stations;
     while (query.next()) {
-        SiteStation station{
-            query.value(0).toString(), query.value(1).toString(),   std::nullopt,
-            query.value(3).toString(), query.value(4).toDateTime(), query.value(5).toLongLong()};
+        SiteStation station{query.value(0).toString(),
+                            query.value(1).toString(),
+                            std::nullopt,
+                            query.value(3).toString(),
+                            std::nullopt,
+                            query.value(4).toDateTime(),
+                            query.value(6).toLongLong()};
         if (!query.value(2).isNull())
             station.lastMessage = query.value(2).toDateTime();
+        if (!query.value(5).isNull())
+            station.runningSince = query.value(5).toDateTime();
         stations.append(station);
     }
     m_stations = std::move(stations);

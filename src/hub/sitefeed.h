@@ -35,8 +35,9 @@ struct SiteStation
     QString receiverState; // "open", "lost", "closed"; empty before its first heartbeat
     std::optional<QDateTime> lastMessage;
     QString version;
-    QDateTime lastHeard;       // its last heartbeat or record, on the server's clock
-    qint64 unheardSeconds = 0; // since then, on the server's clock
+    std::optional<QDateTime> runningSince; // since when its program runs
+    QDateTime lastHeard;                   // its last heartbeat or record, on the server's clock
+    qint64 unheardSeconds = 0;             // since then, on the server's clock
 };
 
 // The central database followed read-only, on a connection of the hub's own: the open calls of

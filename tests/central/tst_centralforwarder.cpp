@@ -172,14 +172,16 @@ private Q_SLOTS:
         station.engine.store().setText(CentralKey::HeartbeatInterval, QStringLiteral("1"));
         QVERIFY(station.run());
         const QString beat =
-            QStringLiteral("SELECT receiver_state, version, last_message IS NULL, beat_at FROM "
-                           "corvalo.heartbeats WHERE station = 'Ward E'");
+            QStringLiteral("SELECT receiver_state, version, last_message IS NULL, beat_at, "
+                           "running_since <= beat_at FROM corvalo.heartbeats "
+                           "WHERE station = 'Ward E'");
         // The first may come before the receiver's port is open.
         QTRY_COMPARE_WITH_TIMEOUT(m_site.server.rows(beat).value(0).value(0).toString(),
                                   QStringLiteral("open"), Patience);
         const QVariantList first = m_site.server.rows(beat).value(0);
         QCOMPARE(first.value(1).toString(), Version::text());
         QCOMPARE(first.value(2).toBool(), true);
+        QCOMPARE(first.value(4).toBool(), true);
         station.send("NN0012\r");
         QTRY_VERIFY_WITH_TIMEOUT(!m_site.server.rows(beat).value(0).value(2).toBool(), Patience);
         QTRY_VERIFY_WITH_TIMEOUT(m_site.server.rows(beat).value(0).value(3).toDateTime() >

@@ -1,8 +1,8 @@
 // The site's hub end to end: two wards' stations run as the program on pseudo-terminals,
 // forwarding to a private PostgreSQL; the hub run as the program; its page in headless
 // Chromium. Calls of both wards appear with their ward's name, a cancel turns one green, a
-// station killed is shown silent and well again once it is back, and so is the central
-// database.
+// station killed is shown silent and well again once it is back, without the call it left
+// open, and so is the central database.
 #include "browserpage.h"
 #include "central/centralsettings.h"
 #include "centralsite.h"
@@ -123,6 +123,8 @@ private Q_SLOTS:
         QCOMPARE(green->toString(), QStringLiteral("rgb(0, 160, 0)"));
 
         // A station that dies says nothing: the hub notices its silence.
+        QVERIFY(a.send("NN0005\r"));
+        QVERIFY2(page.until(callOnPage("normal", "Ward A", "0005"), &failure), qPrintable(failure));
         a.kill();
         const auto silent = page.until(silentOnPage("Ward A"), &failure);
         QVERIFY2(silent, qPrintable(failure));
@@ -138,6 +140,10 @@ private Q_SLOTS:
 
         QVERIFY(a.start());
         QVERIFY2(page.until(QStringLiteral("!document.querySelector('#wards .silent')")),
+                 qPrintable(failure));
+        // The call it left open is no call of its new run, which never shows it.
+        QVERIFY2(page.until(QStringLiteral("!document.querySelector(\"#normal "
+                                           ".call[data-ward='Ward A'][data-number='0005']\")")),
                  qPrintable(failure));
         QTRY_COMPARE_WITH_TIMEOUT(healthOf(hub).status, 200, Patience);
 
