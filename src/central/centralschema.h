@@ -7,7 +7,8 @@
 // station that connects, versioned like the station's own. Every row carries its station;
 // the tables belong to the group role corvalo_station, and row-level security keeps each
 // station's role to the rows of the station it claimed in corvalo.stations. Members of
-// corvalo_reader read everything.
+// corvalo_reader read everything: the reports, and the hub, which follows each station's
+// heartbeat and hears of every write to the calls on the channel CallsChannel.
 namespace CentralSchema {
 
 inline constexpr int Version = 2;
