@@ -98,6 +98,7 @@ public:
                            QSettings::IniFormat);
         settings.setValue(HubKey::Connection, server.connection(QStringLiteral("hub")));
         settings.setValue(QStringLiteral("Hub/Port"), port);
+        settings.sync(); // before the hub reads it
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
