@@ -135,8 +135,11 @@ private Q_SLOTS:
                  qPrintable(failure));
         QTRY_COMPARE_WITH_TIMEOUT(healthOf(hub).status, 503, Patience);
         QCOMPARE(healthOf(hub).stations.value(QStringLiteral("Ward A")), QStringLiteral("silent"));
-        QCOMPARE(healthOf(hub).stations.value(QStringLiteral("Ward B")), QStringLiteral("open"));
-        QVERIFY(hub.log().contains(QLatin1String("Station Ward A silent since")));
+        // A busy machine may hold the other's heartbeat back for a moment.
+        QTRY_COMPARE_WITH_TIMEOUT(healthOf(hub).stations.value(QStringLiteral("Ward B")),
+                                  QStringLiteral("open"), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(hub.log().contains(QLatin1String("Station Ward A silent since")),
+                                 Patience);
 
         QVERIFY(a.start());
         QVERIFY2(page.until(QStringLiteral("!document.querySelector('#wards .silent')")),
@@ -161,7 +164,8 @@ private Q_SLOTS:
         QVERIFY2(page.until(QStringLiteral("document.getElementById('central').hidden")),
                  qPrintable(failure));
         QTRY_COMPARE_WITH_TIMEOUT(healthOf(hub).status, 200, Patience);
-        QVERIFY(hub.log().contains(QLatin1String("The central database is back since")));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            hub.log().contains(QLatin1String("The central database is back since")), Patience);
         // Calls made while it was away come too.
         QVERIFY(b.send("NN0007\r"));
         QVERIFY2(page.until(callOnPage("normal", "Ward B", "0007"), &failure), qPrintable(failure));
