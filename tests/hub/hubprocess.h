@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 
 #include <memory>
+#include <optional>
 
 class HubProcess
 {
@@ -58,6 +59,14 @@ public:
         if (!m_process->waitForFinished(30000))
             m_process->kill();
         m_process->waitForFinished();
+    }
+
+    // Whether it ended by itself, and its exit code.
+    std::optional<int> ended()
+    {
+        if (!m_process || !m_process->waitForFinished(30000))
+            return std::nullopt;
+        return m_process->exitCode();
     }
 
     QString url(const QString &path = QStringLiteral("/")) const

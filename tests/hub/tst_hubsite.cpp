@@ -170,6 +170,28 @@ private Q_SLOTS:
         QVERIFY(b.send("NN0007\r"));
         QVERIFY2(page.until(callOnPage("normal", "Ward B", "0007"), &failure), qPrintable(failure));
     }
+
+    // The web view's rules: off the loopback address only with a key, and then every page
+    // and API call needs it.
+    void keepsItsPageToThoseWithTheKey()
+    {
+        const QString key = QStringLiteral("Jq3vX0b8Wm2LkR7tYc5NpA");
+        HubProcess open(m_site.connection(QStringLiteral("hub")));
+        open.setSetting(QStringLiteral("Hub/Address"), QStringLiteral("0.0.0.0"));
+        QVERIFY(open.start());
+        QCOMPARE(open.ended(), std::optional<int>(1));
+        QVERIFY2(open.log().contains(QLatin1String("no access key")), qPrintable(open.log()));
+
+        HubProcess keyed(m_site.connection(QStringLiteral("hub")));
+        keyed.setSetting(QStringLiteral("Hub/AccessKey"), key);
+        QVERIFY(keyed.start());
+        QTRY_COMPARE_WITH_TIMEOUT(keyed.get(QStringLiteral("/api/calls")).status, 401, Patience);
+        QCOMPARE(keyed.get(QStringLiteral("/api/health")).status, 401);
+        QCOMPARE(keyed.get(QStringLiteral("/")).status, 401);
+        const HubProcess::Reply calls = keyed.get(QStringLiteral("/api/calls?key=") + key);
+        QCOMPARE(calls.status, 200);
+        QVERIFY(QJsonDocument::fromJson(calls.body).object().contains(u"wards"));
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_HubSite)
