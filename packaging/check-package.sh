@@ -3,7 +3,8 @@
 # it: lintian without errors or warnings, the files and manual pages in place after unpacking
 # into an empty root, the menu entry and the AppStream metadata valid, the service's unit valid
 # with its settings file a conffile that sets nothing, the install script making the service's
-# user once and the shared folders, and the unpacked program answering --version and making its
+# user once and the shared folders, the site's hub as a second service beside the station's, and
+# the unpacked program answering --version and making its
 # database in a data folder on its first start.
 # Usage: check-package.sh BUILD [KEEP]: with KEEP, the checked package is left in that folder.
 set -euo pipefail
@@ -40,23 +41,37 @@ appstreamcli validate --no-net "$root/usr/share/metainfo/$app.metainfo.xml"
 dpkg-deb -e "$deb" "$work/control"
 grep -q '^Depends:.*libqt6core6' "$work/control/control"
 
-# The service: where systemd looks for a package's units, valid (verify only warns, so any word
-# from it fails the check; its manual page is looked up in the package), running the station
-# without a desktop as the package's user, with the settings file the package ships.
-unit=
-for folder in lib/systemd/system usr/lib/systemd/system; do
-    [ ! -e "$root/$folder/corvalo.service" ] || unit=$root/$folder/corvalo.service
-done
-[ -n "$unit" ] || { echo "missing from the package: corvalo.service" >&2; exit 1; }
+# The services: where systemd looks for a package's units, valid (verify only warns, so any
+# word from it fails the check; its manual page is looked up in the package), running the
+# station without a desktop, and the site's hub, as the package's user, with the settings file
+# the package ships.
 mkdir "$work/unit"
-sed "s|/usr/bin/corvalo|$root/usr/bin/corvalo|" "$unit" >"$work/unit/corvalo.service"
-verified=$(MANPATH=$root/usr/share/man systemd-analyze verify "$work/unit/corvalo.service" 2>&1) &&
-    [ -z "$verified" ] || { echo "systemd-analyze verify: $verified" >&2; exit 1; }
-for line in 'Type=notify' 'ExecStart=/usr/bin/corvalo --headless' 'WatchdogSec=30' 'User=corvalo' \
-    'Group=dialout' 'ProtectSystem=strict' 'ReadWritePaths=/var/lib/corvalo' \
-    'Environment=XDG_CONFIG_HOME=/etc/corvalo' 'WantedBy=multi-user.target'; do
-    grep -qx "$line" "$unit" || { echo "corvalo.service lacks $line" >&2; exit 1; }
-done
+unit_of() {
+    local folder
+    for folder in lib/systemd/system usr/lib/systemd/system; do
+        [ ! -e "$root/$folder/$1" ] || { echo "$root/$folder/$1"; return; }
+    done
+    echo "missing from the package: $1" >&2
+    exit 1
+}
+check_unit() {
+    local name=$1 unit verified line
+    shift
+    unit=$(unit_of "$name")
+    sed "s|/usr/bin/corvalo|$root/usr/bin/corvalo|" "$unit" >"$work/unit/$name"
+    verified=$(MANPATH=$root/usr/share/man systemd-analyze verify "$work/unit/$name" 2>&1) &&
+        [ -z "$verified" ] || { echo "systemd-analyze verify $name: $verified" >&2; exit 1; }
+    for line in 'Type=notify' 'WatchdogSec=30' 'User=corvalo' 'ProtectSystem=strict' \
+        'Environment=XDG_CONFIG_HOME=/etc/corvalo' 'WantedBy=multi-user.target' "$@"; do
+        grep -qx "$line" "$unit" || { echo "$name lacks $line" >&2; exit 1; }
+    done
+}
+check_unit corvalo.service 'ExecStart=/usr/bin/corvalo --headless' 'Group=dialout' \
+    'ReadWritePaths=/var/lib/corvalo'
+check_unit corvalo-hub.service 'ExecStart=/usr/bin/corvalo --hub'
+# The hub writes nowhere.
+! grep -q '^ReadWritePaths=' "$(unit_of corvalo-hub.service)" ||
+    { echo "corvalo-hub.service may write files" >&2; exit 1; }
 grep -qx /etc/corvalo/Corvalo/Corvalo.conf "$work/control/conffiles" ||
     { echo "the service's settings file is not a conffile" >&2; exit 1; }
 # Settings are read with QSettings, for which only ; starts a comment (# would start a key).
@@ -88,11 +103,21 @@ chmod 2755 "$shared/Backup"
 PATH=$stubs:$PATH sh "$work/postinst" configure 1.9.0
 [ "$(stat -c %a "$shared/Backup")" = 2775 ] || { echo "postinst left Backup $(stat -c %a "$shared/Backup")" >&2; exit 1; }
 [ "$(wc -l <"$stubs/adduser.log")" = 1 ] || { echo "postinst made the user corvalo again" >&2; exit 1; }
-! grep -q enable "$stubs/systemd.log" || { echo "postinst enabled the service" >&2; exit 1; }
+! grep -q enable "$stubs/systemd.log" || { echo "postinst enabled a service" >&2; exit 1; }
+for service in corvalo.service corvalo-hub.service; do
+    grep -qx "deb-systemd-helper update-state $service" "$stubs/systemd.log" ||
+        { echo "postinst did not note $service" >&2; exit 1; }
+done
 
 version=$(dpkg-deb -f "$deb" Version)
 answer=$("$root/usr/bin/corvalo" --version)
 [ "$answer" = "Corvalo $version" ] || { echo "--version said: $answer" >&2; exit 1; }
+# The hub without its connection refuses to start, and says what to set.
+if answer=$(XDG_CONFIG_HOME=$work/empty "$root/usr/bin/corvalo" --hub 2>&1); then
+    echo "the hub started without a connection" >&2
+    exit 1
+fi
+grep -q 'section \[Hub\]' <<<"$answer" || { echo "the hub said: $answer" >&2; exit 1; }
 
 # First start with a data folder of its own: the folder and its database appear.
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run QT_QPA_PLATFORM=offscreen CANBERRA_DRIVER=null

@@ -21,6 +21,7 @@ LAYERS = [
     "displays",
     "reports",
     "webview",
+    "hub",
     "demo",
     # The windows, on top of the whole core.
     "controls/ui",

@@ -12,8 +12,8 @@ namespace {
 // The exact spellings the parser is given; "-d" and the rest stay with the old rule.
 bool forParser(const QString &argument)
 {
-    static const QStringList names{u"-h"_s,     u"--help"_s,     u"-v"_s,        u"--version"_s,
-                                   u"--demo"_s, u"--headless"_s, u"--database"_s};
+    static const QStringList names{u"-h"_s,     u"--help"_s,     u"-v"_s,    u"--version"_s,
+                                   u"--demo"_s, u"--headless"_s, u"--hub"_s, u"--database"_s};
     return names.contains(argument) || argument.startsWith(u"--database="_s);
 }
 
@@ -30,6 +30,10 @@ CommandLine::CommandLine()
                  "it takes and records calls and serves the web view, and writes what a window "
                  "would show to standard error (with syslog priorities, for journald). Runs "
                  "under systemd as a notify service."_s),
+      m_hub(u"hub"_s,
+            u"Run the site's hub without a window: it shows the live calls of every ward from "
+            "the central database on one web page, with the stations that have gone silent "
+            "(settings in the section [Hub]). Runs under systemd as a notify service."_s),
       m_database(u"database"_s,
                  u"Keep Corvalo.mdb and its backups in the folder PATH (or give the path of "
                  "Corvalo.mdb itself). A missing database is created there."_s,
@@ -40,7 +44,7 @@ CommandLine::CommandLine()
     m_parser.setApplicationDescription(
         u"Corvalo, the monitoring station of a nurse-call system: shows and records the calls "
         "a call-point receiver sends on a serial port."_s);
-    m_parser.addOptions({m_help, m_version, m_demo, m_headless, m_database, m_debug});
+    m_parser.addOptions({m_help, m_version, m_demo, m_headless, m_hub, m_database, m_debug});
 }
 
 bool CommandLine::parse(const QStringList &arguments)
@@ -60,6 +64,9 @@ bool CommandLine::parse(const QStringList &arguments)
         m_error = m_parser.errorText();
     else if (demo() && headless())
         m_error = u"--demo shows its calls in a window: leave out --headless"_s;
+    else if (hub() && (demo() || headless() || m_parser.isSet(m_database)))
+        m_error = u"--hub records nothing and runs no station: leave out --demo, --headless and "
+                  "--database"_s;
     else if (demo() && m_parser.isSet(m_database))
         m_error = u"--demo keeps a database of its own: leave out --database"_s;
     else if (m_parser.isSet(m_database) && database().isEmpty())

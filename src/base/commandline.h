@@ -4,7 +4,7 @@
 #include <QCommandLineParser>
 #include <QStringList>
 
-// The program's command line. The parser takes --help, --version, --demo, --headless and
+// The program's command line. The parser takes --help, --version, --demo, --headless, --hub and
 // --database PATH;
 // every other argument keeps its old meaning for the station: one containing "-d" or "/d", in
 // any case, turns the debug mode on, and the rest are ignored.
@@ -24,6 +24,8 @@ public:
     bool demo() const { return m_parser.isSet(m_demo); }
     // A station without a window, for a server or a PC without a desktop.
     bool headless() const { return m_parser.isSet(m_headless); }
+    // The site's hub: every ward's calls from the central database, served as a web page.
+    bool hub() const { return m_parser.isSet(m_hub); }
     // --database, or empty: the data folder, or the Corvalo.mdb in it.
     QString database() const { return m_parser.value(m_database); }
     // What the station reads by the old rule.
@@ -35,6 +37,7 @@ private:
     QCommandLineOption m_version;
     QCommandLineOption m_demo;
     QCommandLineOption m_headless;
+    QCommandLineOption m_hub;
     QCommandLineOption m_database;
     QCommandLineOption m_debug;
     QStringList m_stationArguments;

@@ -1,15 +1,25 @@
 #include "centralforwarder.h"
 
 #include "base/clock.h"
+#include "base/version.h"
 #include "centralconnection.h"
 #include "forwardworker.h"
 #include "station/callstation.h"
+#include "station/livecalls.h"
 
 CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
     : QObject(parent), m_station(station)
 {
     qRegisterMetaType<CentralLinkStatus>();
     m_thread.setObjectName(QStringLiteral("Central link"));
+    connect(&m_beat, &QTimer::timeout, this, &CentralForwarder::beat);
+    // The hub hears of a receiver lost or back at once, not with the next beat.
+    const auto beatWhenRunning = [this] {
+        if (m_worker)
+            beat();
+    };
+    connect(&station, &CallStation::portLost, this, beatWhenRunning);
+    connect(&station, &CallStation::portBack, this, beatWhenRunning);
 }
 
 CentralForwarder::~CentralForwarder()
@@ -34,7 +44,8 @@ std::optional<QString> CentralForwarder::apply(const SettingsStore &store)
     }
     const bool same = m_running && m_running->connection == settings.connection &&
                       m_running->stationName() == settings.stationName() &&
-                      m_running->maxBacklogAge == settings.maxBacklogAge;
+                      m_running->maxBacklogAge == settings.maxBacklogAge &&
+                      m_running->heartbeatInterval == settings.heartbeatInterval;
     if (!same) {
         stop();
         start(settings);
@@ -58,10 +69,24 @@ void CentralForwarder::start(const CentralSettings &settings)
     // Waits the few milliseconds until the outbox takes the station's changes, so every call
     // recorded from now on counts among those that wait while the server is away.
     QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::begin, Qt::BlockingQueuedConnection);
+    beat();
+    m_beat.start(settings.heartbeatInterval);
+}
+
+void CentralForwarder::beat()
+{
+    const LiveCalls &calls = m_station.calls();
+    StationBeat beat{receiverStateName(calls.health().receiver), std::nullopt, Version::text(),
+                     m_runningSince};
+    if (const auto age = calls.secondsSinceLastMessage())
+        beat.lastMessage = QDateTime::currentDateTimeUtc().addSecs(-*age);
+    QMetaObject::invokeMethod(m_worker.get(),
+                              [worker = m_worker.get(), beat] { worker->beat(beat); });
 }
 
 void CentralForwarder::stop()
 {
+    m_beat.stop();
     if (m_worker) {
         QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::finish,
                                   Qt::BlockingQueuedConnection);

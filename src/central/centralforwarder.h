@@ -6,6 +6,7 @@
 
 #include <QObject>
 #include <QThread>
+#include <QTimer>
 
 #include <memory>
 #include <optional>
@@ -38,11 +39,16 @@ private:
     void start(const CentralSettings &settings);
     void linkLost(const QString &reason, qint64 waitingCalls);
     void linkBack(qint64 sentCalls);
+    // The receiver's state and last message as the station has them now, to the worker.
+    void beat();
 
     CallStation &m_station;
     std::optional<CentralSettings> m_running;
     QThread m_thread;
     std::unique_ptr<ForwardWorker> m_worker;
+    QTimer m_beat;
+    // Before the station took its first call: a link restarted later keeps it.
+    QDateTime m_runningSince = QDateTime::currentDateTimeUtc();
     CentralLinkStatus m_status;
     bool m_lostSaid = false;
 };

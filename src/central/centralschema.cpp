@@ -14,6 +14,19 @@ constexpr auto SchemaLock = "SELECT pg_advisory_xact_lock(26042026)";
 constexpr auto OwnStations = "station IN (SELECT s.station FROM corvalo.stations s "
                              "WHERE s.role = current_user)";
 
+// Row-level security as every table of the schema has it: readers read all, a station's role
+// reads and writes the rows of its own station.
+QStringList guarded(const QString &table, const QString &own)
+{
+    const QString name = QStringLiteral("corvalo.") + table;
+    return {QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name),
+            QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name),
+            QStringLiteral("CREATE POLICY readers ON %1 FOR SELECT TO %2 USING (true)")
+                .arg(name, QLatin1String(ReaderGroup)),
+            QStringLiteral("CREATE POLICY own_rows ON %1 TO %2 USING (%3) WITH CHECK (%3)")
+                .arg(name, QLatin1String(StationGroup), own)};
+}
+
 QStringList version1()
 {
     QStringList statements{
@@ -56,26 +69,49 @@ QStringList version1()
     // The tables belong to every station's group, so the owner's way around the policies is
     // closed too.
     for (const char *table : {"stations", "calls", "audit", "call_points"}) {
-        const QString name = QStringLiteral("corvalo.") + QLatin1String(table);
-        statements << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
-                   << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
-                   << QStringLiteral("CREATE POLICY readers ON %1 FOR SELECT TO %2 USING (true)")
-                          .arg(name, QLatin1String(ReaderGroup));
         const QString own = QLatin1String(table) == QLatin1String("stations")
                                 ? QStringLiteral("role = current_user")
                                 : QLatin1String(OwnStations);
-        statements << QStringLiteral("CREATE POLICY own_rows ON %1 TO %2 USING (%3) "
-                                     "WITH CHECK (%3)")
-                          .arg(name, QLatin1String(StationGroup), own);
+        statements << guarded(QLatin1String(table), own);
     }
     statements << QStringLiteral("INSERT INTO corvalo.schema_version VALUES (1)");
     return statements;
 }
 
+// Each station's heartbeat, and what the hub needs to follow the calls live: every call row
+// carries the transaction that last wrote it, and a write to the calls tells listeners to look
+// again.
+QStringList version2()
+{
+    QStringList statements{
+        QStringLiteral("CREATE TABLE corvalo.heartbeats (station text PRIMARY KEY REFERENCES "
+                       "corvalo.stations, receiver_state text NOT NULL, "
+                       "last_message timestamptz, version text NOT NULL, "
+                       "running_since timestamptz NOT NULL, "
+                       "beat_at timestamptz NOT NULL DEFAULT now())"),
+        QStringLiteral("GRANT SELECT ON corvalo.heartbeats TO %1").arg(QLatin1String(ReaderGroup)),
+        QStringLiteral("ALTER TABLE corvalo.calls ADD COLUMN changed xid8"),
+        QStringLiteral("CREATE INDEX calls_by_change ON corvalo.calls (changed)"),
+        QStringLiteral("CREATE INDEX calls_open ON corvalo.calls (station) WHERE call_end IS NULL"),
+        QStringLiteral("CREATE FUNCTION corvalo.call_written() RETURNS trigger LANGUAGE plpgsql "
+                       "AS $$ BEGIN NEW.changed := pg_current_xact_id(); RETURN NEW; END $$"),
+        QStringLiteral("CREATE TRIGGER call_written BEFORE INSERT OR UPDATE ON corvalo.calls "
+                       "FOR EACH ROW EXECUTE FUNCTION corvalo.call_written()"),
+        // Once a statement: the listener reads what changed itself.
+        QStringLiteral("CREATE FUNCTION corvalo.calls_changed() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$ BEGIN PERFORM pg_notify('%1', ''); RETURN NULL; "
+                       "END $$")
+            .arg(QLatin1String(CallsChannel)),
+        QStringLiteral("CREATE TRIGGER calls_changed AFTER INSERT OR UPDATE ON corvalo.calls "
+                       "FOR EACH STATEMENT EXECUTE FUNCTION corvalo.calls_changed()"),
+    };
+    return statements + guarded(QStringLiteral("heartbeats"), QLatin1String(OwnStations));
+}
+
 // The steps from one version to the next: steps()[n] brings version n to n + 1.
 QList<QStringList> steps()
 {
-    return {version1()};
+    return {version1(), version2()};
 }
 
 bool run(QSqlQuery &query, const QString &statement, QSqlError *error)

@@ -7,12 +7,15 @@
 // station that connects, versioned like the station's own. Every row carries its station;
 // the tables belong to the group role corvalo_station, and row-level security keeps each
 // station's role to the rows of the station it claimed in corvalo.stations. Members of
-// corvalo_reader read everything.
+// corvalo_reader read everything: the reports, and the hub, which follows each station's
+// heartbeat and hears of every write to the calls on the channel CallsChannel.
 namespace CentralSchema {
 
-inline constexpr int Version = 1;
+inline constexpr int Version = 2;
 inline constexpr auto StationGroup = "corvalo_station";
 inline constexpr auto ReaderGroup = "corvalo_reader";
+// Told after every statement that writes corvalo.calls; it carries nothing.
+inline constexpr auto CallsChannel = "corvalo_calls";
 
 // Makes or upgrades the tables when they are older than this station; false with the
 // server's reason in `error`.

@@ -13,6 +13,8 @@ CentralSettings CentralSettings::read(const SettingsStore &store)
     settings.station = store.text(CentralKey::Station).trimmed();
     settings.maxBacklogAge = std::chrono::seconds(
         store.seconds(CentralKey::MaxBacklogAge, qint32(DefaultMaxBacklogAge.count())));
+    settings.heartbeatInterval = std::chrono::seconds(store.numberIn(
+        CentralKey::HeartbeatInterval, qint32(DefaultHeartbeatInterval.count()), 1, 3600));
     return settings;
 }
 

@@ -12,6 +12,7 @@ inline const QString Enabled = QStringLiteral("Central/Enabled");
 inline const QString Connection = QStringLiteral("Central/Connection");
 inline const QString Station = QStringLiteral("Central/Station");
 inline const QString MaxBacklogAge = QStringLiteral("Central/MaxBacklogAge");
+inline const QString HeartbeatInterval = QStringLiteral("Central/HeartbeatInterval");
 } // namespace CentralKey
 
 // The central link's settings, section "Central" of the settings store: whether the station
@@ -20,11 +21,14 @@ inline const QString MaxBacklogAge = QStringLiteral("Central/MaxBacklogAge");
 struct CentralSettings
 {
     static constexpr std::chrono::seconds DefaultMaxBacklogAge{600};
+    static constexpr std::chrono::seconds DefaultHeartbeatInterval{15};
 
     bool enabled = false;
     QString connection;
     QString station; // empty: the host name
     std::chrono::seconds maxBacklogAge = DefaultMaxBacklogAge;
+    // How often the station tells the central server it is alive, and how its receiver is.
+    std::chrono::seconds heartbeatInterval = DefaultHeartbeatInterval;
 
     static CentralSettings read(const SettingsStore &store);
     void write(SettingsStore &store) const;

@@ -200,3 +200,20 @@ bool CentralStore::replaceDirectory(const std::vector<ForwardedPoint> &points)
     }
     return true;
 }
+
+bool CentralStore::beat(const StationBeat &beat)
+{
+    QSqlQuery query(m_conn);
+    query.prepare(QStringLiteral(
+        "INSERT INTO corvalo.heartbeats (station, receiver_state, last_message, version, "
+        "running_since) VALUES (?, ?, ?, ?, ?) ON CONFLICT (station) DO UPDATE SET "
+        "receiver_state = EXCLUDED.receiver_state, last_message = EXCLUDED.last_message, "
+        "version = EXCLUDED.version, running_since = EXCLUDED.running_since, beat_at = now()"));
+    query.addBindValue(m_station);
+    query.addBindValue(beat.receiverState);
+    query.addBindValue(beat.lastMessage ? QVariant(beat.lastMessage->toUTC())
+                                        : QVariant(QMetaType::fromType<QDateTime>()));
+    query.addBindValue(beat.version);
+    query.addBindValue(beat.runningSince.toUTC());
+    return exec(query);
+}

@@ -42,6 +42,8 @@ public:
     // The directory as the station holds it now, in place of what was there.
     bool replaceDirectory(const std::vector<ForwardedPoint> &points);
     bool write(const ForwardBatch &batch);
+    // The station's heartbeat, in place of the one before.
+    bool beat(const StationBeat &beat);
 
     QSqlError lastError() const { return m_error; }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
 #include <array>
@@ -51,4 +52,13 @@ struct ForwardBatch
         return lastSeq == 0 && calls.empty() && audit.empty() && points.empty() &&
                !backfilledCalls && !backfilledAudit;
     }
+};
+
+// What a station's heartbeat tells the central server about it.
+struct StationBeat
+{
+    QString receiverState;                // "open", "lost" or "closed"
+    std::optional<QDateTime> lastMessage; // none before the receiver sent anything
+    QString version;
+    QDateTime runningSince; // calls open from before were left so by an earlier run
 };

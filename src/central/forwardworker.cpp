@@ -109,10 +109,26 @@ void ForwardWorker::connectCentral()
         goDown(CentralConnection::describe(m_store->lastError()));
         return;
     }
+    if (!writeBeat()) {
+        goDown(CentralConnection::describe(m_store->lastError()));
+        return;
+    }
     m_status.state = CentralLinkStatus::State::Up;
     m_status.problem.clear();
     publish(true);
     pump();
+}
+
+void ForwardWorker::beat(const StationBeat &beat)
+{
+    m_beat = beat;
+    if (m_standing && !writeBeat())
+        goDown(CentralConnection::describe(m_store->lastError()));
+}
+
+bool ForwardWorker::writeBeat()
+{
+    return !m_beat || m_store->beat(*m_beat);
 }
 
 bool ForwardWorker::catchUp(const CentralStore::Standing &standing)

@@ -37,6 +37,9 @@ public:
     void begin();
     // On the worker's thread: closes them.
     void finish();
+    // On the worker's thread: the station's heartbeat, written now when the link is up, else
+    // as soon as it is.
+    void beat(const StationBeat &beat);
 
 Q_SIGNALS:
     void statusChanged(const CentralLinkStatus &status);
@@ -54,6 +57,7 @@ private:
     void markSent(bool now);
     void goDown(const QString &reason);
     void publish(bool force = false);
+    bool writeBeat();
     void dieAfterCommitWhenTold();
 
     CentralSettings m_settings;
@@ -65,6 +69,7 @@ private:
     std::unique_ptr<LocalOutbox> m_outbox;
     std::unique_ptr<CentralStore> m_store;
     std::optional<CentralStore::Standing> m_standing; // set while connected
+    std::optional<StationBeat> m_beat;                // the last the station gave
     qint64 m_sentSeq = 0;   // the central server has every outbox entry up to here
     qint64 m_markedSeq = 0; // and the station's database knows it up to here
     QElapsedTimer m_sinceMarked;

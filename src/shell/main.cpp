@@ -6,6 +6,7 @@
 #include "central/centralforwarder.h"
 #include "controls/ui/qtdialogs.h"
 #include "demo/demo.h"
+#include "hub/headlesshub.h"
 #include "intake/soundplayer.h"
 #include "shell/ui/desktopidentity.h"
 #include "shell/ui/frmmain.h"
@@ -93,6 +94,17 @@ int runHeadless(int argc, char *argv[], const CommandLine &command)
     return HeadlessStation(station, termination).exec();
 }
 
+int runHub(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TerminationSignals termination;
+    nameApplication();
+    const SettingsStore store;
+    RuntimeSettings runtime;
+    store.read(runtime);
+    return HeadlessHub(HubSettings::read(store), runtime, termination).exec();
+}
+
 int runDesktop(int argc, char *argv[], const CommandLine &command)
 {
     qtMessages = qInstallMessageHandler(endWithoutDesktop);
@@ -163,5 +175,7 @@ int main(int argc, char *argv[])
         nameApplication();
         return command.answer();
     }
+    if (command.hub())
+        return runHub(argc, argv);
     return command.headless() ? runHeadless(argc, argv, command) : runDesktop(argc, argv, command);
 }

@@ -3,26 +3,10 @@
 #include "base/exitcode.h"
 #include "base/systemlog.h"
 #include "callstation.h"
+#include "livecalls.h"
 #include "terminationsignals.h"
 
 #include <QCoreApplication>
-
-namespace {
-
-QString receiverState(EngineHealth::Receiver receiver)
-{
-    switch (receiver) {
-    case EngineHealth::Receiver::Open:
-        return QStringLiteral("open");
-    case EngineHealth::Receiver::Lost:
-        return QStringLiteral("lost");
-    case EngineHealth::Receiver::Closed:
-        break;
-    }
-    return QStringLiteral("closed");
-}
-
-} // namespace
 
 HeadlessStation::HeadlessStation(CallStation &station, TerminationSignals &termination,
                                  QObject *parent)
@@ -72,7 +56,7 @@ QString HeadlessStation::status() const
     const LiveCalls &calls = m_station.calls();
     const auto &counts = calls.counts();
     return QStringLiteral("Receiver %1 %2, %3 calls today")
-        .arg(calls.health().device, receiverState(calls.health().receiver))
+        .arg(calls.health().device, receiverStateName(calls.health().receiver))
         .arg(counts ? counts->standard + counts->assist : 0);
 }
 

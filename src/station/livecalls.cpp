@@ -106,3 +106,16 @@ void LiveCalls::passThreshold()
     Q_EMIT thresholdPassed();
     Q_EMIT changed();
 }
+
+QString receiverStateName(EngineHealth::Receiver receiver)
+{
+    switch (receiver) {
+    case EngineHealth::Receiver::Open:
+        return QStringLiteral("open");
+    case EngineHealth::Receiver::Lost:
+        return QStringLiteral("lost");
+    case EngineHealth::Receiver::Closed:
+        break;
+    }
+    return QStringLiteral("closed");
+}

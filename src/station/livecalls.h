@@ -44,6 +44,9 @@ struct EngineHealth
     bool lowDisk = false;
 };
 
+// "open", "lost" or "closed", as the health report and the central heartbeat say it.
+QString receiverStateName(EngineHealth::Receiver receiver);
+
 // Announces each change of the live queue as values, from the queue's own thread.
 class LiveCallFeed : public QObject
 {

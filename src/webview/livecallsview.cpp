@@ -6,6 +6,7 @@
 #include "intake/clsqueueitems.h"
 #include "station/livecalls.h"
 #include "store/storedtime.h"
+#include "webviewjson.h"
 
 LiveCallsView::LiveCallsView(const LiveCalls &calls, const Clock &clock,
                              const CentralForwarder *central, QObject *parent)
@@ -53,17 +54,7 @@ WebHealth LiveCallsView::health() const
 {
     const EngineHealth &engine = m_calls.health();
     WebHealth health;
-    switch (engine.receiver) {
-    case EngineHealth::Receiver::Open:
-        health.receiverState = QStringLiteral("open");
-        break;
-    case EngineHealth::Receiver::Closed:
-        health.receiverState = QStringLiteral("closed");
-        break;
-    case EngineHealth::Receiver::Lost:
-        health.receiverState = QStringLiteral("lost");
-        break;
-    }
+    health.receiverState = receiverStateName(engine.receiver);
     health.receiverDevice = engine.device;
     health.lastMessageAgeSeconds = m_calls.secondsSinceLastMessage();
     health.heldWrites = engine.heldWrites;
@@ -80,4 +71,10 @@ WebHealth LiveCallsView::health() const
                                           status.problem,     status.healthy(now)};
     }
     return health;
+}
+
+WebHealthReport LiveCallsView::healthReport() const
+{
+    const WebHealth now = health();
+    return {WebViewJson::health(now), now.healthy()};
 }

@@ -21,7 +21,8 @@ public:
     QList<WebCall> assistCalls() const override;
     QList<WebCall> normalCalls() const override;
     std::optional<WebCounts> todaysCounts() const override;
-    WebHealth health() const override;
+    WebHealth health() const;
+    WebHealthReport healthReport() const override;
 
 private:
     QList<WebCall> calls(int type) const;

@@ -3,6 +3,7 @@
 #include "station/waitingstate.h"
 
 #include <QDateTime>
+#include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
@@ -18,8 +19,32 @@ struct WebCall
     QDateTime start;
     std::optional<QDateTime> end; // set once the call is finished
     WaitingState state = WaitingState::Waiting;
+    // At the hub: the call's ward, and what tells it from every other call shown.
+    QString ward{};
+    QString id{};
+
+    // What the page knows the call by: a station's queue holds a number once.
+    const QString &key() const { return id.isEmpty() ? number : id; }
 
     bool operator==(const WebCall &) const = default;
+};
+
+// A ward's station as the hub's page shows it: well, its receiver lost, or silent.
+struct WebWard
+{
+    QString name;
+    QString receiverState;                // as its last heartbeat said
+    std::optional<QDateTime> silentSince; // set while the hub has not heard from it too long
+
+    bool operator==(const WebWard &) const = default;
+};
+
+// The hub's link to the central database.
+struct WebCentralLink
+{
+    std::optional<QDateTime> lostSince; // set while the database cannot be read
+
+    bool operator==(const WebCentralLink &) const = default;
 };
 
 // The link to the central database, when the station forwards to one.
@@ -62,17 +87,30 @@ struct WebCounts
     bool operator==(const WebCounts &) const = default;
 };
 
-// What a page shows at one moment.
+// What a page shows at one moment; the wards and the central link at the hub only.
 struct WebState
 {
     QDateTime now;
     QList<WebCall> assist;
     QList<WebCall> normal;
     std::optional<WebCounts> counts;
+    QList<WebWard> wards{};
+    std::optional<WebCentralLink> central{};
 };
 
-// The station as the web view sees it: read-only, and a signal when the calls change or one
-// of them passes a waiting threshold.
+// The calls of one ward of a hub's state, and that ward; nothing when the hub knows no such
+// ward.
+std::optional<WebState> wardOnly(const WebState &state, const QString &ward);
+
+// /api/health's answer: its body, and whether it is 200 or 503.
+struct WebHealthReport
+{
+    QJsonObject body;
+    bool healthy = false;
+};
+
+// The station, or the hub's site, as the web view sees it: read-only, and a signal when the calls
+// change or one of them passes a waiting threshold.
 class StationView : public QObject
 {
     Q_OBJECT
@@ -87,9 +125,15 @@ public:
     virtual QList<WebCall> normalCalls() const = 0;
     // Calls finished today; nothing when the database cannot be read.
     virtual std::optional<WebCounts> todaysCounts() const = 0;
-    virtual WebHealth health() const = 0;
+    virtual WebHealthReport healthReport() const = 0;
+    // The wards a hub shows, and its link to the central database; nothing at a station.
+    virtual QList<WebWard> wards() const { return {}; }
+    virtual std::optional<WebCentralLink> centralLink() const { return std::nullopt; }
 
-    WebState state() const { return {now(), assistCalls(), normalCalls(), todaysCounts()}; }
+    WebState state() const
+    {
+        return {now(), assistCalls(), normalCalls(), todaysCounts(), wards(), centralLink()};
+    }
 
 Q_SIGNALS:
     void changed();

@@ -7,6 +7,8 @@
 #include <QJsonArray>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace {
 
 QString stateName(WaitingState state)
@@ -26,7 +28,7 @@ QString stateName(WaitingState state)
 
 QJsonObject callJson(const WebCall &call)
 {
-    return QJsonObject{
+    QJsonObject json{
         {QStringLiteral("number"), call.number},
         {QStringLiteral("name"), call.name},
         {QStringLiteral("code"), call.code},
@@ -35,6 +37,45 @@ QJsonObject callJson(const WebCall &call)
         {QStringLiteral("end"),
          call.end ? QJsonValue(call.end->toMSecsSinceEpoch()) : QJsonValue()},
         {QStringLiteral("state"), stateName(call.state)},
+    };
+    if (!call.ward.isEmpty()) {
+        json.insert(QStringLiteral("ward"), call.ward);
+        json.insert(QStringLiteral("id"), call.key());
+    }
+    return json;
+}
+
+QString timeText(const QDateTime &time)
+{
+    return time.toLocalTime().toString(QStringLiteral("HH:mm"));
+}
+
+QJsonValue timeOrNull(const std::optional<QDateTime> &time)
+{
+    return time ? QJsonValue(time->toMSecsSinceEpoch()) : QJsonValue();
+}
+
+QJsonArray wardsJson(const QList<WebWard> &wards)
+{
+    QJsonArray array;
+    for (const WebWard &ward : wards)
+        array.append(QJsonObject{
+            {QStringLiteral("name"), ward.name},
+            {QStringLiteral("receiver"), ward.receiverState},
+            {QStringLiteral("silentSince"), timeOrNull(ward.silentSince)},
+            {QStringLiteral("silentSinceText"),
+             ward.silentSince ? QJsonValue(timeText(*ward.silentSince)) : QJsonValue()},
+        });
+    return array;
+}
+
+QJsonObject centralJson(const WebCentralLink &link)
+{
+    return QJsonObject{
+        {QStringLiteral("up"), !link.lostSince},
+        {QStringLiteral("lostSince"), timeOrNull(link.lostSince)},
+        {QStringLiteral("lostSinceText"),
+         link.lostSince ? QJsonValue(timeText(*link.lostSince)) : QJsonValue()},
     };
 }
 
@@ -53,48 +94,62 @@ QJsonObject countsJson(const WebCounts &counts)
                        {QStringLiteral("total"), counts.standard + counts.assist}};
 }
 
-QHash<QString, const WebCall *> byNumber(const QList<WebCall> &calls)
+QHash<QString, const WebCall *> byKey(const QList<WebCall> &calls)
 {
     QHash<QString, const WebCall *> index;
     index.reserve(calls.size());
     for (const WebCall &call : calls)
-        index.insert(call.number, &call);
+        index.insert(call.key(), &call);
     return index;
 }
 
 // A queue's change as the page applies it: the calls that left go, a changed call is
-// replaced where it stands, a new one goes to the end. A number stands in a queue once.
+// replaced where it stands, a new one goes to the end. A key stands in a queue once.
 std::optional<QJsonObject> queueChanges(const QList<WebCall> &before, const QList<WebCall> &after)
 {
     if (before == after)
         return std::nullopt;
-    const QHash<QString, const WebCall *> wasThere = byNumber(before);
-    const QHash<QString, const WebCall *> isThere = byNumber(after);
+    const QHash<QString, const WebCall *> wasThere = byKey(before);
+    const QHash<QString, const WebCall *> isThere = byKey(after);
     QJsonArray removed;
     QStringList order;
     for (const WebCall &call : before) {
-        if (isThere.contains(call.number))
-            order.append(call.number);
+        if (isThere.contains(call.key()))
+            order.append(call.key());
         else
-            removed.append(call.number);
+            removed.append(call.key());
     }
     QJsonArray calls;
     for (const WebCall &call : after) {
-        const WebCall *was = wasThere.value(call.number);
+        const WebCall *was = wasThere.value(call.key());
         if (!was)
-            order.append(call.number);
+            order.append(call.key());
         if (!was || *was != call)
             calls.append(callJson(call));
     }
     bool ordered = order.size() == after.size();
     for (qsizetype i = 0; ordered && i < after.size(); ++i)
-        ordered = order.at(i) == after.at(i).number;
+        ordered = order.at(i) == after.at(i).key();
     if (!ordered)
         return QJsonObject{{QStringLiteral("all"), callsJson(after)}};
     return QJsonObject{{QStringLiteral("removed"), removed}, {QStringLiteral("calls"), calls}};
 }
 
 } // namespace
+
+std::optional<WebState> wardOnly(const WebState &state, const QString &ward)
+{
+    const auto known = std::find_if(state.wards.cbegin(), state.wards.cend(),
+                                    [&ward](const WebWard &w) { return w.name == ward; });
+    if (known == state.wards.cend())
+        return std::nullopt;
+    const auto ofWard = [&ward](QList<WebCall> calls) {
+        calls.removeIf([&ward](const WebCall &call) { return call.ward != ward; });
+        return calls;
+    };
+    return WebState{state.now, ofWard(state.assist), ofWard(state.normal), state.counts,
+                    {*known},  state.central};
+}
 
 namespace WebViewJson {
 
@@ -107,6 +162,10 @@ QJsonObject state(const WebState &state)
     };
     if (state.counts)
         json.insert(QStringLiteral("counts"), countsJson(*state.counts));
+    if (state.central) {
+        json.insert(QStringLiteral("wards"), wardsJson(state.wards));
+        json.insert(QStringLiteral("central"), centralJson(*state.central));
+    }
     return json;
 }
 
@@ -119,6 +178,10 @@ std::optional<QJsonObject> changes(const WebState &before, const WebState &after
         json.insert(QStringLiteral("normal"), *normal);
     if (after.counts && after.counts != before.counts)
         json.insert(QStringLiteral("counts"), countsJson(*after.counts));
+    if (after.wards != before.wards)
+        json.insert(QStringLiteral("wards"), wardsJson(after.wards));
+    if (after.central && after.central != before.central)
+        json.insert(QStringLiteral("central"), centralJson(*after.central));
     if (json.isEmpty())
         return std::nullopt;
     json.insert(QStringLiteral("now"), after.now.toMSecsSinceEpoch());

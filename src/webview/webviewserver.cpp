@@ -138,16 +138,29 @@ void WebViewServer::addRoutes()
                   [] { return resource(QStringLiteral("app.css"), "text/css"); });
     m_http->route(
         QStringLiteral("/api/calls"), Method::Get, [this](const QHttpServerRequest &request) {
-            return authorized(request) ? json(WebViewJson::state(m_view.state())) : refused();
+            if (!authorized(request))
+                return refused();
+            // At the hub, one ward's calls: compared with the names it knows, never put into
+            // a query.
+            const QUrlQuery query(request.url());
+            if (!query.hasQueryItem(QStringLiteral("station")))
+                return json(WebViewJson::state(m_view.state()));
+            const auto ward =
+                wardOnly(m_view.state(),
+                         query.queryItemValue(QStringLiteral("station"), QUrl::FullyDecoded));
+            if (!ward)
+                return guarded(QHttpServerResponse(QByteArrayLiteral("text/plain"),
+                                                   QByteArrayLiteral("No such station\n"),
+                                                   Status::NotFound));
+            return json(WebViewJson::state(*ward));
         });
-    m_http->route(QStringLiteral("/api/health"), Method::Get,
-                  [this](const QHttpServerRequest &request) {
-                      if (!authorized(request))
-                          return refused();
-                      const WebHealth health = m_view.health();
-                      return json(WebViewJson::health(health),
-                                  health.healthy() ? Status::Ok : Status::ServiceUnavailable);
-                  });
+    m_http->route(
+        QStringLiteral("/api/health"), Method::Get, [this](const QHttpServerRequest &request) {
+            if (!authorized(request))
+                return refused();
+            const WebHealthReport report = m_view.healthReport();
+            return json(report.body, report.healthy ? Status::Ok : Status::ServiceUnavailable);
+        });
     m_http->route(QStringLiteral("/events"), Method::Get,
                   [this](const QHttpServerRequest &request, QHttpServerResponder &&responder) {
                       openEvents(request, std::move(responder));

@@ -9,11 +9,20 @@
 
 WebViewSettings WebViewSettings::read(const SettingsStore &store)
 {
+    WebViewSettings settings = readServer(store, QStringLiteral("Web"), DefaultPort);
+    settings.enabled = store.flag(WebKey::Enabled, false);
+    return settings;
+}
+
+WebViewSettings WebViewSettings::readServer(const SettingsStore &store, const QString &section,
+                                            quint16 defaultPort)
+{
+    const auto key = [&section](const char *name) { return section + u'/' + QLatin1String(name); };
     WebViewSettings settings;
-    settings.enabled = store.flag(WebKey::Enabled, settings.enabled);
-    settings.address = store.text(WebKey::Address, settings.address).trimmed();
-    settings.port = quint16(store.numberIn(WebKey::Port, DefaultPort, 1, 65535));
-    settings.accessKey = store.text(WebKey::AccessKey).trimmed();
+    settings.enabled = true;
+    settings.address = store.text(key("Address"), settings.address).trimmed();
+    settings.port = quint16(store.numberIn(key("Port"), defaultPort, 1, 65535));
+    settings.accessKey = store.text(key("AccessKey")).trimmed();
     return settings;
 }
 

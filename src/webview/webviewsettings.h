@@ -24,6 +24,9 @@ struct WebViewSettings
     QString accessKey;
 
     static WebViewSettings read(const SettingsStore &store);
+    // The address, port and key of another section ("Hub/Address", ...) that serves the page.
+    static WebViewSettings readServer(const SettingsStore &store, const QString &section,
+                                      quint16 defaultPort);
     void write(SettingsStore &store) const;
 
     bool isLoopback() const;

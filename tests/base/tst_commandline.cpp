@@ -57,6 +57,27 @@ private Q_SLOTS:
         QCOMPARE(command.database(), database);
         QCOMPARE(commandLineSetsDebugMode(command.stationArguments()), debugMode);
     }
+
+    void theHubRunsAlone_data()
+    {
+        QTest::addColumn<QStringList>("arguments");
+        QTest::addColumn<bool>("parsed");
+        QTest::newRow("the hub") << QStringList{"--hub"} << true;
+        QTest::newRow("the hub without a window") << QStringList{"--hub", "--headless"} << false;
+        QTest::newRow("the hub's demo") << QStringList{"--demo", "--hub"} << false;
+        QTest::newRow("the hub on a database")
+            << QStringList{"--hub", "--database", "/srv"} << false;
+    }
+
+    void theHubRunsAlone()
+    {
+        QFETCH(QStringList, arguments);
+        QFETCH(bool, parsed);
+        CommandLine command;
+        QCOMPARE(command.parse(QStringList{"corvalo"} + arguments), parsed);
+        QCOMPARE(command.answersAlone(), !parsed);
+        QVERIFY(command.hub());
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_CommandLine)

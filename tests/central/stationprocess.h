@@ -77,6 +77,15 @@ public:
         m_process->waitForFinished();
     }
 
+    // Ends it at once, as a crash or a power cut would.
+    void kill()
+    {
+        if (!running())
+            return;
+        m_process->kill();
+        m_process->waitForFinished();
+    }
+
     bool send(const QByteArray &text) { return receiver.write(text); }
 
     // What it wrote to standard error so far.

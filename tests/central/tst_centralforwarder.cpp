@@ -1,6 +1,8 @@
 // Stations forwarding to one central server: every call exactly once with its latest end
 // time, the audit log and each ward's own directory, while the station records as always.
+#include "base/version.h"
 #include "central/centralforwarder.h"
+#include "central/centralschema.h"
 #include "central/centralsettings.h"
 #include "centralsite.h"
 #include "databaseholder.h"
@@ -155,6 +157,94 @@ private Q_SLOTS:
         QCOMPARE(up[u"central"][u"state"].toString(), QStringLiteral("up"));
         QCOMPARE(up[u"central"][u"backlog"].toInt(), 0);
         QVERIFY(up[u"central"][u"oldestUnsentAgeSeconds"].isNull());
+    }
+
+    // Every few seconds (here every second) the station tells the central server that it is
+    // alive, how its receiver is and when it last heard from it, in a row only its own role
+    // may write.
+    void heartbeatTellsTheReceiverInARowOfItsOwn()
+    {
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_e")));
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_f")));
+        QVERIFY(m_site.server.addReaderRole(QStringLiteral("reader_e")));
+        ForwardingStation station(QStringLiteral("Ward E"),
+                                  m_site.connection(QStringLiteral("ward_e")));
+        station.engine.store().setText(CentralKey::HeartbeatInterval, QStringLiteral("1"));
+        QVERIFY(station.run());
+        const QString beat =
+            QStringLiteral("SELECT receiver_state, version, last_message IS NULL, beat_at, "
+                           "running_since <= beat_at FROM corvalo.heartbeats "
+                           "WHERE station = 'Ward E'");
+        // The first may come before the receiver's port is open.
+        QTRY_COMPARE_WITH_TIMEOUT(m_site.server.rows(beat).value(0).value(0).toString(),
+                                  QStringLiteral("open"), Patience);
+        const QVariantList first = m_site.server.rows(beat).value(0);
+        QCOMPARE(first.value(1).toString(), Version::text());
+        QCOMPARE(first.value(2).toBool(), true);
+        QCOMPARE(first.value(4).toBool(), true);
+        station.send("NN0012\r");
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site.server.rows(beat).value(0).value(2).toBool(), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(m_site.server.rows(beat).value(0).value(3).toDateTime() >
+                                     first.value(3).toDateTime(),
+                                 Patience);
+
+        // Another ward's role neither changes it nor writes one under its name.
+        QVERIFY(m_site.server.executeAs(
+            QStringLiteral("ward_f"),
+            QStringLiteral("UPDATE corvalo.heartbeats SET receiver_state = 'lost'")));
+        QString error;
+        QVERIFY(!m_site.server.executeAs(
+            QStringLiteral("ward_f"),
+            QStringLiteral("INSERT INTO corvalo.heartbeats (station, receiver_state, version) "
+                           "VALUES ('Ward E', 'lost', '0') ON CONFLICT (station) DO UPDATE SET "
+                           "receiver_state = 'lost'"),
+            &error));
+        QVERIFY2(error.contains(QLatin1String("row-level security")), qPrintable(error));
+        // A reader reads every heartbeat and writes none.
+        QVERIFY(m_site.server.executeAs(QStringLiteral("reader_e"),
+                                        QStringLiteral("SELECT * FROM corvalo.heartbeats")));
+        QVERIFY(!m_site.server.executeAs(
+            QStringLiteral("reader_e"),
+            QStringLiteral("UPDATE corvalo.heartbeats SET receiver_state = 'lost'"), &error));
+        QVERIFY2(error.contains(QLatin1String("permission denied")), qPrintable(error));
+        QCOMPARE(m_site.server.rows(beat).value(0).value(0).toString(), QStringLiteral("open"));
+    }
+
+    // A central database a station of the first version made: the next station to connect
+    // brings it up to date and keeps every row it held.
+    void upgradesADatabaseOfTheFirstVersion()
+    {
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_u")));
+        ForwardingStation station(QStringLiteral("Ward U"),
+                                  m_site.connection(QStringLiteral("ward_u")));
+        QVERIFY(station.run());
+        station.send("NN0012\r");
+        QVERIFY(
+            m_site.comesToHoldAllOf(QStringLiteral("Ward U"), station.databasePath(), Patience));
+        station.engine.store().setText(CentralKey::Enabled, QStringLiteral("false"));
+        station.engine.applyServices();
+        const QStringList calls = m_site.centralCalls(QStringLiteral("Ward U"));
+        for (const char *statement :
+             {"DROP TABLE corvalo.heartbeats", "DROP TRIGGER calls_changed ON corvalo.calls",
+              "DROP TRIGGER call_written ON corvalo.calls", "DROP FUNCTION corvalo.calls_changed()",
+              "DROP FUNCTION corvalo.call_written()", "DROP INDEX corvalo.calls_open",
+              "ALTER TABLE corvalo.calls DROP COLUMN changed",
+              "UPDATE corvalo.schema_version SET version = 1"})
+            QVERIFY(m_site.server.execute(QLatin1String(statement)));
+
+        station.engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
+        station.engine.applyServices();
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_site.server.rows(QStringLiteral("SELECT version FROM corvalo.schema_version")),
+            (QList<QVariantList>{{CentralSchema::Version}}), Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            m_site.server.rows(QStringLiteral("SELECT count(*) FROM corvalo.heartbeats WHERE "
+                                              "station = 'Ward U'")),
+            (QList<QVariantList>{{1}}), Patience);
+        QCOMPARE(m_site.centralCalls(QStringLiteral("Ward U")), calls);
+        station.send("NC0012\r");
+        QVERIFY(
+            m_site.comesToHoldAllOf(QStringLiteral("Ward U"), station.databasePath(), Patience));
     }
 };
 

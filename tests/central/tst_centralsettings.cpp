@@ -88,6 +88,34 @@ private Q_SLOTS:
         }
     }
 
+    void heartbeatInterval_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("used"); // empty when the stored value is usable
+        QTest::newRow("unset") << QString() << 15 << "";
+        QTest::newRow("a second") << "1" << 1 << "";
+        QTest::newRow("an hour") << "3600" << 3600 << "";
+        QTest::newRow("never") << "0" << 15 << "15";
+        QTest::newRow("longer than an hour") << "3601" << 15 << "15";
+        QTest::newRow("in words") << "often" << 15 << "15";
+    }
+
+    void heartbeatInterval()
+    {
+        QFETCH(QString, stored);
+        QFETCH(int, seconds);
+        QFETCH(QString, used);
+        if (!stored.isNull())
+            m_settings.store()->setValue(CentralKey::HeartbeatInterval, stored);
+        SettingsStore store;
+        QCOMPARE(CentralSettings::read(store).heartbeatInterval, std::chrono::seconds(seconds));
+        const QList<UnusableSetting> unusable = store.unusableValues();
+        QCOMPARE(unusable.size(), used.isEmpty() ? 0 : 1);
+        if (!used.isEmpty())
+            QCOMPARE(unusable.first().used, used);
+    }
+
     void refusesAConnectionHoldingAPassword_data()
     {
         QTest::addColumn<QString>("connection");

@@ -1,5 +1,5 @@
 'use strict';
-// Shows the station's live calls as it pushes them; reconnects by itself.
+// Shows the live calls as the station, or the site's hub, pushes them; reconnects by itself.
 (() => {
   const HeardWithin = 12000; // the station sends at least every 5 s
   const key = new URLSearchParams(location.search).get('key');
@@ -30,10 +30,17 @@
   function row(call) {
     const item = document.createElement('li');
     item.className = 'call ' + call.state; // waiting, reminder, escalated or finished
+    item.dataset.id = call.id ?? call.number;
     item.dataset.number = call.number;
     item.dataset.start = call.start;
     if (call.end !== null) item.dataset.end = call.end;
-    for (const [name, text] of [['name', call.name], ['start', call.startText], ['length', '']]) {
+    const cells = [['name', call.name], ['start', call.startText], ['length', '']];
+    if (call.ward !== undefined) {
+      item.classList.add('in-ward');
+      item.dataset.ward = call.ward;
+      cells.unshift(['ward', call.ward]);
+    }
+    for (const [name, text] of cells) {
       const cell = document.createElement('span');
       cell.className = name;
       cell.textContent = text; // names are text, never markup
@@ -64,8 +71,36 @@
     $('quiet').hidden = $('assist').children.length + $('normal').children.length > 0;
   }
 
+  // At the hub: each ward whose station is silent or whose receiver is lost.
+  function showWards(wards) {
+    $('wards').replaceChildren(...wards.filter((w) => w.silentSince !== null || w.receiver === 'lost')
+      .map((ward) => {
+        const line = document.createElement('p');
+        line.dataset.ward = ward.name;
+        line.className = ward.silentSince !== null ? 'silent' : 'lost';
+        line.textContent = ward.name + ': ' + (ward.silentSince !== null
+          ? 'Station silent since ' + ward.silentSinceText : 'Receiver lost');
+        return line;
+      }));
+  }
+
+  function showCentral(central) {
+    $('central').hidden = central.up;
+    $('central').textContent = central.up ? ''
+      : 'Central database out of reach since ' + central.lostSinceText;
+  }
+
+  function showSite(update) {
+    if (update.wards) showWards(update.wards);
+    if (update.central) {
+      showCentral(update.central);
+      $('counts').hidden = true; // the hub counts no calls
+    }
+  }
+
   function show(state) {
     skew = state.now - Date.now();
+    showSite(state);
     $('assist').replaceChildren(...state.assist.map(row));
     $('normal').replaceChildren(...state.normal.map(row));
     if (state.counts) showCounts(state.counts);
@@ -79,10 +114,10 @@
       list.replaceChildren(...queue.all.map(row));
       return;
     }
-    const item = (number) => list.querySelector(`[data-number="${CSS.escape(number)}"]`);
-    for (const number of queue.removed) item(number)?.remove();
+    const item = (id) => list.querySelector(`[data-id="${CSS.escape(id)}"]`);
+    for (const id of queue.removed) item(id)?.remove();
     for (const call of queue.calls) {
-      const old = item(call.number);
+      const old = item(call.id ?? call.number);
       if (old) old.replaceWith(row(call));
       else list.append(row(call));
     }
@@ -90,6 +125,7 @@
 
   function showChanges(changes) {
     skew = changes.now - Date.now();
+    showSite(changes);
     if (changes.assist) change($('assist'), changes.assist);
     if (changes.normal) change($('normal'), changes.normal);
     if (changes.counts) showCounts(changes.counts);

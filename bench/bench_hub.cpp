@@ -1,0 +1,284 @@
+// The site's hub under a site's load: stations at the receiver line's full rate (62 messages a
+// second each) forwarding to a private PostgreSQL server that syncs its writes to disk, the hub
+// run as the program, and 100 pages open on it. Each call is timed from its separator written to
+// the station's line to the update that shows it arriving at the 100th page.
+//   bench_hub [stations [seconds]]
+#include "benchstation.h"
+#include "central/centralforwarder.h"
+#include "central/centralsettings.h"
+#include "hub/hubsettings.h"
+#include "postgresserver.h"
+#include "pseudoterminal.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QSettings>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QThread>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using Bench::message;
+using Bench::percentile;
+
+constexpr int LineRate = 62; // messages a second
+constexpr int Pages = 100;
+
+qint64 nowMicroseconds()
+{
+    using namespace std::chrono;
+    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+bool waitFor(const std::function<bool()> &done, int milliseconds)
+{
+    const QDeadlineTimer deadline(milliseconds);
+    while (!done()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+struct ForwardingStation
+{
+    ForwardingStation(PostgresServer &server, const QString &name)
+    {
+        const QString role = name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
+        if (!server.addStationRole(role))
+            qFatal("cannot add the role %s", qPrintable(role));
+        station = std::make_unique<Bench::Station>(receiver.slavePath(), [&](CallStation &engine) {
+            engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
+            engine.store().setText(CentralKey::Connection, server.connection(role));
+            engine.store().setText(CentralKey::Station, name);
+            auto service = std::make_unique<CentralForwarder>(engine);
+            forwarder = service.get();
+            engine.addService(std::move(service));
+        });
+    }
+
+    bool up() const { return forwarder->status().state == CentralLinkStatus::State::Up; }
+
+    PseudoTerminal receiver;
+    CentralForwarder *forwarder = nullptr;
+    std::unique_ptr<Bench::Station> station;
+};
+
+// The hub as a site runs it, reading as a reader's role.
+class Hub
+{
+public:
+    explicit Hub(PostgresServer &server)
+    {
+        if (!server.addReaderRole(QStringLiteral("hub")))
+            qFatal("cannot add the hub's role");
+        QTcpServer probe;
+        probe.listen(QHostAddress::LocalHost);
+        port = probe.serverPort();
+        QSettings settings(m_folder.filePath(QStringLiteral("config/Corvalo/Corvalo.conf")),
+                           QSettings::IniFormat);
+        settings.setValue(HubKey::Connection, server.connection(QStringLiteral("hub")));
+        settings.setValue(QStringLiteral("Hub/Port"), port);
+        settings.sync(); // before the hub reads it
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
+        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::ForwardedChannels);
+        m_process.start(QStringLiteral(CORVALO_EXECUTABLE), {QStringLiteral("--hub")});
+        if (!m_process.waitForStarted())
+            qFatal("the hub did not start");
+    }
+    ~Hub()
+    {
+        m_process.terminate();
+        m_process.waitForFinished();
+    }
+
+    quint16 port = 0;
+
+private:
+    QTemporaryDir m_folder;
+    QProcess m_process;
+};
+
+// The open pages, on a thread of their own: each takes the hub's updates; the last to open
+// reads them, noting when each call first appears.
+class OpenPages : public QObject
+{
+public:
+    explicit OpenPages(quint16 port) : m_port(port) {}
+
+    void open()
+    {
+        for (int i = 0; i < Pages; ++i) {
+            auto socket = std::make_unique<QTcpSocket>();
+            QTcpSocket *raw = socket.get();
+            const bool reads = i == Pages - 1;
+            QObject::connect(raw, &QTcpSocket::readyRead, raw, [this, raw, reads] {
+                const QByteArray bytes = raw->readAll();
+                if (reads)
+                    take(bytes);
+            });
+            raw->connectToHost(QHostAddress::LocalHost, m_port);
+            raw->write("GET /events HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+            m_sockets.push_back(std::move(socket));
+        }
+    }
+
+    void close() { m_sockets.clear(); }
+
+    bool opened() const { return m_events.load() > 0; }
+
+    // When each call ("station/TransID") first reached the last page.
+    std::map<QString, qint64> seen()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen;
+    }
+
+private:
+    void take(const QByteArray &bytes)
+    {
+        const qint64 now = nowMicroseconds();
+        m_buffer += bytes;
+        qsizetype end = 0;
+        while ((end = m_buffer.indexOf("\n\n")) >= 0) {
+            const QByteArray event = m_buffer.left(end);
+            m_buffer.remove(0, end + 2);
+            const qsizetype data = event.indexOf("data: ");
+            if (data < 0)
+                continue;
+            ++m_events;
+            const QJsonObject json = QJsonDocument::fromJson(event.mid(data + 6)).object();
+            const std::lock_guard lock(m_mutex);
+            for (const auto *queue : {u"assist", u"normal"}) {
+                const QJsonValue list = json[QStringView(queue)];
+                const QJsonArray calls = list.isArray()           ? list.toArray()
+                                         : list[u"all"].isArray() ? list[u"all"].toArray()
+                                                                  : list[u"calls"].toArray();
+                for (const QJsonValue &call : calls)
+                    m_seen.try_emplace(call[u"id"].toString(), now);
+            }
+        }
+    }
+
+    quint16 m_port;
+    std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
+    QByteArray m_buffer;
+    std::atomic<int> m_events{0};
+    std::mutex m_mutex;
+    std::map<QString, qint64> m_seen;
+};
+
+void run(PostgresServer &server, int count, int seconds)
+{
+    std::vector<std::unique_ptr<ForwardingStation>> stations;
+    for (int i = 0; i < count; ++i)
+        stations.push_back(std::make_unique<ForwardingStation>(
+            server, QStringLiteral("Lag %1").arg(i, 2, 10, QLatin1Char('0'))));
+    if (!waitFor(
+            [&] {
+                return std::all_of(stations.begin(), stations.end(),
+                                   [](const auto &station) { return station->up(); });
+            },
+            60000))
+        qFatal("the stations did not reach the central server");
+
+    Hub hub(server);
+    QThread pageThread;
+    OpenPages pages(hub.port);
+    pages.moveToThread(&pageThread);
+    pageThread.start();
+    // The hub listens once it has started; the pages open once it does.
+    if (!waitFor(
+            [&] {
+                QTcpSocket probe;
+                probe.connectToHost(QHostAddress::LocalHost, hub.port);
+                return probe.waitForConnected(200);
+            },
+            60000))
+        qFatal("the hub did not listen");
+    QMetaObject::invokeMethod(
+        &pages, [&pages] { pages.open(); }, Qt::BlockingQueuedConnection);
+    if (!waitFor([&] { return pages.opened(); }, 60000))
+        qFatal("the pages did not open");
+
+    std::vector<std::vector<qint64>> sent(static_cast<size_t>(count));
+    std::atomic<bool> written{false};
+    const int messages = LineRate * seconds;
+    std::thread writer([&] {
+        const auto interval = std::chrono::nanoseconds(1'000'000'000 / LineRate);
+        auto next = std::chrono::steady_clock::now();
+        for (int m = 0; m < messages; ++m) {
+            const int point = (m / 2) % 500;
+            for (int s = 0; s < count; ++s) {
+                if (m % 2 == 0)
+                    sent[size_t(s)].push_back(nowMicroseconds());
+                stations[size_t(s)]->receiver.write(message(m % 2 == 0 ? "NN" : "NC", point));
+            }
+            next += interval;
+            std::this_thread::sleep_until(next);
+        }
+        written = true;
+    });
+    const size_t calls = size_t(count) * size_t((messages + 1) / 2);
+    const bool all =
+        waitFor([&] { return written && pages.seen().size() >= calls; }, (seconds + 120) * 1000);
+    writer.join();
+
+    std::vector<double> lags;
+    for (const auto &[id, at] : pages.seen()) {
+        const int station = id.section(u'/', 0, 0).mid(4).toInt();
+        const qint64 call = id.section(u'/', 1).toLongLong() - 1;
+        const auto &times = sent[size_t(station)];
+        if (call >= 0 && call < qint64(times.size()))
+            lags.push_back(double(at - times[size_t(call)]) / 1000.0);
+    }
+    QMetaObject::invokeMethod(
+        &pages, [&pages] { pages.close(); }, Qt::BlockingQueuedConnection);
+    pageThread.quit();
+    pageThread.wait();
+    std::printf("%d stations at %d messages/s for %d s, %d pages: %zu of %zu calls on the 100th "
+                "page%s\n",
+                count, LineRate, seconds, Pages, lags.size(), calls,
+                all ? "" : " (timed out waiting for the rest)");
+    if (!lags.empty())
+        std::printf("separator to the 100th page: median %.0f ms, p99 %.0f ms, max %.0f ms\n",
+                    percentile(lags, 0.5), percentile(lags, 0.99), percentile(lags, 1.0));
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    const int stations = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
+    const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 60;
+    if (!PostgresServer::available())
+        qFatal("PostgreSQL 15 and libqt6sql6-psql are needed");
+    PostgresServer server(true);
+    if (!server.start() || !server.setUpSite())
+        qFatal("the central server did not start");
+    run(server, stations, seconds);
+    return 0;
+}

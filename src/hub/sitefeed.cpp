@@ -1,0 +1,226 @@
+#include "sitefeed.h"
+
+#include "central/centralconnection.h"
+#include "central/centralschema.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QTimeZone>
+
+namespace {
+
+const QString CallColumns =
+    QStringLiteral("SELECT c.station, c.trans_id, c.call_point_code, c.call_point, c.call_code, "
+                   "to_char(c.call_start, 'YYYY-MM-DD HH24:MI:SS'), "
+                   "to_char(c.call_end, 'YYYY-MM-DD HH24:MI:SS'), s.time_zone "
+                   "FROM corvalo.calls c JOIN corvalo.stations s ON s.station = c.station ");
+
+} // namespace
+
+SiteFeed::SiteFeed(const QString &connection, std::chrono::seconds finishedShownFor,
+                   QObject *parent)
+    : QObject(parent), m_name(QStringLiteral("hub-%1").arg(quintptr(this), 0, 16)),
+      m_finishedShownFor(finishedShownFor)
+{
+    m_conn = CentralConnection::add(m_name, connection);
+    m_read.setInterval(ReadDelay);
+    m_read.setSingleShot(true);
+    connect(&m_read, &QTimer::timeout, this, &SiteFeed::readCalls);
+    connect(m_conn.driver(), &QSqlDriver::notification, this, [this] {
+        if (!m_read.isActive())
+            m_read.start();
+    });
+    m_poll.setInterval(PollInterval);
+    connect(&m_poll, &QTimer::timeout, this, &SiteFeed::poll);
+    m_retry.setInterval(RetryInterval);
+    m_retry.setSingleShot(true);
+    connect(&m_retry, &QTimer::timeout, this, &SiteFeed::connectCentral);
+}
+
+SiteFeed::~SiteFeed()
+{
+    m_conn.close();
+    m_conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(m_name);
+}
+
+void SiteFeed::start()
+{
+    m_poll.start();
+    connectCentral();
+}
+
+void SiteFeed::connectCentral()
+{
+    if (!CentralConnection::open(m_conn)) {
+        goDown(m_conn.lastError());
+        return;
+    }
+    // Subscribed before the whole is read: nothing written in between is missed.
+    if (!m_conn.driver()->subscribeToNotification(QLatin1String(CentralSchema::CallsChannel))) {
+        goDown(m_conn.driver()->lastError());
+        return;
+    }
+    m_connected = true;
+    if (!readChanges(true) || !readStations())
+        return;
+    if (m_lostSince) {
+        m_lostSince.reset();
+        m_problem.clear();
+        Q_EMIT back();
+    }
+    Q_EMIT changed();
+}
+
+void SiteFeed::readCalls()
+{
+    if (m_connected && readChanges(false))
+        Q_EMIT changed();
+}
+
+// In one snapshot: the oldest transaction still running, then the rows written by it or any
+// later one (or every open call, when `whole`). What commits after this read was written by a
+// transaction no older than that, so the next read finds it.
+bool SiteFeed::readChanges(bool whole)
+{
+    QSqlQuery query(m_conn);
+    const auto fail = [this, &query] {
+        const QSqlError error = query.lastError();
+        m_conn.rollback();
+        goDown(error);
+        return false;
+    };
+    if (!m_conn.transaction())
+        return fail();
+    if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) ||
+        !query.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text")) ||
+        !query.next())
+        return fail();
+    const QString seenFrom = query.value(0).toString();
+    if (whole) {
+        query.prepare(CallColumns + QStringLiteral("WHERE c.call_end IS NULL"));
+    } else {
+        query.prepare(CallColumns + QStringLiteral("WHERE c.changed >= CAST(? AS xid8)"));
+        query.addBindValue(m_seenFrom);
+    }
+    query.setForwardOnly(true);
+    if (!query.exec())
+        return fail();
+    if (whole)
+        m_calls.clear();
+    const QDateTime now = QDateTime::currentDateTime();
+    while (query.next()) {
+        const QString station = query.value(0).toString();
+        const QString zone = query.value(7).toString();
+        SiteCall call{station,
+                      query.value(1).toLongLong(),
+                      query.value(2).toString(),
+                      query.value(3).toString(),
+                      query.value(4).toString(),
+                      stationTime(query.value(5).toString(), zone),
+                      std::nullopt,
+                      {}};
+        if (!query.value(6).isNull())
+            call.end = stationTime(query.value(6).toString(), zone);
+        const CallKey key{station, call.transId};
+        const auto known = m_calls.find(key);
+        if (call.end) {
+            // A call read again keeps the moment its end was first seen.
+            call.endSeen =
+                known != m_calls.end() && known->second.end ? known->second.endSeen : now;
+            if (call.endSeen.addSecs(m_finishedShownFor.count()) <= now) {
+                if (known != m_calls.end())
+                    m_calls.erase(known);
+                continue;
+            }
+        }
+        m_calls.insert_or_assign(key, std::move(call));
+    }
+    query.finish();
+    if (!m_conn.commit())
+        return fail();
+    m_seenFrom = seenFrom;
+    return true;
+}
+
+bool SiteFeed::readStations()
+{
+    QSqlQuery query(m_conn);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral(
+            "SELECT s.station, coalesce(h.receiver_state, ''), h.last_message, "
+            "coalesce(h.version, ''), greatest(h.beat_at, s.last_seen), "
+            "h.running_since, "
+            "floor(extract(epoch FROM now() - greatest(h.beat_at, s.last_seen)))::bigint "
+            "FROM corvalo.stations s LEFT JOIN corvalo.heartbeats h ON h.station = s.station "
+            "ORDER BY s.station"))) {
+        goDown(query.lastError());
+        return false;
+    }
+    QList<SiteStation> stations;
+    while (query.next()) {
+        SiteStation station{query.value(0).toString(),
+                            query.value(1).toString(),
+                            std::nullopt,
+                            query.value(3).toString(),
+                            std::nullopt,
+                            query.value(4).toDateTime(),
+                            query.value(6).toLongLong()};
+        if (!query.value(2).isNull())
+            station.lastMessage = query.value(2).toDateTime();
+        if (!query.value(5).isNull())
+            station.runningSince = query.value(5).toDateTime();
+        stations.append(station);
+    }
+    m_stations = std::move(stations);
+    return true;
+}
+
+void SiteFeed::poll()
+{
+    if (!m_connected)
+        return;
+    if (!readStations())
+        return;
+    dropFinished();
+    // Waiting calls pass their thresholds and stations fall silent as time goes by.
+    Q_EMIT changed();
+}
+
+void SiteFeed::dropFinished()
+{
+    const QDateTime now = QDateTime::currentDateTime();
+    std::erase_if(m_calls, [this, &now](const auto &entry) {
+        const SiteCall &call = entry.second;
+        return call.end && call.endSeen.addSecs(m_finishedShownFor.count()) <= now;
+    });
+}
+
+void SiteFeed::goDown(const QSqlError &error)
+{
+    m_connected = false;
+    m_conn.close();
+    m_retry.start();
+    const QString reason = CentralConnection::describe(error);
+    if (m_lostSince) {
+        m_problem = reason;
+        return;
+    }
+    m_lostSince = QDateTime::currentDateTime();
+    m_problem = reason;
+    Q_EMIT lost(reason);
+    Q_EMIT changed();
+}
+
+// A time as the station's wall clock gave it, in the station's own time zone.
+QDateTime SiteFeed::stationTime(const QString &text, const QString &zone)
+{
+    auto known = m_zones.constFind(zone);
+    if (known == m_zones.cend())
+        known = m_zones.insert(zone, QTimeZone(zone.toUtf8()));
+    QDateTime time = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+    if (known->isValid())
+        time.setTimeZone(*known);
+    return time;
+}

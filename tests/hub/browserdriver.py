@@ -1,0 +1,59 @@
+#!/usr/bin/python3
+"""Headless Chromium for a C++ test, driven through Selenium the way browser_webview.py drives it.
+
+One JSON command a line on standard input, one JSON answer a line on standard output:
+  {"open": URL}                          -> {"ok": true}
+  {"until": EXPRESSION, "timeout": S}    -> {"ok": true, "value": ...} once the JavaScript
+                                            expression is truthy, else {"ok": false, ...}
+The browser closes when standard input does.
+"""
+import json
+import sys
+
+from selenium import webdriver
+from selenium.common.exceptions import TimeoutException, WebDriverException
+from selenium.webdriver.chrome.options import Options
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.support.ui import WebDriverWait
+
+
+def browser():
+    options = Options()
+    options.binary_location = "/usr/lib/chromium/chromium"
+    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
+                     "--disable-gpu", "--window-size=1280,800"):
+        options.add_argument(argument)
+    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+
+
+def answer(**fields):
+    sys.stdout.write(json.dumps(fields) + "\n")
+    sys.stdout.flush()
+
+
+def main():
+    page = browser()
+    try:
+        answer(ok=True)  # ready
+        for line in sys.stdin:
+            command = json.loads(line)
+            try:
+                if "open" in command:
+                    page.get(command["open"])
+                    answer(ok=True)
+                else:
+                    script = "return (" + command["until"] + ");"
+                    value = WebDriverWait(page, command.get("timeout", 60)).until(
+                        lambda p: p.execute_script(script))
+                    answer(ok=True, value=value)
+            except TimeoutException:
+                answer(ok=False, error="timed out", page=page.find_element(
+                    "tag name", "body").get_attribute("innerHTML"))
+            except WebDriverException as error:
+                answer(ok=False, error=str(error))
+    finally:
+        page.quit()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,163 @@
+// The hub's view of the central database, against a private PostgreSQL server: two wards'
+// rows as their stations write them, read through a reader's role as they change, in one list
+// per call type with each call's ward, coloured by the hub's thresholds; a write that commits
+// after a later one is not missed; and the wards' stations fall silent.
+#include "central/centralconnection.h"
+#include "central/centralschema.h"
+#include "central/centralstore.h"
+#include "centralsite.h"
+#include "hub/hubview.h"
+#include "hub/sitefeed.h"
+#include "manualclock.h"
+
+#include <QSqlQuery>
+#include <QTest>
+
+namespace {
+
+constexpr int Patience = 30000;
+
+ForwardedCall call(qint64 transId, const char *number, const char *code, const char *start,
+                   std::optional<QString> end = std::nullopt)
+{
+    return {transId,
+            QLatin1String(number),
+            QStringLiteral("Room ") + QLatin1String(number),
+            QLatin1String(code),
+            QLatin1String(start),
+            std::move(end)};
+}
+
+// A ward's station as the central database sees it: its role's connection and its rows.
+struct Ward
+{
+    Ward(CentralSite &site, const QString &role, const QString &name)
+        : conn(CentralConnection::add(role, site.connection(role))), store(conn, name)
+    {
+        QSqlError error;
+        ok = conn.open() && CentralSchema::ensure(conn, &error) &&
+             store.claim(QStringLiteral("Europe/London"));
+    }
+    ~Ward()
+    {
+        const QString name = conn.connectionName();
+        conn.close();
+        conn = QSqlDatabase();
+        QSqlDatabase::removeDatabase(name);
+    }
+
+    bool write(const std::vector<ForwardedCall> &calls)
+    {
+        ForwardBatch batch;
+        batch.calls = calls;
+        return store.write(batch);
+    }
+
+    QSqlDatabase conn;
+    CentralStore store;
+    bool ok = false;
+};
+
+QStringList shown(const QList<WebCall> &calls)
+{
+    QStringList lines;
+    for (const WebCall &call : calls)
+        lines.append(QStringLiteral("%1 %2 %3 %4")
+                         .arg(call.ward, call.number, call.key(),
+                              call.state == WaitingState::Finished    ? QStringLiteral("finished")
+                              : call.state == WaitingState::Escalated ? QStringLiteral("escalated")
+                              : call.state == WaitingState::Reminder  ? QStringLiteral("reminder")
+                                                                      : QStringLiteral("waiting")));
+    return lines;
+}
+
+} // namespace
+
+class tst_SiteFeed : public QObject
+{
+    Q_OBJECT
+
+    CentralSite m_site;
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        if (!PostgresServer::available())
+            QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
+        QVERIFY(m_site.start());
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_a")));
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_b")));
+        QVERIFY(m_site.server.addReaderRole(QStringLiteral("hub")));
+    }
+
+    void followsEveryWardAsItChanges()
+    {
+        Ward a(m_site, QStringLiteral("ward_a"), QStringLiteral("Ward A"));
+        Ward b(m_site, QStringLiteral("ward_b"), QStringLiteral("Ward B"));
+        QVERIFY(a.ok && b.ok);
+        // A call from before the hub started is there from the start.
+        QVERIFY(a.write({call(1, "0012", "NN", "2026-03-14 10:00:00")}));
+
+        SiteFeed feed(m_site.connection(QStringLiteral("hub")), std::chrono::seconds(600));
+        ManualClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 2, 10)));
+        RuntimeSettings thresholds;
+        thresholds.NormalReminderAfter = 120;
+        thresholds.NormalEscalateAfter = 300;
+        thresholds.AssistReminderAfter = 30;
+        thresholds.AssistEscalateAfter = 80;
+        HubView view(feed, clock, thresholds, std::chrono::seconds(60));
+        feed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.isUp(), Patience);
+        QCOMPARE(shown(view.normalCalls()), QStringList{"Ward A 0012 Ward A/1 reminder"});
+
+        // Both wards have a call point 0012; assist calls of every ward in their own list.
+        QVERIFY(b.write({call(1, "0012", "NN", "2026-03-14 10:00:30"),
+                         call(2, "0003", "NA", "2026-03-14 10:00:40")}));
+        QVERIFY(a.write({call(2, "0007", "NA", "2026-03-14 10:01:00")}));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shown(view.normalCalls()),
+            (QStringList{"Ward A 0012 Ward A/1 reminder", "Ward B 0012 Ward B/1 waiting"}),
+            Patience);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shown(view.assistCalls()),
+            (QStringList{"Ward B 0003 Ward B/2 escalated", "Ward A 0007 Ward A/2 reminder"}),
+            Patience);
+        QCOMPARE(view.normalCalls().first().name, QStringLiteral("Room 0012"));
+        QCOMPARE(view.normalCalls().first().start,
+                 QDateTime(QDate(2026, 3, 14), QTime(10, 0), QTimeZone("Europe/London")));
+
+        // A write that began first and commits last still comes: the hub reads from the
+        // oldest transaction that was running.
+        QVERIFY(a.conn.transaction());
+        QSqlQuery slow(a.conn);
+        QVERIFY(slow.exec(QStringLiteral(
+            "INSERT INTO corvalo.calls (station, trans_id, call_point_code, call_point, call_code, "
+            "call_start) VALUES ('Ward A', 3, '0021', 'Room 0021', 'NN', '2026-03-14 10:02:00')")));
+        QVERIFY(b.write({call(1, "0012", "NN", "2026-03-14 10:00:30", "2026-03-14 10:02:05")}));
+        QTRY_COMPARE_WITH_TIMEOUT(view.normalCalls().value(1).state, WaitingState::Finished,
+                                  Patience);
+        QVERIFY(a.conn.commit());
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shown(view.normalCalls()),
+            (QStringList{"Ward A 0012 Ward A/1 reminder", "Ward B 0012 Ward B/1 finished",
+                         "Ward A 0021 Ward A/3 waiting"}),
+            Patience);
+
+        // The stations write no heartbeat here: their last records are what was heard of
+        // them, and they are well until the hub has not heard from them for a minute.
+        QCOMPARE(view.wards().size(), 2);
+        QVERIFY(!view.wards().first().silentSince);
+        QVERIFY(view.healthReport().healthy);
+        QVERIFY(m_site.server.execute(
+            QStringLiteral("UPDATE corvalo.stations SET last_seen = now() - interval '2 minutes' "
+                           "WHERE station = 'Ward B'")));
+        QTRY_VERIFY_WITH_TIMEOUT(view.wards().value(1).silentSince.has_value(), Patience);
+        QVERIFY(!view.wards().value(0).silentSince);
+        const WebHealthReport report = view.healthReport();
+        QVERIFY(!report.healthy);
+        QCOMPARE(report.body[u"stations"][1][u"state"].toString(), QStringLiteral("silent"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_SiteFeed)
+#include "tst_sitefeed.moc"
