@@ -94,7 +94,8 @@ private Q_SLOTS:
         QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 10000);
         QVERIFY(receiver->write("NN0003\r"));
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0003"});
-        QCOMPARE(f.recorded(), 3);
+        // The lists hear of a call before the commit of the read it came in.
+        QTRY_COMPARE(f.recorded(), 3);
 
         f.engine.stop(QStringLiteral("Close Corvalo"));
         QVERIFY(!f.engine.isRunning());
