@@ -8,6 +8,13 @@
 
 #include <QSqlQuery>
 
+namespace {
+
+// A count reads every call ended today: at most two a second while calls end.
+constexpr qint64 RecountGapMs = 500;
+
+} // namespace
+
 QString DailyCallCounts::tickerText() const
 {
     return QStringLiteral(
@@ -42,13 +49,6 @@ std::optional<DailyCallCounts> DailyCallCounts::count(QSqlDatabase &conn, const 
     }
     return counts;
 }
-
-namespace {
-
-// A count reads every call ended today: at most two a second while calls end.
-constexpr qint64 RecountGapMs = 500;
-
-} // namespace
 
 DailyCounter::DailyCounter(const Clock &clock, QObject *parent) : QObject(parent), m_clock(clock)
 {

@@ -1,10 +1,10 @@
 #pragma once
 
 #include <QDate>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QString>
-#include <QElapsedTimer>
 #include <QTimer>
 
 #include <optional>
