@@ -1,6 +1,6 @@
 // What the web view costs and how fast it is: 100 pages listening for updates; the time from
 // a message's separator written to the receiver's pseudo-terminal until the last page has the
-// update, and the station's own separator-to-committed-row time with and without the pages.
+// update, and the time until the station's lists have it, with and without the pages.
 // Then the line's full rate with 500 calls open and the 100 pages: the station's share of a
 // processor, each new call's commit as another connection sees it, and the updates each page
 // received.
@@ -142,7 +142,7 @@ void report(const char *what, const std::vector<double> &values)
 // Calls start and end in turn; each message is timed alone.
 struct Timings
 {
-    std::vector<double> committed;
+    std::vector<double> listed; // the lists hear of a message before its read is committed
     std::vector<double> firstPage;
     std::vector<double> lastPage;
 };
@@ -184,7 +184,7 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
         sent = SteadyClock::now();
         receiver.write(message);
         loop.exec();
-        timings.committed.push_back(ms(changed - sent));
+        timings.listed.push_back(ms(changed - sent));
         if (viewers) {
             timings.firstPage.push_back(ms(viewers->firstArrival - sent));
             timings.lastPage.push_back(ms(viewers->lastArrival - sent));
@@ -395,9 +395,9 @@ int main(int argc, char *argv[])
     Timings after;
     run(station, receiver, nullptr, messages, after);
 
-    report("station, separator to row committed, no web view:", alone.committed);
-    report("station, separator to row committed, 100 pages:", watched.committed);
-    report("station, separator to row committed, web view stopped:", after.committed);
+    report("station, separator to the lists changed, no web view:", alone.listed);
+    report("station, separator to the lists changed, 100 pages:", watched.listed);
+    report("station, separator to the lists changed, web view stopped:", after.listed);
     report("separator to update received by the first of 100 pages:", watched.firstPage);
     report("separator to update received by the last of 100 pages:", watched.lastPage);
 
