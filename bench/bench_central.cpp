@@ -5,23 +5,16 @@
 // 250,000 calls, recorded while the server was away, drained once it is back, with the
 // station's own latency (separator to committed row) while it drains and without forwarding.
 //   bench_central [stations [seconds [backlog]]]
-#include "benchstation.h"
-#include "central/centralforwarder.h"
+#include "benchsite.h"
 #include "central/centralschema.h"
-#include "central/centralsettings.h"
-#include "postgresserver.h"
-#include "pseudoterminal.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QSqlError>
 #include <QSqlQuery>
 
-#include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -31,29 +24,7 @@
 
 namespace {
 
-using Bench::message;
-using Bench::percentile;
-
-constexpr int LineRate = 62; // messages a second
-
-qint64 nowMicroseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-// Lets the station's announcements in until `done` holds; false after `milliseconds`.
-bool waitFor(const std::function<bool()> &done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
+using namespace Bench;
 
 qint64 number(PostgresServer &server, const QString &sql)
 {
@@ -77,89 +48,34 @@ void prepareSite(PostgresServer &server)
         qFatal("cannot add the arrival time");
 }
 
-// A station on its own line whose central link forwards under `name` as a role of that name.
-struct ForwardingStation
-{
-    ForwardingStation(PostgresServer &server, const QString &name, bool forwarding)
-    {
-        const QString role = name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (!server.addStationRole(role))
-            qFatal("cannot add the role %s", qPrintable(role));
-        station = std::make_unique<Bench::Station>(receiver.slavePath(), [&](CallStation &engine) {
-            engine.store().setText(CentralKey::Enabled,
-                                   forwarding ? QStringLiteral("true") : QStringLiteral("false"));
-            engine.store().setText(CentralKey::Connection, server.connection(role));
-            engine.store().setText(CentralKey::Station, name);
-            auto service = std::make_unique<CentralForwarder>(engine);
-            forwarder = service.get();
-            engine.addService(std::move(service));
-        });
-    }
-
-    bool up() const { return forwarder->status().state == CentralLinkStatus::State::Up; }
-
-    PseudoTerminal receiver;
-    CentralForwarder *forwarder = nullptr;
-    std::unique_ptr<Bench::Station> station;
-};
-
 // Every station's line at the full rate: a call starts and ends in turn on each.
 void lag(PostgresServer &server, int count, int seconds)
 {
-    std::vector<std::unique_ptr<ForwardingStation>> stations;
-    for (int i = 0; i < count; ++i)
-        stations.push_back(std::make_unique<ForwardingStation>(
-            server, QStringLiteral("Lag %1").arg(i, 2, 10, QLatin1Char('0')), true));
-    if (!waitFor(
-            [&] {
-                return std::all_of(stations.begin(), stations.end(),
-                                   [](const auto &station) { return station->up(); });
-            },
-            60000))
-        qFatal("the stations did not reach the central server");
-
-    // sent[station][call]: when the call's separator was written.
-    std::vector<std::vector<qint64>> sent(static_cast<size_t>(count));
-    std::atomic<bool> written{false};
-    const int messages = LineRate * seconds;
-    std::thread writer([&] {
-        const auto interval = std::chrono::nanoseconds(1'000'000'000 / LineRate);
-        auto next = std::chrono::steady_clock::now();
-        for (int m = 0; m < messages; ++m) {
-            const int point = (m / 2) % 500;
-            for (int s = 0; s < count; ++s) {
-                if (m % 2 == 0)
-                    sent[size_t(s)].push_back(nowMicroseconds());
-                stations[size_t(s)]->receiver.write(message(m % 2 == 0 ? "NN" : "NC", point));
-            }
-            next += interval;
-            std::this_thread::sleep_until(next);
-        }
-        written = true;
-    });
-    const qint64 calls = qint64(count) * ((messages + 1) / 2);
+    ForwardingStations stations = lagStations(server, count);
+    LineRateWriter writer(stations, seconds);
+    const qint64 calls = writer.calls();
     const QString arrivedCount =
         QStringLiteral("SELECT count(*) FROM corvalo.calls WHERE station LIKE 'Lag %'");
     QElapsedTimer sinceLook;
     const bool all = waitFor(
         [&] {
-            if (!written || (sinceLook.isValid() && sinceLook.elapsed() < 1000))
+            if (!writer.written() || (sinceLook.isValid() && sinceLook.elapsed() < 1000))
                 return false;
             sinceLook.start();
             return number(server, arrivedCount) >= calls;
         },
         (seconds + 120) * 1000);
-    writer.join();
+    writer.finish();
 
     std::vector<double> lags;
     for (const QVariantList &row : server.rows(
              QStringLiteral("SELECT substr(station, 5)::int, trans_id, "
                             "(extract(epoch FROM arrived) * 1000000)::bigint FROM corvalo.calls "
                             "WHERE station LIKE 'Lag %'"))) {
-        const auto &times = sent[size_t(row.value(0).toInt())];
-        const qint64 call = row.value(1).toLongLong() - 1;
-        if (call >= 0 && call < qint64(times.size()))
-            lags.push_back(double(row.value(2).toLongLong() - times[size_t(call)]) / 1000.0);
+        const qint64 sent =
+            writer.sentAt(size_t(row.value(0).toInt()), row.value(1).toLongLong() - 1);
+        if (sent >= 0)
+            lags.push_back(double(row.value(2).toLongLong() - sent) / 1000.0);
     }
     std::printf(
         "%d stations at %d messages/s for %d s: %zu of %lld calls on the central server%s\n", count,

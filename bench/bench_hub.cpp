@@ -3,15 +3,10 @@
 // run as the program, and 100 pages open on it. Each call is timed from its separator written to
 // the station's line to the update that shows it arriving at the 100th page.
 //   bench_hub [stations [seconds]]
-#include "benchstation.h"
-#include "central/centralforwarder.h"
-#include "central/centralsettings.h"
+#include "benchsite.h"
 #include "hub/hubsettings.h"
-#include "postgresserver.h"
-#include "pseudoterminal.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,66 +17,18 @@
 #include <QTcpSocket>
 #include <QThread>
 
-#include <algorithm>
 #include <atomic>
-#include <chrono>
 #include <cstdio>
-#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <vector>
 
 namespace {
 
-using Bench::message;
-using Bench::percentile;
+using namespace Bench;
 
-constexpr int LineRate = 62; // messages a second
 constexpr int Pages = 100;
-
-qint64 nowMicroseconds()
-{
-    using namespace std::chrono;
-    return duration_cast<microseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-bool waitFor(const std::function<bool()> &done, int milliseconds)
-{
-    const QDeadlineTimer deadline(milliseconds);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
-struct ForwardingStation
-{
-    ForwardingStation(PostgresServer &server, const QString &name)
-    {
-        const QString role = name.toLower().replace(QLatin1Char(' '), QLatin1Char('_'));
-        if (!server.addStationRole(role))
-            qFatal("cannot add the role %s", qPrintable(role));
-        station = std::make_unique<Bench::Station>(receiver.slavePath(), [&](CallStation &engine) {
-            engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
-            engine.store().setText(CentralKey::Connection, server.connection(role));
-            engine.store().setText(CentralKey::Station, name);
-            auto service = std::make_unique<CentralForwarder>(engine);
-            forwarder = service.get();
-            engine.addService(std::move(service));
-        });
-    }
-
-    bool up() const { return forwarder->status().state == CentralLinkStatus::State::Up; }
-
-    PseudoTerminal receiver;
-    CentralForwarder *forwarder = nullptr;
-    std::unique_ptr<Bench::Station> station;
-};
 
 // The hub as a site runs it, reading as a reader's role.
 class Hub
@@ -192,17 +139,7 @@ private:
 
 void run(PostgresServer &server, int count, int seconds)
 {
-    std::vector<std::unique_ptr<ForwardingStation>> stations;
-    for (int i = 0; i < count; ++i)
-        stations.push_back(std::make_unique<ForwardingStation>(
-            server, QStringLiteral("Lag %1").arg(i, 2, 10, QLatin1Char('0'))));
-    if (!waitFor(
-            [&] {
-                return std::all_of(stations.begin(), stations.end(),
-                                   [](const auto &station) { return station->up(); });
-            },
-            60000))
-        qFatal("the stations did not reach the central server");
+    ForwardingStations stations = lagStations(server, count);
 
     Hub hub(server);
     QThread pageThread;
@@ -223,36 +160,18 @@ void run(PostgresServer &server, int count, int seconds)
     if (!waitFor([&] { return pages.opened(); }, 60000))
         qFatal("the pages did not open");
 
-    std::vector<std::vector<qint64>> sent(static_cast<size_t>(count));
-    std::atomic<bool> written{false};
-    const int messages = LineRate * seconds;
-    std::thread writer([&] {
-        const auto interval = std::chrono::nanoseconds(1'000'000'000 / LineRate);
-        auto next = std::chrono::steady_clock::now();
-        for (int m = 0; m < messages; ++m) {
-            const int point = (m / 2) % 500;
-            for (int s = 0; s < count; ++s) {
-                if (m % 2 == 0)
-                    sent[size_t(s)].push_back(nowMicroseconds());
-                stations[size_t(s)]->receiver.write(message(m % 2 == 0 ? "NN" : "NC", point));
-            }
-            next += interval;
-            std::this_thread::sleep_until(next);
-        }
-        written = true;
-    });
-    const size_t calls = size_t(count) * size_t((messages + 1) / 2);
-    const bool all =
-        waitFor([&] { return written && pages.seen().size() >= calls; }, (seconds + 120) * 1000);
-    writer.join();
+    LineRateWriter writer(stations, seconds);
+    const size_t calls = size_t(writer.calls());
+    const bool all = waitFor([&] { return writer.written() && pages.seen().size() >= calls; },
+                             (seconds + 120) * 1000);
+    writer.finish();
 
     std::vector<double> lags;
     for (const auto &[id, at] : pages.seen()) {
         const int station = id.section(u'/', 0, 0).mid(4).toInt();
-        const qint64 call = id.section(u'/', 1).toLongLong() - 1;
-        const auto &times = sent[size_t(station)];
-        if (call >= 0 && call < qint64(times.size()))
-            lags.push_back(double(at - times[size_t(call)]) / 1000.0);
+        const qint64 sent = writer.sentAt(size_t(station), id.section(u'/', 1).toLongLong() - 1);
+        if (sent >= 0)
+            lags.push_back(double(at - sent) / 1000.0);
     }
     QMetaObject::invokeMethod(
         &pages, [&pages] { pages.close(); }, Qt::BlockingQueuedConnection);
