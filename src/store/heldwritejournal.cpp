@@ -143,14 +143,6 @@ bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *e
     return writeDurably(m_path, linesOf(sorted.whole), error);
 }
 
-HeldWriteJournal::Replay HeldWriteJournal::replay(QSqlDatabase &conn, const QDateTime &now)
-{
-    Replayer replayer(*this, conn);
-    while (!replayer.done())
-        replayer.step(now);
-    return replayer.finish(now);
-}
-
 HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDatabase &conn)
     : m_journal(journal), m_conn(conn)
 {

@@ -52,11 +52,9 @@ public:
         QString keptIn;               // where those were moved, if there were any
         QString error;                // why the file, or part of it, is still waiting
     };
-    // Makes every whole batch not made before, then removes the file; moves damage aside and
-    // says so in the audit log.
-    Replay replay(QSqlDatabase &conn, const QDateTime &now);
-
-    // The same replay a batch at a time, so that a station reads its receiver between them.
+    // Makes every whole batch not made before, a batch at a time so that a station reads its
+    // receiver between them, then removes the file; moves damage aside and says so in the
+    // audit log.
     class Replayer;
 
 private:

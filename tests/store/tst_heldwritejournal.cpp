@@ -14,6 +14,16 @@ namespace {
 
 const QDateTime Now(QDate(2026, 3, 14), QTime(10, 0));
 
+// A replay made whole at once, as a station makes it a batch at a time between messages.
+HeldWriteJournal::Replay replayWhole(const HeldWriteJournal &journal, QSqlDatabase &conn,
+                                     const QDateTime &now)
+{
+    HeldWriteJournal::Replayer replayer(journal, conn);
+    while (!replayer.done())
+        replayer.step(now);
+    return replayer.finish(now);
+}
+
 RecordWrite callStart(const char *number, const char *code, const QDateTime &start,
                       const QDateTime &end)
 {
@@ -155,7 +165,7 @@ private Q_SLOTS:
         QVERIFY(journal.append({callStart("0003", "NN", Now.addSecs(9))}, &error));
         QVERIFY(journal.exists());
 
-        const HeldWriteJournal::Replay replay = journal.replay(db.connection(), Now.addSecs(60));
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now.addSecs(60));
         QCOMPARE(replay.error, QString());
         QCOMPARE(replay.written, 4);
         QCOMPARE(replay.batchesWritten, 2);
@@ -176,11 +186,11 @@ private Q_SLOTS:
         QVERIFY(journal.append({callStart("0004", "NA", StoredTime::zero())}, &error));
         const QString kept = journal.path() + QStringLiteral(".copy");
         QVERIFY(QFile::copy(journal.path(), kept));
-        QCOMPARE(journal.replay(db.connection(), Now).written, 1);
+        QCOMPARE(replayWhole(journal, db.connection(), Now).written, 1);
 
         // The station died after the batch went in but before the file was removed.
         QVERIFY(QFile::rename(kept, journal.path()));
-        const HeldWriteJournal::Replay again = journal.replay(db.connection(), Now);
+        const HeldWriteJournal::Replay again = replayWhole(journal, db.connection(), Now);
         QCOMPARE(again.error, QString());
         QCOMPARE(again.written, 0);
         QVERIFY(!journal.exists());
@@ -197,13 +207,13 @@ private Q_SLOTS:
         QSqlQuery lock(other);
         QVERIFY(lock.exec(QStringLiteral("BEGIN EXCLUSIVE")));
 
-        const HeldWriteJournal::Replay held = journal.replay(db.connection(), Now);
+        const HeldWriteJournal::Replay held = replayWhole(journal, db.connection(), Now);
         QVERIFY(!held.error.isEmpty());
         QCOMPARE(held.written, 0);
         QVERIFY(journal.exists());
 
         QVERIFY(lock.exec(QStringLiteral("COMMIT")));
-        QCOMPARE(journal.replay(db.connection(), Now).written, 1);
+        QCOMPARE(replayWhole(journal, db.connection(), Now).written, 1);
         QCOMPARE(calls(db).size(), 1);
     }
 
@@ -308,7 +318,7 @@ private Q_SLOTS:
         HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QVERIFY(writeFile(journal.path(), file));
 
-        const HeldWriteJournal::Replay replay = journal.replay(db.connection(), Now.addSecs(120));
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now.addSecs(120));
         QCOMPARE(replay.error, QString());
         QCOMPARE(replay.batchesWritten, written);
         QCOMPARE(replay.batchesKept, kept);
@@ -338,7 +348,7 @@ private Q_SLOTS:
         // Written once: the same file again writes nothing more.
         if (written > 0) {
             QVERIFY(writeFile(journal.path(), file));
-            QCOMPARE(journal.replay(db.connection(), Now.addSecs(180)).batchesWritten, 0);
+            QCOMPARE(replayWhole(journal, db.connection(), Now.addSecs(180)).batchesWritten, 0);
             QCOMPARE(db.rows(QStringLiteral("SELECT count(*) FROM CallTransactions"))
                          .first()
                          .first()
@@ -360,7 +370,7 @@ private Q_SLOTS:
         QVERIFY(journal.append({callStart("0006", "NN", StoredTime::zero())}, &error));
         QCOMPARE(contentsOf(aside), QByteArray("kept before"));
         QCOMPARE(contentsOf(aside + QStringLiteral(".2")), QByteArray("{\"batches\": ["));
-        const HeldWriteJournal::Replay replay = journal.replay(db.connection(), Now);
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now);
         QCOMPARE(replay.written, 1);
         QCOMPARE(replay.batchesKept, 0);
     }
@@ -377,7 +387,7 @@ private Q_SLOTS:
         QVERIFY(journal.append({callStart("0005", "NN", StoredTime::zero())}, &error));
         QVERIFY(!contentsOf(journal.path()).startsWith('{'));
 
-        const HeldWriteJournal::Replay replay = journal.replay(db.connection(), Now);
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now);
         QCOMPARE(replay.batchesWritten, 4);
         QCOMPARE(replay.batchesKept, 0);
         QCOMPARE(calls(db).size(), 5);
