@@ -8,22 +8,17 @@ One JSON command a line on standard input, one JSON answer a line on standard ou
 The browser closes when standard input does.
 """
 import json
+import os
 import sys
 
-from selenium import webdriver
 from selenium.common.exceptions import TimeoutException, WebDriverException
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.support.ui import WebDriverWait
 
-
-def browser():
-    options = Options()
-    options.binary_location = "/usr/lib/chromium/chromium"
-    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                     "--disable-gpu", "--window-size=1280,800"):
-        options.add_argument(argument)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
+# The browser the tests share; its import leaves no cache in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                "support"))
+from headless_chromium import browser  # noqa: E402
 
 
 def answer(**fields):

@@ -15,23 +15,17 @@ import sys
 import tempfile
 import time
 
-from selenium import webdriver
-from selenium.webdriver.chrome.options import Options
-from selenium.webdriver.chrome.service import Service
 from selenium.webdriver.common.by import By
 from selenium.webdriver.support.ui import WebDriverWait
 
+# The browser the tests share; its import leaves no cache in the source tree.
+sys.dont_write_bytecode = True
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
+                                "support"))
+from headless_chromium import browser  # noqa: E402
+
 WAIT = 30  # seconds: a deadline for a stuck run, not a measure of speed
 KEY = "Jq3vX0b8Wm2LkR7tYc5NpA"
-
-
-def browser():
-    options = Options()
-    options.binary_location = "/usr/lib/chromium/chromium"
-    for argument in ("--headless=new", "--no-sandbox", "--disable-dev-shm-usage",
-                     "--disable-gpu", "--window-size=1280,800"):
-        options.add_argument(argument)
-    return webdriver.Chrome(service=Service("/usr/bin/chromedriver"), options=options)
 
 
 NAMES = {"0012": "Room 12 Bed A", "0003": "Day Room", "0021": "Bathroom 2"}
