@@ -150,20 +150,6 @@ QByteArray checksum(QByteArrayView bytes)
     return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
 }
 
-std::optional<Batch> batchOfLine(const QByteArray &line)
-{
-    if (line.size() <= ChecksumLength + 1 || line.at(ChecksumLength) != ' ')
-        return std::nullopt;
-    const QByteArray json = line.mid(ChecksumLength + 1);
-    if (checksum(json) != line.left(ChecksumLength))
-        return std::nullopt;
-    QJsonParseError error;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
-    if (error.error != QJsonParseError::NoError)
-        return std::nullopt;
-    return batchOf(document.object());
-}
-
 void add(Contents &contents, std::optional<Batch> batch)
 {
     if (batch)
@@ -193,6 +179,20 @@ Contents readEarlierVersion(const QByteArray &bytes)
 
 } // namespace
 
+std::optional<Batch> fromLine(const QByteArray &line)
+{
+    if (line.size() <= ChecksumLength + 1 || line.at(ChecksumLength) != ' ')
+        return std::nullopt;
+    const QByteArray json = line.mid(ChecksumLength + 1);
+    if (checksum(json) != line.left(ChecksumLength))
+        return std::nullopt;
+    QJsonParseError error;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &error);
+    if (error.error != QJsonParseError::NoError)
+        return std::nullopt;
+    return batchOf(document.object());
+}
+
 QString newId()
 {
     return QString::number(QRandomGenerator::system()->generate64(), 16);
@@ -209,16 +209,20 @@ QByteArray line(const Batch &batch)
     return checksum(json) + ' ' + json + '\n';
 }
 
+bool isEarlierVersion(const QByteArray &start)
+{
+    return start.trimmed().startsWith('{');
+}
+
 Contents read(const QByteArray &bytes)
 {
     Contents contents;
-    // A line of this version starts with its checksum, never with a brace.
-    if (bytes.trimmed().startsWith('{')) {
+    if (isEarlierVersion(bytes)) {
         contents = readEarlierVersion(bytes);
     } else {
         for (const QByteArray &text : bytes.split('\n')) {
             if (!text.trimmed().isEmpty())
-                add(contents, batchOfLine(text));
+                add(contents, fromLine(text));
         }
     }
     if (contents.whole.empty() && contents.damaged == 0)

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <optional>
+
 #include <vector>
 
 // The text of the held-write journal: one line per batch, its JSON behind a SHA-256 checksum
@@ -24,6 +26,13 @@ QString newId();
 
 // The batch's line, ending in a line feed.
 QByteArray line(const Batch &batch);
+
+// The batch of one line (without its line feed), when it is whole.
+std::optional<Batch> fromLine(const QByteArray &line);
+
+// Whether a file starting with these bytes is of the version before: a line of this version
+// starts with its checksum, never with a brace.
+bool isEarlierVersion(const QByteArray &start);
 
 struct Contents
 {

@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 
+#include <iterator>
 #include <optional>
 
 #ifdef Q_OS_UNIX
@@ -144,47 +145,86 @@ bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *e
 }
 
 HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDatabase &conn)
-    : m_journal(journal), m_conn(conn)
+    : m_journal(journal), m_conn(conn), m_file(journal.path())
 {
-    Sorted sorted = m_journal.sortOut();
-    if (!sorted.error.isEmpty()) {
-        m_result.error = sorted.error;
+    // Unreadable, the file is one damaged piece, moved aside at the finish.
+    if (!m_file.open(QIODevice::ReadOnly)) {
+        m_damaged = 1;
         return;
     }
-    m_result.batchesKept = sorted.damaged;
-    m_result.keptIn = sorted.keptIn;
-    m_batches = std::move(sorted.whole);
-    if (m_batches.empty())
-        return;
     if (auto markers = replayMarkers(m_conn, &m_result.error))
         m_madeBefore = std::move(*markers);
 }
 
 bool HeldWriteJournal::Replayer::done() const
 {
-    return m_next >= m_batches.size() || !m_result.error.isEmpty();
+    return !m_result.error.isEmpty() || (m_earlier.empty() && (!m_file.isOpen() || m_file.atEnd()));
+}
+
+std::optional<HeldWriteFile::Batch> HeldWriteJournal::Replayer::read()
+{
+    if (m_file.pos() == 0 && HeldWriteFile::isEarlierVersion(m_file.peek(4096))) {
+        const QByteArray bytes = m_file.readAll();
+        HeldWriteFile::Contents contents = m_file.error() == QFileDevice::NoError
+                                               ? HeldWriteFile::read(bytes)
+                                               : HeldWriteFile::Contents{{}, 1};
+        m_pieces += qsizetype(contents.whole.size()) + contents.damaged;
+        m_damaged += contents.damaged;
+        m_earlier.assign(std::make_move_iterator(contents.whole.begin()),
+                         std::make_move_iterator(contents.whole.end()));
+    }
+    if (!m_earlier.empty()) {
+        HeldWriteFile::Batch batch = std::move(m_earlier.front());
+        m_earlier.pop_front();
+        return batch;
+    }
+    QByteArray line = m_file.readLine();
+    if (m_file.error() != QFileDevice::NoError) {
+        // What cannot be read goes aside with the file.
+        m_file.close();
+        ++m_pieces;
+        ++m_damaged;
+        return std::nullopt;
+    }
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.trimmed().isEmpty())
+        return std::nullopt;
+    ++m_pieces;
+    auto batch = HeldWriteFile::fromLine(line);
+    if (!batch)
+        ++m_damaged;
+    return batch;
 }
 
 void HeldWriteJournal::Replayer::step(const QDateTime &now)
 {
     if (done())
         return;
-    const HeldWriteFile::Batch &batch = m_batches[m_next++];
-    const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch.id;
+    const std::optional<HeldWriteFile::Batch> batch = read();
+    if (!batch)
+        return;
+    const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch->id;
     if (m_madeBefore.contains(marker))
         return;
-    if (!writeBatch(m_conn, batch.writes, marker, now, &m_result.error))
+    if (!writeBatch(m_conn, batch->writes, marker, now, &m_result.error))
         return;
-    m_result.written += qsizetype(batch.writes.size());
+    m_result.written += qsizetype(batch->writes.size());
     ++m_result.batchesWritten;
 }
 
 HeldWriteJournal::Replay HeldWriteJournal::Replayer::finish(const QDateTime &now)
 {
-    // A file whose damage could not be moved aside is left as it is, with the damage.
-    const bool whole = m_result.error.isEmpty() && m_next >= m_batches.size();
-    if (whole)
+    // A replay cut short leaves the file as it is, damage and all, for the next start.
+    if (!m_result.error.isEmpty() || !done())
+        return m_result;
+    m_file.close();
+    if (m_pieces == 0) // a file with nothing in it
+        m_damaged = 1;
+    if (m_damaged == 0)
         QFile::remove(m_journal.path());
+    else
+        moveAside();
     if (m_result.batchesKept > 0)
         WriteAudit(m_conn,
                    QStringLiteral("%1: %2 written, %3 kept")
@@ -193,6 +233,21 @@ HeldWriteJournal::Replay HeldWriteJournal::Replayer::finish(const QDateTime &now
                        .arg(m_result.batchesKept),
                    now);
     return m_result;
+}
+
+// The whole batches are made: the file goes aside as it is, for a technician.
+void HeldWriteJournal::Replayer::moveAside()
+{
+    const QString aside = m_journal.freeDamagedPath();
+    QFile file(m_journal.path());
+    if (!file.rename(aside)) {
+        m_result.error = QStringLiteral("its damaged part cannot be moved to %1: %2")
+                             .arg(QDir::toNativeSeparators(aside), file.errorString());
+        return;
+    }
+    syncFolder(aside);
+    m_result.batchesKept = m_damaged;
+    m_result.keptIn = aside;
 }
 
 HeldWriteJournal::Sorted HeldWriteJournal::sortOut()

@@ -3,11 +3,14 @@
 #include "heldwritefile.h"
 #include "recordwrite.h"
 
+#include <QFile>
+#include <QSet>
 #include <QSqlDatabase>
 #include <QString>
-#include <QSet>
 #include <QStringList>
 
+#include <deque>
+#include <optional>
 #include <vector>
 
 // Writes the station could not make before it closed (calls, end times, audit entries), kept
@@ -77,21 +80,30 @@ private:
 class HeldWriteJournal::Replayer
 {
 public:
-    // Reads the journal and moves what is damaged aside.
+    // Opens the journal; its batches are read one at a time, as the steps reach them, so a
+    // long journal keeps no start waiting.
     Replayer(const HeldWriteJournal &journal, QSqlDatabase &conn);
 
     QString path() const { return m_journal.path(); }
     bool done() const;
-    // Makes the next batch not made before; a failure ends the replay.
+    // Reads the next piece of the file and makes it when it is a whole batch not made before;
+    // a failure ends the replay.
     void step(const QDateTime &now);
-    // After the last step: removes the file when all of it is made, notes damage.
+    // After the last step: removes the file when all of it is made, or moves it aside, as it
+    // is, when part of it was damaged, and says so.
     Replay finish(const QDateTime &now);
 
 private:
+    // The next piece of the file: a whole batch, or none for damage or a blank line.
+    std::optional<HeldWriteFile::Batch> read();
+    void moveAside();
+
     HeldWriteJournal m_journal;
     QSqlDatabase &m_conn;
-    std::vector<HeldWriteFile::Batch> m_batches;
-    size_t m_next = 0;
+    QFile m_file;
+    std::deque<HeldWriteFile::Batch> m_earlier; // a file of the version before, read whole
+    qsizetype m_pieces = 0;
+    qsizetype m_damaged = 0;
     QSet<QString> m_madeBefore; // the markers of batches already in the database
     Replay m_result;
 };

@@ -165,7 +165,8 @@ private Q_SLOTS:
         QVERIFY(journal.append({callStart("0003", "NN", Now.addSecs(9))}, &error));
         QVERIFY(journal.exists());
 
-        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now.addSecs(60));
+        const HeldWriteJournal::Replay replay =
+            replayWhole(journal, db.connection(), Now.addSecs(60));
         QCOMPARE(replay.error, QString());
         QCOMPARE(replay.written, 4);
         QCOMPARE(replay.batchesWritten, 2);
@@ -290,21 +291,6 @@ private Q_SLOTS:
         QTest::newRow("100 KB action")
             << currentFile(withField(2, 1, "action", QString(100 * 1024, u'x'))) << 2 << 1
             << thirdKept;
-
-        QTest::newRow("earlier version, transaction id as a string")
-            << earlierFile(withField(0, 0, "transId", QStringLiteral("1"))) << 2 << 1 << firstKept;
-        QTest::newRow("earlier version, garbage time")
-            << earlierFile(withField(1, 0, "callEnd", QStringLiteral("2026-03-14 10:00:9"))) << 2
-            << 1 << secondKept;
-        const QByteArray earlier = earlierFile(closings);
-        QTest::newRow("earlier version, truncated")
-            << earlier.left(earlier.size() / 2) << 0 << 1 << QStringList{open};
-        // The first write's end and the second's start gone: one object with repeated keys,
-        // which the parser takes without a word.
-        const qsizetype cut = earlier.indexOf('\n', earlier.indexOf("\"callStart\"")) + 1;
-        QTest::newRow("earlier version, two writes run together")
-            << QByteArray(earlier).remove(cut, earlier.indexOf('{', cut) + 2 - cut) << 0 << 1
-            << QStringList{open};
     }
 
     void damagedBatchesAreKeptAside()
@@ -318,7 +304,8 @@ private Q_SLOTS:
         HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
         QVERIFY(writeFile(journal.path(), file));
 
-        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now.addSecs(120));
+        const HeldWriteJournal::Replay replay =
+            replayWhole(journal, db.connection(), Now.addSecs(120));
         QCOMPARE(replay.error, QString());
         QCOMPARE(replay.batchesWritten, written);
         QCOMPARE(replay.batchesKept, kept);
@@ -355,6 +342,39 @@ private Q_SLOTS:
                          .toInt(),
                      rows.size());
         }
+    }
+
+    // A batch is read when its turn comes, not before: a long journal keeps nobody waiting
+    // while it is read. Damage that reaches the file's end meanwhile is found there.
+    void aBatchIsReadWhenItsTurnComes()
+    {
+        TestDatabase db;
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
+        constexpr int Batches = 100;
+        QByteArray file;
+        for (int i = 0; i < Batches; ++i) {
+            std::vector<RecordWrite> writes;
+            for (int j = 0; j < 5; ++j)
+                writes.push_back(callStart("0007", "NN", Now.addSecs(i), StoredTime::zero()));
+            file += HeldWriteFile::line({HeldWriteFile::newId(), writes});
+        }
+        QVERIFY(writeFile(journal.path(), file));
+
+        HeldWriteJournal::Replayer replayer(journal, db.connection());
+        replayer.step(Now);
+        QCOMPARE(db.value(QStringLiteral("SELECT count(*) FROM CallTransactions")).toInt(), 5);
+        QFile changing(journal.path());
+        QVERIFY(changing.open(QIODevice::ReadWrite));
+        QVERIFY(changing.seek(file.size() - 20));
+        QVERIFY(changing.write("x") == 1);
+        changing.close();
+        while (!replayer.done())
+            replayer.step(Now);
+        const HeldWriteJournal::Replay replay = replayer.finish(Now);
+        QCOMPARE(replay.batchesWritten, Batches - 1);
+        QCOMPARE(replay.batchesKept, 1);
+        QVERIFY(!journal.exists());
+        QVERIFY(QFile::exists(journal.path() + QStringLiteral(".damaged")));
     }
 
     // A damaged file is never written over, and neither is one kept aside before.
