@@ -148,12 +148,8 @@ HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDataba
     : m_journal(journal), m_conn(conn), m_file(journal.path())
 {
     // Unreadable, the file is one damaged piece, moved aside at the finish.
-    if (!m_file.open(QIODevice::ReadOnly)) {
+    if (!m_file.open(QIODevice::ReadOnly))
         m_damaged = 1;
-        return;
-    }
-    if (auto markers = replayMarkers(m_conn, &m_result.error))
-        m_madeBefore = std::move(*markers);
 }
 
 bool HeldWriteJournal::Replayer::done() const
@@ -205,10 +201,13 @@ void HeldWriteJournal::Replayer::step(const QDateTime &now)
     if (!batch)
         return;
     const QString marker = QLatin1String(ReplayedAction) + QLatin1Char(' ') + batch->id;
-    if (m_madeBefore.contains(marker))
+    if (!m_madeBefore)
+        m_madeBefore = replayMarkers(m_conn, &m_result.error);
+    if (!m_madeBefore || m_madeBefore->contains(marker))
         return;
     if (!writeBatch(m_conn, batch->writes, marker, now, &m_result.error))
         return;
+    m_madeBefore->insert(marker);
     m_result.written += qsizetype(batch->writes.size());
     ++m_result.batchesWritten;
 }

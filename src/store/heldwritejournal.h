@@ -104,6 +104,8 @@ private:
     std::deque<HeldWriteFile::Batch> m_earlier; // a file of the version before, read whole
     qsizetype m_pieces = 0;
     qsizetype m_damaged = 0;
-    QSet<QString> m_madeBefore; // the markers of batches already in the database
+    // The markers of the batches in the database, read at the first batch (after the replay
+    // of another place), each batch made here added.
+    std::optional<QSet<QString>> m_madeBefore;
     Replay m_result;
 };

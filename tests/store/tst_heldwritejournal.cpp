@@ -3,12 +3,17 @@
 #include "testdatabase.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSqlQuery>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <deque>
 
 namespace {
 
@@ -291,6 +296,31 @@ private Q_SLOTS:
         QTest::newRow("100 KB action")
             << currentFile(withField(2, 1, "action", QString(100 * 1024, u'x'))) << 2 << 1
             << thirdKept;
+
+        // A batch present twice is written once.
+        QTest::newRow("the same batch twice")
+            << whole + currentFile({closings.at(1)}) << 3 << 0 << all;
+        QTest::newRow("the same batch twice, apart")
+            << currentFile({closings.at(0), closings.at(1), closings.at(0), closings.at(2)}) << 3
+            << 0 << all;
+        QTest::newRow("earlier version, the same batch twice")
+            << earlierFile({closings.at(0), closings.at(1), closings.at(1), closings.at(2)}) << 3
+            << 0 << all;
+
+        QTest::newRow("earlier version, transaction id as a string")
+            << earlierFile(withField(0, 0, "transId", QStringLiteral("1"))) << 2 << 1 << firstKept;
+        QTest::newRow("earlier version, garbage time")
+            << earlierFile(withField(1, 0, "callEnd", QStringLiteral("2026-03-14 10:00:9"))) << 2
+            << 1 << secondKept;
+        const QByteArray earlier = earlierFile(closings);
+        QTest::newRow("earlier version, truncated")
+            << earlier.left(earlier.size() / 2) << 0 << 1 << QStringList{open};
+        // The first write's end and the second's start gone: one object with repeated keys,
+        // which the parser takes without a word.
+        const qsizetype cut = earlier.indexOf('\n', earlier.indexOf("\"callStart\"")) + 1;
+        QTest::newRow("earlier version, two writes run together")
+            << QByteArray(earlier).remove(cut, earlier.indexOf('{', cut) + 2 - cut) << 0 << 1
+            << QStringList{open};
     }
 
     void damagedBatchesAreKeptAside()
@@ -342,6 +372,39 @@ private Q_SLOTS:
                          .toInt(),
                      rows.size());
         }
+    }
+
+    // Each place's journal is replayed as a station starts: both read before the first step.
+    // A batch the close kept in both is written once.
+    void aBatchInBothPlacesIsWrittenOnce()
+    {
+        QTemporaryDir state;
+        qputenv("XDG_STATE_HOME", QFile::encodeName(state.path()));
+        TestDatabase db;
+        QVERIFY(writeRecord(db.connection(), callStart("0001", "NN", StoredTime::zero())));
+        const QByteArray file = currentFile(threeClosings());
+        std::deque<HeldWriteJournal::Replayer> replays;
+        for (const QString &place : HeldWriteJournal::places(db.path())) {
+            QVERIFY(QDir().mkpath(QFileInfo(place).absolutePath()));
+            QVERIFY(writeFile(place, file));
+            replays.emplace_back(HeldWriteJournal(place), db.connection());
+        }
+        qsizetype written = 0;
+        for (HeldWriteJournal::Replayer &replay : replays) {
+            while (!replay.done())
+                replay.step(Now);
+            const HeldWriteJournal::Replay outcome = replay.finish(Now);
+            QCOMPARE(outcome.error, QString());
+            written += outcome.batchesWritten;
+            QVERIFY(!QFile::exists(replay.path()));
+        }
+        qunsetenv("XDG_STATE_HOME");
+        QCOMPARE(written, 3);
+        QCOMPARE(calls(db), (QList<QVariantList>{{"0001", "NN", "2026-03-14 10:00:05"},
+                                                 {"0002", "NA", "1899-12-30 00:00:00"},
+                                                 {"0003", "NN", "2026-03-14 10:00:09"},
+                                                 {"0004", "NN", "1899-12-30 00:00:00"}}));
+        QCOMPARE(audit(db).count(QStringLiteral("Held writes replayed")), 3);
     }
 
     // A batch is read when its turn comes, not before: a long journal keeps nobody waiting
