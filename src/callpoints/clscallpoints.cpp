@@ -97,11 +97,16 @@ void clsCallPointItem::setZone(int index, bool value)
 
 // ---- the directory
 
+QString clsCallPoints::oneLine(const QString &text)
+{
+    static const QRegularExpression breaking(
+        QStringLiteral("\\r\\n|[\\p{Cc}\\x{2028}\\x{2029}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
+    return QString(text).replace(breaking, QStringLiteral(" "));
+}
+
 QString clsCallPoints::keptName(const QString &name)
 {
-    static const QRegularExpression lineBreak(
-        QStringLiteral("\\r\\n|[\\n\\v\\f\\r\\x{85}\\x{2028}\\x{2029}]"));
-    return QString(name).replace(lineBreak, QStringLiteral(" ")).left(DisplayNameSize);
+    return oneLine(name).left(DisplayNameSize);
 }
 
 clsCallPoints::clsCallPoints() = default;

@@ -19,8 +19,10 @@ public:
                                                QStringLiteral("Assist"),
                                                QStringLiteral("Emergency")};
 
-    // A name as the directory keeps it: on one line, each line break (a pasted one, say)
-    // made a space, and cut to the column.
+    // A text on one line, as names and audit entries are kept: each line break (a pasted one,
+    // say), other control character or direction override made a space.
+    static QString oneLine(const QString &text);
+    // A name as the directory keeps it: on one line, and cut to the column.
     static QString keptName(const QString &name);
 
     clsCallPoints();

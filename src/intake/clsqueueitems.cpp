@@ -164,11 +164,12 @@ void clsQueueItems::cancelCall(const QString &number)
     }
 }
 
-// A number the directory does not know is shown as it is.
+// A number the directory does not know is shown as it is; a name as the directory keeps it,
+// also one an older program left in the file.
 QString clsQueueItems::displayNameFor(const QString &number)
 {
     const qint32 index = mCallPoints.IndexOfCallPointNumber(number);
-    return index < 0 ? number : mCallPoints.Items(index).DisplayName();
+    return index < 0 ? number : clsCallPoints::keptName(mCallPoints.Items(index).DisplayName());
 }
 
 QDateTime clsQueueItems::now() const

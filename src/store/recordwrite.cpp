@@ -1,6 +1,7 @@
 #include "recordwrite.h"
 
 #include "audit.h"
+#include "callpoints/clscallpoints.h"
 #include "storedtime.h"
 
 #include <QSqlError>
@@ -12,8 +13,9 @@ RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
 {
     RecordWrite write;
     write.kind = Kind::Audit;
-    // As the log keeps it, so that a held entry is the one the database would have taken.
-    write.action = action.left(AuditActionLength);
+    // As the log keeps it, on one line, so that a held entry is the one the database would
+    // have taken.
+    write.action = clsCallPoints::oneLine(action).left(AuditActionLength);
     write.when = when;
     return write;
 }
@@ -28,9 +30,31 @@ bool isCallPointNumber(const QString &text)
            std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
+// A time a station's clock gives: of this century, no placeholder or overflowed date.
 bool isTime(const QDateTime &value)
 {
-    return value.isValid() && !StoredTime::isZero(value);
+    static const QDate First(2000, 1, 1);
+    static const QDate Last(2099, 12, 31);
+    return value.isValid() && !StoredTime::isZero(value) && value.date() >= First &&
+           value.date() <= Last;
+}
+
+// The call itself: its number, "NN" or "NA", and its start.
+bool isCall(const QString &number, const QString &code, const QDateTime &start)
+{
+    return isCallPointNumber(number) &&
+           (code == QLatin1String("NN") || code == QLatin1String("NA")) && isTime(start);
+}
+
+// An end no earlier than its start, as their local texts read, but for the hour the autumn
+// clock change turns them back.
+bool endsAfter(const QDateTime &start, const QDateTime &end)
+{
+    constexpr qint64 ClockChange = 3600;
+    constexpr qint64 Day = 24 * 3600;
+    const qint64 wallClock =
+        start.date().daysTo(end.date()) * Day + start.time().secsTo(end.time());
+    return wallClock >= -ClockChange;
 }
 
 } // namespace
@@ -39,9 +63,10 @@ bool RecordWrite::isWellFormed() const
 {
     switch (kind) {
     case Kind::CallStart:
-        return transId == 0 && isCallPointNumber(callPointCode) &&
-               (callCode == QLatin1String("NN") || callCode == QLatin1String("NA")) &&
-               isTime(callStart) && (StoredTime::isZero(callEnd) || isTime(callEnd)) &&
+        return transId == 0 && isCall(callPointCode, callCode, callStart) &&
+               callPoint == clsCallPoints::keptName(callPoint) &&
+               (StoredTime::isZero(callEnd) ||
+                (isTime(callEnd) && endsAfter(callStart, callEnd))) &&
                action.isEmpty() && !when.isValid();
     case Kind::CallEnd:
         return transId > 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
@@ -50,7 +75,8 @@ bool RecordWrite::isWellFormed() const
     case Kind::Audit:
         return transId == 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
                callCode.isEmpty() && !callStart.isValid() && !callEnd.isValid() &&
-               !action.isEmpty() && action.size() <= AuditActionLength && isTime(when);
+               !action.isEmpty() && action == clsCallPoints::oneLine(action) &&
+               action.size() <= AuditActionLength && isTime(when);
     }
     return false;
 }

@@ -22,9 +22,11 @@ struct RecordWrite
     static RecordWrite audit(const QString &action, const QDateTime &when);
 
     // Whether every field is as the station makes it. A new call: a four-digit number, a
-    // name (the directory's, possibly blank), "NN" or "NA", a start and an end (the zero time
-    // while open). An end time: the row and a time. An audit entry: a text of at most
-    // AuditActionLength characters and a time. Fields its kind does not use are empty.
+    // name as the directory keeps it (possibly blank), "NN" or "NA", a start and an end (the
+    // zero time while open). An end time: the row and a time. An audit entry: a text on one line
+    // of at most AuditActionLength characters and a time. Times are of this century, an end
+    // no earlier than its start but for the autumn clock change's hour. Fields its kind does
+    // not use are empty.
     bool isWellFormed() const;
 };
 

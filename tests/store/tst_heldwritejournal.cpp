@@ -297,6 +297,46 @@ private Q_SLOTS:
             << currentFile(withField(2, 1, "action", QString(100 * 1024, u'x'))) << 2 << 1
             << thirdKept;
 
+        // Values no station writes, checksummed as if one had.
+        const auto withStart = [&](const char *start) {
+            return currentFile(withField(1, 0, "callStart", QLatin1String(start)));
+        };
+        QTest::newRow("year 0001") << withStart("0001-03-14 10:00:02") << 2 << 1 << secondKept;
+        QTest::newRow("year 1899") << withStart("1899-12-30 10:00:02") << 2 << 1 << secondKept;
+        QTest::newRow("year 1970") << withStart("1970-01-01 00:00:00") << 2 << 1 << secondKept;
+        QTest::newRow("year 9999")
+            << currentFile(withField(1, 0, "callEnd", QStringLiteral("9999-12-31 23:59:59"))) << 2
+            << 1 << secondKept;
+        QTest::newRow("an end in year 9999")
+            << currentFile(withField(0, 0, "callEnd", QStringLiteral("9999-12-31 23:59:59"))) << 2
+            << 1 << firstKept;
+        QTest::newRow("an audit entry of 1970")
+            << currentFile(withField(2, 1, "when", QStringLiteral("1970-01-01 00:00:00"))) << 2 << 1
+            << thirdKept;
+        QTest::newRow("end 25 years before its start")
+            << currentFile(withField(1, 0, "callEnd", QStringLiteral("2001-03-14 10:00:09"))) << 2
+            << 1 << secondKept;
+        QTest::newRow("end more than an hour before its start")
+            << currentFile(withField(1, 0, "callEnd", QStringLiteral("2026-03-14 09:00:01"))) << 2
+            << 1 << secondKept;
+        // The autumn clock change: a local end may read up to an hour before its start.
+        QTest::newRow("end an hour before its start")
+            << currentFile(withField(1, 0, "callEnd", QStringLiteral("2026-03-14 09:00:02"))) << 3
+            << 0 << QStringList{ended, call2, QStringLiteral("0003 2026-03-14 09:00:02"), call4};
+        QTest::newRow("100,000-character name")
+            << currentFile(withField(1, 0, "callPoint", QString(100000, u'x'))) << 2 << 1
+            << secondKept;
+        const QList<std::pair<const char *, QString>> notKept = {
+            {"NUL", QStringLiteral("Room") + QChar(0) + QStringLiteral("3")},
+            {"line feed", QStringLiteral("Room\n3")},
+            {"U+202E", QStringLiteral("Room ") + QChar(0x202E) + QStringLiteral("3")}};
+        for (const auto &[what, text] : notKept) {
+            QTest::addRow("%s in a name", what)
+                << currentFile(withField(1, 0, "callPoint", text)) << 2 << 1 << secondKept;
+            QTest::addRow("%s in an audit entry", what)
+                << currentFile(withField(2, 1, "action", text)) << 2 << 1 << thirdKept;
+        }
+
         // A batch present twice is written once.
         QTest::newRow("the same batch twice")
             << whole + currentFile({closings.at(1)}) << 3 << 0 << all;
