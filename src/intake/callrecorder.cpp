@@ -29,12 +29,15 @@ std::shared_ptr<CallRow> CallRecorder::OpenTransaction(const clsQueueItem &item)
     return row;
 }
 
-bool CallRecorder::CloseTransaction(const std::shared_ptr<CallRow> &row, const QDateTime &callEnd)
+bool CallRecorder::CloseTransaction(const clsQueueItem &call)
 {
     Write write;
-    write.row = row;
+    write.row = call.row;
     write.record.kind = RecordWrite::Kind::CallEnd;
-    write.record.callEnd = callEnd;
+    write.record.callPointCode = call.CallPoint;
+    write.record.callCode = call.CallCode;
+    write.record.callStart = call.CallStart;
+    write.record.callEnd = call.CallEnd;
     return submit(std::move(write));
 }
 

@@ -46,8 +46,9 @@ public:
 
     // Adds the row of a new call; the row's TransID is set once it is written.
     std::shared_ptr<CallRow> OpenTransaction(const clsQueueItem &item);
-    // Writes the end time of a call's row; false when the write is held for a retry.
-    bool CloseTransaction(const std::shared_ptr<CallRow> &row, const QDateTime &callEnd);
+    // Writes the end time of a call's row; false when the write is held for a retry. A held end
+    // names its call too, so that it goes to no other row.
+    bool CloseTransaction(const clsQueueItem &call);
     // Adds an entry to the audit log, held like a call's row while the database refuses it.
     void Audit(const QString &action, const QDateTime &when);
 

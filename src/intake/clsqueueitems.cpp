@@ -156,7 +156,7 @@ void clsQueueItems::cancelCall(const QString &number)
         if (index >= 0) {
             clsQueueItem &call = Items(type, index);
             call.CallEnd = now();
-            mRecorder.CloseTransaction(call.row, call.CallEnd);
+            mRecorder.CloseTransaction(call);
             Q_EMIT CallEnded(type, index);
         }
         ScanTimeout();

@@ -98,17 +98,26 @@ void StationNotices::journalReplayed(const QString &journal, const HeldWriteJour
         tr("The writes held when Corvalo last closed, in %1, could not be written (%2); they are "
            "kept for the next start.")
             .arg(file, replay.error);
-    if (replay.batchesKept > 0) {
-        // Damage is news until a technician has looked: it stays.
-        const QString damaged =
+    QStringList kept;
+    if (replay.batchesKept > 0)
+        kept.append(
             tr("The writes held when Corvalo last closed, in %1, were damaged. Batches written: "
                "%2; damaged and kept unwritten: %3, in %4 for a technician to check.")
                 .arg(file)
                 .arg(replay.batchesWritten)
                 .arg(replay.batchesKept)
-                .arg(QDir::toNativeSeparators(replay.keptIn));
-        post(Journal, StationNotice::Level::Error,
-             replay.error.isEmpty() ? damaged : damaged + QLatin1Char(' ') + waiting);
+                .arg(QDir::toNativeSeparators(replay.keptIn)));
+    if (replay.endsKept > 0)
+        kept.append(tr("%n call end(s) held when Corvalo last closed, in %1, name calls this "
+                       "database does not have (the writes were held for another file): kept "
+                       "unwritten in %2 for a technician to check.",
+                       nullptr, int(replay.endsKept))
+                        .arg(file, QDir::toNativeSeparators(replay.endsKeptIn)));
+    if (!kept.isEmpty()) {
+        // What was kept unwritten is news until a technician has looked: it stays.
+        if (!replay.error.isEmpty())
+            kept.append(waiting);
+        post(Journal, StationNotice::Level::Error, kept.join(QLatin1Char(' ')));
     } else if (!replay.error.isEmpty()) {
         post(Journal, StationNotice::Level::Warning, waiting);
     } else if (replay.written > 0) {

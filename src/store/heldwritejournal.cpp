@@ -1,6 +1,7 @@
 #include "heldwritejournal.h"
 
 #include "audit.h"
+#include "storedtime.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -80,6 +81,32 @@ std::optional<QSet<QString>> replayMarkers(QSqlDatabase &conn, QString *error)
     return markers;
 }
 
+// Whether a held end's row holds its call. An end that names its call (its call point, type
+// and start) must find that call there. One held before ends named their call goes only to a
+// row that was there before this start, still open, and begun no later than the end.
+std::optional<bool> endsOwnCall(QSqlDatabase &conn, const RecordWrite &end, qint32 lastRowBefore,
+                                QString *error)
+{
+    QSqlQuery query(conn);
+    query.prepare(QStringLiteral("SELECT CallPointCode, CallCode, CallStart, CallEnd "
+                                 "FROM CallTransactions WHERE TransID = ?"));
+    query.addBindValue(end.transId);
+    if (!query.exec()) {
+        *error = query.lastError().text();
+        return std::nullopt;
+    }
+    if (!query.next())
+        return false;
+    const QString start = query.value(2).toString();
+    if (end.callStart.isValid())
+        return query.value(0).toString() == end.callPointCode &&
+               query.value(1).toString() == end.callCode &&
+               start == StoredTime::toText(end.callStart);
+    return end.transId <= lastRowBefore &&
+           query.value(3).toString() == StoredTime::toText(StoredTime::zero()) &&
+           start <= StoredTime::toText(end.callEnd);
+}
+
 // Makes the batch and its marker in one transaction; false with the reason.
 bool writeBatch(QSqlDatabase &conn, const std::vector<RecordWrite> &writes, const QString &marker,
                 const QDateTime &now, QString *error)
@@ -128,13 +155,18 @@ bool HeldWriteJournal::exists() const
 
 bool HeldWriteJournal::append(const std::vector<RecordWrite> &writes, QString *error)
 {
+    return appendBatch({HeldWriteFile::newId(), writes}, error);
+}
+
+bool HeldWriteJournal::appendBatch(const HeldWriteFile::Batch &batch, QString *error)
+{
     Sorted sorted = sortOut();
     if (!sorted.error.isEmpty()) {
         if (error)
             *error = sorted.error;
         return false;
     }
-    sorted.whole.push_back({HeldWriteFile::newId(), writes});
+    sorted.whole.push_back(batch);
     if (!QDir().mkpath(QFileInfo(m_path).absolutePath())) {
         if (error)
             *error = QStringLiteral("the folder %1 cannot be made")
@@ -148,8 +180,16 @@ HeldWriteJournal::Replayer::Replayer(const HeldWriteJournal &journal, QSqlDataba
     : m_journal(journal), m_conn(conn), m_file(journal.path())
 {
     // Unreadable, the file is one damaged piece, moved aside at the finish.
-    if (!m_file.open(QIODevice::ReadOnly))
+    if (!m_file.open(QIODevice::ReadOnly)) {
         m_damaged = 1;
+        return;
+    }
+    QSqlQuery query(m_conn);
+    if (query.exec(QStringLiteral("SELECT ifnull(max(TransID), 0) FROM CallTransactions")) &&
+        query.next())
+        m_lastRowBefore = query.value(0).toInt();
+    else
+        m_result.error = query.lastError().text();
 }
 
 bool HeldWriteJournal::Replayer::done() const
@@ -193,6 +233,19 @@ std::optional<HeldWriteFile::Batch> HeldWriteJournal::Replayer::read()
     return batch;
 }
 
+bool HeldWriteJournal::Replayer::keepAside(const HeldWriteFile::Batch &ends)
+{
+    HeldWriteJournal aside(m_journal.path() + QLatin1String(UnmatchedSuffix));
+    QString error;
+    if (!aside.appendBatch(ends, &error)) {
+        m_result.error = QStringLiteral("held ends that match no call cannot be kept in %1: %2")
+                             .arg(QDir::toNativeSeparators(aside.path()), error);
+        return false;
+    }
+    m_result.endsKeptIn = aside.path();
+    return true;
+}
+
 void HeldWriteJournal::Replayer::step(const QDateTime &now)
 {
     if (done())
@@ -205,10 +258,32 @@ void HeldWriteJournal::Replayer::step(const QDateTime &now)
         m_madeBefore = replayMarkers(m_conn, &m_result.error);
     if (!m_madeBefore || m_madeBefore->contains(marker))
         return;
-    if (!writeBatch(m_conn, batch->writes, marker, now, &m_result.error))
+
+    std::vector<RecordWrite> writes;
+    HeldWriteFile::Batch unmatched{batch->id, {}};
+    for (const RecordWrite &write : batch->writes) {
+        const std::optional<bool> own =
+            write.kind == RecordWrite::Kind::CallEnd
+                ? endsOwnCall(m_conn, write, m_lastRowBefore, &m_result.error)
+                : true;
+        if (!own)
+            return;
+        (*own ? writes : unmatched.writes).push_back(write);
+    }
+    // Aside before the batch is made: a close between the two keeps them twice, never not.
+    if (!unmatched.writes.empty()) {
+        if (!keepAside(unmatched))
+            return;
+        writes.push_back(RecordWrite::audit(QStringLiteral("%1: %2 kept")
+                                                .arg(QLatin1String(UnmatchedAction))
+                                                .arg(unmatched.writes.size()),
+                                            now));
+    }
+    if (!writeBatch(m_conn, writes, marker, now, &m_result.error))
         return;
     m_madeBefore->insert(marker);
-    m_result.written += qsizetype(batch->writes.size());
+    m_result.written += qsizetype(batch->writes.size() - unmatched.writes.size());
+    m_result.endsKept += qsizetype(unmatched.writes.size());
     ++m_result.batchesWritten;
 }
 

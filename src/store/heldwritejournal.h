@@ -18,14 +18,17 @@
 // Each closing adds one batch; a batch goes into the database in one transaction together
 // with its audit entry, which is how a batch already written is known again. A batch is
 // checked whole before any of it is written; what is damaged is never written and never
-// deleted, but moved aside for a technician.
+// deleted, but moved aside for a technician. A held end goes only to its own call: one that
+// finds another call in its row (the writes were held for another file) is kept aside too.
 class HeldWriteJournal
 {
 public:
     static constexpr auto Suffix = ".held";
     static constexpr auto DamagedSuffix = ".damaged";
+    static constexpr auto UnmatchedSuffix = ".unmatched";
     static constexpr auto ReplayedAction = "Held writes replayed";
     static constexpr auto DamagedAction = "Held writes damaged";
+    static constexpr auto UnmatchedAction = "Held ends unmatched";
 
     // The journal in the file at `path`.
     explicit HeldWriteJournal(const QString &path);
@@ -53,6 +56,8 @@ public:
         qsizetype batchesWritten = 0; // whole batches made now
         qsizetype batchesKept = 0;    // damaged batches, or pieces of the file, moved aside
         QString keptIn;               // where those were moved, if there were any
+        qsizetype endsKept = 0;       // held ends whose call is not in this database
+        QString endsKeptIn;           // where those were kept, in the journal's form
         QString error;                // why the file, or part of it, is still waiting
     };
     // Makes every whole batch not made before, a batch at a time so that a station reads its
@@ -61,6 +66,9 @@ public:
     class Replayer;
 
 private:
+    // Adds a batch under a name it already has.
+    bool appendBatch(const HeldWriteFile::Batch &batch, QString *error);
+
     struct Sorted
     {
         std::vector<HeldWriteFile::Batch> whole;
@@ -96,6 +104,9 @@ public:
 private:
     // The next piece of the file: a whole batch, or none for damage or a blank line.
     std::optional<HeldWriteFile::Batch> read();
+    // Ends whose call is not in this database go aside for a technician, in a batch of their
+    // own under the batch's name.
+    bool keepAside(const HeldWriteFile::Batch &ends);
     void moveAside();
 
     HeldWriteJournal m_journal;
@@ -104,6 +115,7 @@ private:
     std::deque<HeldWriteFile::Batch> m_earlier; // a file of the version before, read whole
     qsizetype m_pieces = 0;
     qsizetype m_damaged = 0;
+    qint32 m_lastRowBefore = 0; // rows after it are this start's: no held end's call
     // The markers of the batches in the database, read at the first batch (after the replay
     // of another place), each batch made here added.
     std::optional<QSet<QString>> m_madeBefore;

@@ -68,10 +68,14 @@ bool RecordWrite::isWellFormed() const
                (StoredTime::isZero(callEnd) ||
                 (isTime(callEnd) && endsAfter(callStart, callEnd))) &&
                action.isEmpty() && !when.isValid();
-    case Kind::CallEnd:
-        return transId > 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
-               callCode.isEmpty() && !callStart.isValid() && isTime(callEnd) && action.isEmpty() &&
-               !when.isValid();
+    case Kind::CallEnd: {
+        // Ends held before they named their call have none.
+        const bool unnamed = callPointCode.isEmpty() && callCode.isEmpty() && !callStart.isValid();
+        return transId > 0 && callPoint.isEmpty() && isTime(callEnd) &&
+               (unnamed ||
+                (isCall(callPointCode, callCode, callStart) && endsAfter(callStart, callEnd))) &&
+               action.isEmpty() && !when.isValid();
+    }
     case Kind::Audit:
         return transId == 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
                callCode.isEmpty() && !callStart.isValid() && !callEnd.isValid() &&

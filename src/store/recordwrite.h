@@ -11,10 +11,10 @@ struct RecordWrite
 
     Kind kind = Kind::CallStart;
     qint32 transId = 0;    // CallEnd: the row whose end time is written
-    QString callPointCode; // CallStart: the number as received
+    QString callPointCode; // CallStart, CallEnd: the number as received
     QString callPoint;     // CallStart: the name shown
-    QString callCode;      // CallStart: "NN" or "NA"
-    QDateTime callStart;   // CallStart
+    QString callCode;      // CallStart, CallEnd: "NN" or "NA"
+    QDateTime callStart;   // CallStart, CallEnd
     QDateTime callEnd;     // CallStart, CallEnd
     QString action;        // Audit
     QDateTime when;        // Audit
@@ -23,7 +23,8 @@ struct RecordWrite
 
     // Whether every field is as the station makes it. A new call: a four-digit number, a
     // name as the directory keeps it (possibly blank), "NN" or "NA", a start and an end (the
-    // zero time while open). An end time: the row and a time. An audit entry: a text on one line
+    // zero time while open). An end time: the row, the call's number, type and start (none in
+    // ends held before they named their call) and a time. An audit entry: a text on one line
     // of at most AuditActionLength characters and a time. Times are of this century, an end
     // no earlier than its start but for the autumn clock change's hour. Fields its kind does
     // not use are empty.

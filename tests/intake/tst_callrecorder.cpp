@@ -112,6 +112,11 @@ private Q_SLOTS:
         QCOMPARE(held[1].kind, RecordWrite::Kind::CallEnd);
         QCOMPARE(held[1].transId, written);
         QCOMPARE(held[1].callEnd, QDateTime(QDate(2026, 3, 14), QTime(10, 0, 10)));
+        // It names its call, so that no other row takes it.
+        QCOMPARE(held[1].callPointCode, QStringLiteral("0003"));
+        QCOMPARE(held[1].callCode, QStringLiteral("NN"));
+        QCOMPARE(held[1].callStart, QDateTime(QDate(2026, 3, 14), QTime(10, 0)));
+        QVERIFY(held[1].isWellFormed());
         QVERIFY(lock.exec(QStringLiteral("COMMIT")));
     }
 

@@ -87,7 +87,8 @@ private Q_SLOTS:
     }
 
     // Calls that come after the file was deleted are held, not written into the deleted file,
-    // kept at the close, and written once the file is back.
+    // kept at the close, and written once the file is back. The cancel of a call the lost file
+    // had goes to no call of the file put back: it is kept aside and said.
     void aDatabaseFileThatGoesAwayHoldsTheCalls()
     {
         QTemporaryDir folder;
@@ -106,6 +107,7 @@ private Q_SLOTS:
                                         QStringLiteral("SELECT CallPointCode FROM CallTransactions "
                                                        "ORDER BY TransID"));
         };
+        const QString open = QStringLiteral("1899-12-30 00:00:00");
         {
             CallStation station({clock, sounds, folder.path()});
             const Said said(station);
@@ -116,12 +118,15 @@ private Q_SLOTS:
             QVERIFY(QFile::remove(database));
             QVERIFY(receiver.write("NN0002\rNN0003\r"));
             QTRY_COMPARE(station.calls().count(clsQueueItems::NormalQueue), 3);
+            clock.advance(30);
+            QVERIFY(receiver.write("NC0001\r"));
+            QTRY_COMPARE_WITH_TIMEOUT(station.calls().health().heldWrites, 3, 30000);
             checkStorage(station);
             const QString lost = QStringLiteral("The database file Corvalo.mdb was removed or "
                                                 "replaced while Corvalo was running");
             QVERIFY2(said.all().contains(lost), qPrintable(said.all()));
             QCOMPARE(station.calls().health().databaseProblem, lost);
-            QCOMPARE(station.calls().health().heldWrites, 2);
+            QCOMPARE(station.calls().health().heldWrites, 3);
             QVERIFY(!station.calls().health().databaseWritable);
             station.stop(QStringLiteral("Close Corvalo"));
         }
@@ -132,11 +137,21 @@ private Q_SLOTS:
             QFile::remove(database + QLatin1String(leftBeside));
         QVERIFY(QFile::copy(backup, database));
         CallStation next({clock, sounds, folder.path()});
+        const Said said(next);
         const auto problems = next.start();
         QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).text));
         QTRY_COMPARE(rows(), (QList<QVariantList>{{"0002"}, {"0003"}}));
-        QVERIFY(TestDatabase::rowsIn(database, QStringLiteral("SELECT [Action] FROM AppActivity"))
-                    .contains(QVariantList{QStringLiteral("Close Corvalo")}));
+        const QString aside = database + QStringLiteral(".held.unmatched");
+        QTRY_VERIFY2_WITH_TIMEOUT(said.all().contains(aside), qPrintable(said.all()), 30000);
+        QCOMPARE(
+            TestDatabase::rowsIn(database, QStringLiteral("SELECT CallEnd FROM "
+                                                          "CallTransactions ORDER BY TransID")),
+            (QList<QVariantList>{{open}, {open}}));
+        QVERIFY(QFile::exists(aside));
+        const QList<QVariantList> audit =
+            TestDatabase::rowsIn(database, QStringLiteral("SELECT [Action] FROM AppActivity"));
+        QVERIFY(audit.contains(QVariantList{QStringLiteral("Close Corvalo")}));
+        QVERIFY(audit.contains(QVariantList{QStringLiteral("Held ends unmatched: 1 kept")}));
         next.stop(QString());
     }
 };

@@ -447,6 +447,90 @@ private Q_SLOTS:
         QCOMPARE(audit(db).count(QStringLiteral("Held writes replayed")), 3);
     }
 
+    // A held end names its call's row by the TransID it had in the file the end was held for.
+    // Replayed into another file (a backup put back, say) that row may be another call: an
+    // end goes only to its own call, and is otherwise kept aside, in the journal's form, and
+    // said. The rest of its batch is written.
+    void aHeldEndGoesOnlyToItsOwnCall_data()
+    {
+        QTest::addColumn<int>("transId");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QDateTime>("start");
+        QTest::addColumn<QDateTime>("end");
+        QTest::addColumn<bool>("ends");
+
+        const QDateTime end = Now.addSecs(5);
+        QTest::newRow("its own call") << 1 << "0001"
+                                      << "NN" << Now << end << true;
+        QTest::newRow("another call point in its row") << 1 << "0002"
+                                                       << "NN" << Now << end << false;
+        QTest::newRow("another type in its row") << 1 << "0001"
+                                                 << "NA" << Now << end << false;
+        QTest::newRow("another start in its row") << 1 << "0001"
+                                                  << "NN" << Now.addSecs(-60) << end << false;
+        QTest::newRow("its row not in this file") << 7 << "0001"
+                                                  << "NN" << Now << end << false;
+        // The held call 0005 takes row 2 here.
+        QTest::newRow("its row taken by a held call") << 2 << "0001"
+                                                      << "NN" << Now << end << false;
+
+        // Ends held before they named their call.
+        QTest::newRow("unnamed, an open row from before") << 1 << ""
+                                                          << "" << QDateTime() << end << true;
+        QTest::newRow("unnamed, its row taken by a held call") << 2 << ""
+                                                               << "" << QDateTime() << end << false;
+        QTest::newRow("unnamed, a row started after the end")
+            << 1 << ""
+            << "" << QDateTime() << Now.addSecs(-5) << false;
+    }
+
+    void aHeldEndGoesOnlyToItsOwnCall()
+    {
+        QFETCH(int, transId);
+        QFETCH(QString, number);
+        QFETCH(QString, code);
+        QFETCH(QDateTime, start);
+        QFETCH(QDateTime, end);
+        QFETCH(bool, ends);
+        TestDatabase db;
+        QVERIFY(writeRecord(db.connection(), callStart("0001", "NN", StoredTime::zero())));
+        RecordWrite heldEnd = callEnd(transId, end);
+        heldEnd.callPointCode = number;
+        heldEnd.callCode = code;
+        heldEnd.callStart = start;
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
+        QString error;
+        QVERIFY(journal.append({callStart("0005", "NA", Now.addSecs(1), StoredTime::zero()),
+                                heldEnd, RecordWrite::audit(QStringLiteral("Close Corvalo"), Now)},
+                               &error));
+
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now);
+        QCOMPARE(replay.error, QString());
+        QCOMPARE(replay.batchesWritten, 1);
+        QVERIFY(!journal.exists());
+        const QString open = QStringLiteral("1899-12-30 00:00:00");
+        QCOMPARE(calls(db),
+                 (QList<QVariantList>{{"0001", "NN", ends ? StoredTime::toText(end) : open},
+                                      {"0005", "NA", open}}));
+        QCOMPARE(audit(db).first(), QStringLiteral("Close Corvalo"));
+
+        const QString aside = journal.path() + QStringLiteral(".unmatched");
+        QCOMPARE(QFile::exists(aside), !ends);
+        QCOMPARE(audit(db).contains(QStringLiteral("Held ends unmatched:")), !ends);
+        if (ends)
+            return;
+        const HeldWriteFile::Contents kept = HeldWriteFile::read(contentsOf(aside));
+        QCOMPARE(kept.damaged, 0);
+        QCOMPARE(kept.whole.size(), size_t(1));
+        QCOMPARE(kept.whole.front().writes.size(), size_t(1));
+        const RecordWrite &keptEnd = kept.whole.front().writes.front();
+        QCOMPARE(keptEnd.kind, RecordWrite::Kind::CallEnd);
+        QCOMPARE(keptEnd.transId, transId);
+        QCOMPARE(keptEnd.callPointCode, number);
+        QCOMPARE(keptEnd.callEnd, end);
+    }
+
     // A batch is read when its turn comes, not before: a long journal keeps nobody waiting
     // while it is read. Damage that reaches the file's end meanwhile is found there.
     void aBatchIsReadWhenItsTurnComes()
