@@ -1,10 +1,13 @@
 // The program run without a window, as a service runs it: it records and cancels calls from
 // its pseudo-terminal, serves its health, tells systemd how it is doing, closes in order on
-// SIGTERM and ends with a failure when it cannot start.
+// the signals that end a process and ends with a failure when it cannot start.
 #include "base/exitcode.h"
+#include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "readonlyfile.h"
 #include "store/database.h"
+#include "store/heldwritefile.h"
+#include "store/heldwritejournal.h"
 #include "testdatabase.h"
 
 #include <QJsonDocument>
@@ -77,13 +80,22 @@ public:
         settings.setValue("Web/Port", webPort);
     }
 
-    QString folder() const { return m_folder.path(); }
+    QString folder() const { return m_dataFolder.isEmpty() ? m_folder.path() : m_dataFolder; }
+    // The database in another folder, as --database names it.
+    void useDataFolder(const QString &folder) { m_dataFolder = folder; }
 
     void start(QProcess &station, const QString &notifySocket = QString())
+    {
+        start(station, folder(), notifySocket);
+    }
+
+    // A station on the data folder given.
+    void start(QProcess &station, const QString &dataFolder, const QString &notifySocket)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), m_folder.filePath(QStringLiteral("state")));
         // No display at all: a station without a window needs none.
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QLatin1String(name));
@@ -93,7 +105,7 @@ public:
         }
         station.setProcessEnvironment(env);
         station.start(QStringLiteral(CORVALO_EXECUTABLE),
-                      {QStringLiteral("--headless"), QStringLiteral("--database"), folder()});
+                      {QStringLiteral("--headless"), QStringLiteral("--database"), dataFolder});
         QVERIFY(station.waitForStarted());
     }
 
@@ -111,6 +123,22 @@ public:
         return actions;
     }
 
+    // What the journal beside the database keeps for the next start: each call's number and
+    // each audit entry, in order.
+    QStringList journal() const
+    {
+        QFile file(HeldWriteJournal::besidePath(Database::filePath(folder())));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList kept;
+        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(file.readAll()).whole) {
+            for (const RecordWrite &write : batch.writes)
+                kept.append(write.kind == RecordWrite::Kind::Audit ? write.action
+                                                                   : write.callPointCode);
+        }
+        return kept;
+    }
+
     PseudoTerminal receiver;
     quint16 webPort = freePort();
 
@@ -123,6 +151,7 @@ private:
     }
 
     QTemporaryDir m_folder;
+    QString m_dataFolder;
 };
 
 } // namespace
@@ -143,7 +172,29 @@ class tst_Headless : public QObject
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
+    // The writes the station holds, as its health report counts them; -1 while it cannot be
+    // read.
+    int heldWrites(const Service &service)
+    {
+        QJsonObject health;
+        if (get(QUrl(QStringLiteral("http://127.0.0.1:%1/api/health").arg(service.webPort)),
+                &health) == 0 ||
+            health.isEmpty())
+            return -1;
+        return health[u"database"][u"heldWrites"].toInt();
+    }
+
+    // Standard error as it comes, kept whole.
+    static bool said(QProcess &station, QByteArray *log, const QByteArray &text)
+    {
+        *log += station.readAllStandardError();
+        return log->contains(text);
+    }
+
 private Q_SLOTS:
+    // The stations start as from a terminal, whatever started the test.
+    void initTestCase() { std::signal(SIGHUP, SIG_DFL); }
+
     void runsAsAServiceAndClosesInOrder()
     {
         Service service;
@@ -183,6 +234,60 @@ private Q_SLOTS:
         QTRY_VERIFY(systemd.heard(QStringLiteral("STOPPING=1")));
         // Its log carries the priorities journald reads.
         QVERIFY2(log.contains("<6>"), log.constData());
+    }
+
+    // Any signal that would end the process closes the station as SIGTERM does: the calls the
+    // database refuses are kept for the next start, not lost with the process. A terminal or
+    // an ssh session that goes away sends SIGHUP.
+    void endingSignalsCloseInOrder_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGQUIT") << SIGQUIT;
+        QTest::newRow("SIGUSR1") << SIGUSR1;
+        QTest::newRow("SIGUSR2") << SIGUSR2;
+        QTest::newRow("SIGALRM") << SIGALRM;
+    }
+
+    void endingSignalsCloseInOrder()
+    {
+        QFETCH(int, number);
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        {
+            DatabaseHolder holder(Database::filePath(service.folder()));
+            QVERIFY(service.receiver.write("NN0012\rNA0003\r"));
+            QTRY_COMPARE_WITH_TIMEOUT(heldWrites(service), 2, 20000);
+            ::kill(pid_t(station.processId()), number);
+            QVERIFY(station.waitForFinished(30000));
+        }
+        const QByteArray log = station.readAllStandardError();
+        QVERIFY2(station.exitStatus() == QProcess::NormalExit, log.constData());
+        QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
+        QCOMPARE(service.journal(), (QStringList{"0012", "0003", "Close Corvalo"}));
+    }
+
+    // A write to a pipe or a socket whose reader has gone is no reason to end.
+    void aBrokenPipeEndsNothing()
+    {
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        ::kill(pid_t(station.processId()), SIGPIPE);
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+            QList<QVariantList>{{"0012"}}, 20000);
+        QCOMPARE(station.state(), QProcess::Running);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(service.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
     }
 
     // What ends the start is said at the error level, and the exit code says it failed.
