@@ -81,6 +81,7 @@ void CallStation::follow(const StationEngine &engine)
             queued);
     connect(&engine, &StationEngine::journalReplayed, this, &CallStation::journalReplayed, queued);
     connect(&engine, &StationEngine::closingWait, this, &CallStation::closingWait, queued);
+    connect(&engine, &StationEngine::closingWaitOver, this, &CallStation::closingWaitOver, queued);
     connect(&engine, &StationEngine::escalated, this, &CallStation::escalated, queued);
 
     // Put into words for the band of a window or the log of a station without one.
@@ -90,6 +91,7 @@ void CallStation::follow(const StationEngine &engine)
     connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
     connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
     connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
+    connect(this, &CallStation::closingWaitOver, &m_notices, &StationNotices::closingWaitOver);
     connect(this, &CallStation::diskSpaceLow, &m_notices, &StationNotices::diskSpaceLow);
     connect(this, &CallStation::diskSpaceRecovered, &m_notices,
             &StationNotices::diskSpaceRecovered);

@@ -248,6 +248,7 @@ void StationEngine::stop(const QString &closingAction)
     m_replays.clear();
     ClosingWrites closing(recorder(), m_conn, m_env.databasePath);
     connect(&closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
+    connect(&closing, &ClosingWrites::waitOver, this, &StationEngine::closingWaitOver);
     const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
     tellClosing(outcome);
 }

@@ -290,6 +290,28 @@ private Q_SLOTS:
         QCOMPARE(service.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
     }
 
+    // A close that waits for the database says so when the wait starts and when it is over,
+    // once each, however long it waits.
+    void closingWaitIsSaidOnceAndItsEnd()
+    {
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        DatabaseHolder holder(Database::filePath(service.folder()));
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(heldWrites(service), 1, 20000);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(30000));
+        const QString log = QString::fromUtf8(station.readAllStandardError());
+        QCOMPARE(log.count(QStringLiteral("Closing: waiting for the database")), 1);
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("<4>Closing: waiting for the database to take 1 held write")) &&
+                log.contains(QStringLiteral("<4>Closing: the database still refuses 1 held write")),
+            qPrintable(log));
+    }
+
     // What ends the start is said at the error level, and the exit code says it failed.
     void endsWithAFailureWhenItCannotStart_data()
     {
