@@ -130,8 +130,9 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
         const QString text = lock == LockState::HeldByAnother
                                  ? lockHeldText()
                                  : tr("Corvalo cannot take its lock file %1, which keeps a "
-                                      "second station off the same database.")
-                                       .arg(QDir::toNativeSeparators(m_lock.path()));
+                                      "second station off the same database (%2).")
+                                       .arg(QDir::toNativeSeparators(m_lock.path()),
+                                            m_lock.errorString());
         problems.append({Step::Lock, true, QString(), usable ? text : QString()});
     }
     return problems;

@@ -1,10 +1,12 @@
 // The program run without a window, as a service runs it: it records and cancels calls from
 // its pseudo-terminal, serves its health, tells systemd how it is doing, closes in order on
-// the signals that end a process and ends with a failure when it cannot start.
+// the signals that end a process, starts on a full disk and ends with a failure when it cannot
+// start.
 #include "base/exitcode.h"
 #include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "readonlyfile.h"
+#include "smalldisk.h"
 #include "store/database.h"
 #include "store/heldwritefile.h"
 #include "store/heldwritejournal.h"
@@ -312,6 +314,52 @@ private Q_SLOTS:
             qPrintable(log));
     }
 
+    // A full disk under the database is a write outage like any other: the station starts,
+    // shows and holds the calls, says why, and still keeps a second station off its database.
+    void startsOnAFullDisk()
+    {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP("this test may not mount the small filesystem it fills");
+        Service service;
+        QVERIFY(
+            QFile::rename(Database::filePath(service.folder()), Database::filePath(disk.path())));
+        service.useDataFolder(disk.path());
+        disk.fill();
+        QTemporaryDir sockets;
+        NotifySocket systemd(sockets.filePath(QStringLiteral("notify")));
+        QProcess station;
+        QByteArray log;
+        service.start(station, systemd.path());
+        QTRY_VERIFY_WITH_TIMEOUT(systemd.heard(QStringLiteral("READY=1")) ||
+                                     station.state() == QProcess::NotRunning,
+                                 20000);
+        QVERIFY2(station.state() == QProcess::Running,
+                 (log += station.readAllStandardError()).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(said(station, &log, "<4>Database Disk Full: The disk that holds "),
+                                 20000);
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            said(station, &log, "<3>Calls cannot be written to the database ("), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldWrites(service) > 0, 20000);
+
+        QProcess second;
+        service.start(second);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), int(ExitCode::StartFailed));
+        const QByteArray refused = second.readAllStandardError();
+        QVERIFY2(refused.contains("<3>Another Corvalo station is running"), refused.constData());
+
+        // Room again: the held call goes in.
+        QVERIFY(QFile::remove(disk.path() + QStringLiteral("/filler")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+            QList<QVariantList>{{"0012"}}, 20000);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
+    }
+
     // What ends the start is said at the error level, and the exit code says it failed.
     void endsWithAFailureWhenItCannotStart_data()
     {
@@ -322,6 +370,8 @@ private Q_SLOTS:
             << "read-only" << QByteArray("<3>Database Not Writable");
         QTest::newRow("another station on the database")
             << "locked" << QByteArray("<3>Another Corvalo station is running");
+        QTest::newRow("another station, through a link to its database")
+            << "linked" << QByteArray("<3>Another Corvalo station is running");
     }
 
     void endsWithAFailureWhenItCannotStart()
@@ -332,7 +382,15 @@ private Q_SLOTS:
         QProcess first;
         const QString database = Database::filePath(service.folder());
         std::optional<ReadOnlyFile> readOnly;
-        if (failure == QLatin1String("damaged")) {
+        QTemporaryDir linkFolder;
+        QString dataFolder = service.folder();
+        if (failure == QLatin1String("linked")) {
+            // A folder holding nothing but a link to the running station's database.
+            QVERIFY(QFile::link(database, Database::filePath(linkFolder.path())));
+            dataFolder = linkFolder.path();
+            service.start(first);
+            QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        } else if (failure == QLatin1String("damaged")) {
             QFile file(database);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("not a database\n");
@@ -348,12 +406,14 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
         }
         QProcess station;
-        service.start(station);
+        service.start(station, dataFolder, QString());
         QVERIFY(station.waitForFinished(20000));
         QCOMPARE(station.exitStatus(), QProcess::NormalExit);
         QCOMPARE(station.exitCode(), int(ExitCode::StartFailed));
         const QByteArray log = station.readAllStandardError();
         QVERIFY2(log.contains(said), log.constData());
+        if (failure == QLatin1String("linked"))
+            QCOMPARE(service.audit(), QStringList{"Started Corvalo"});
         if (first.state() != QProcess::NotRunning) {
             ::kill(pid_t(first.processId()), SIGTERM);
             QVERIFY(first.waitForFinished(20000));
