@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "stationengine.h"
 #include "store/database.h"
+#include "store/databasecheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,23 +119,28 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
                          QStringLiteral("Corvalo does not appear to be installed correctly. The "
                                         "Qt SQLite database driver is missing: install the "
                                         "package libqt6sql6-sqlite, or reinstall Corvalo.")});
-    const bool usable = folderUsable(m_env.programFolder);
-    if (!usable)
-        problems.append({Step::Installation, false, InstallationTitle,
-                         QStringLiteral("Corvalo does not appear to be installed correctly. The "
-                                        "program folder %1 is missing or not writable: Corvalo "
-                                        "keeps its database there.")
-                             .arg(QDir::toNativeSeparators(m_env.programFolder))});
-    // Without its lock beside the database a station could run twice on it.
-    if (lock != LockState::Taken) {
-        const QString text = lock == LockState::HeldByAnother
-                                 ? lockHeldText()
-                                 : tr("Corvalo cannot take its lock file %1, which keeps a "
-                                      "second station off the same database (%2).")
-                                       .arg(QDir::toNativeSeparators(m_lock.path()),
-                                            m_lock.errorString());
-        problems.append({Step::Lock, true, QString(), usable ? text : QString()});
+    // The station can keep no database there; its lock fails with it, for the same reason.
+    if (!folderUsable(m_env.programFolder)) {
+        if (const auto readOnly = DatabaseCheck::readOnlyFolder(databasePath()))
+            problems.append({Step::Installation, true, readOnly->title, readOnly->text});
+        else
+            problems.append(
+                {Step::Installation, true, InstallationTitle,
+                 QStringLiteral("Corvalo does not appear to be installed correctly. The "
+                                "program folder %1 is missing or not writable: Corvalo "
+                                "keeps its database there.")
+                     .arg(QDir::toNativeSeparators(m_env.programFolder))});
+        return problems;
     }
+    // Without its lock beside the database a station could run twice on it.
+    if (lock != LockState::Taken)
+        problems.append(
+            {Step::Lock, true, QString(),
+             lock == LockState::HeldByAnother
+                 ? lockHeldText()
+                 : tr("Corvalo cannot take its lock file %1, which keeps a second "
+                      "station off the same database (%2).")
+                       .arg(QDir::toNativeSeparators(m_lock.path()), m_lock.errorString())});
     return problems;
 }
 
@@ -248,9 +254,8 @@ QList<UnusableSetting> CallStation::reportUnusableSettings()
 
 QList<CallStation::Problem> CallStation::start()
 {
-    const LockState lock = takeLock();
-    QList<Problem> problems = installationProblems(lock);
-    if (lock != LockState::Taken)
+    QList<Problem> problems = installationProblems(takeLock());
+    if (!problems.isEmpty() && problems.last().ends)
         return problems;
     readSettings();
     problems += openDatabase();

@@ -372,6 +372,8 @@ private Q_SLOTS:
             << "locked" << QByteArray("<3>Another Corvalo station is running");
         QTest::newRow("another station, through a link to its database")
             << "linked" << QByteArray("<3>Another Corvalo station is running");
+        QTest::newRow("data folder on a read-only mount")
+            << "read-only mount" << QByteArray("<3>Database Not Writable: Corvalo cannot write ");
     }
 
     void endsWithAFailureWhenItCannotStart()
@@ -382,9 +384,16 @@ private Q_SLOTS:
         QProcess first;
         const QString database = Database::filePath(service.folder());
         std::optional<ReadOnlyFile> readOnly;
+        SmallDisk disk;
         QTemporaryDir linkFolder;
         QString dataFolder = service.folder();
-        if (failure == QLatin1String("linked")) {
+        if (failure == QLatin1String("read-only mount")) {
+            if (!disk.isMounted())
+                QSKIP("this test may not mount the filesystem it makes read-only");
+            QVERIFY(QFile::rename(database, Database::filePath(disk.path())));
+            QVERIFY(disk.makeReadOnly());
+            dataFolder = disk.path();
+        } else if (failure == QLatin1String("linked")) {
             // A folder holding nothing but a link to the running station's database.
             QVERIFY(QFile::link(database, Database::filePath(linkFolder.path())));
             dataFolder = linkFolder.path();
@@ -412,6 +421,9 @@ private Q_SLOTS:
         QCOMPARE(station.exitCode(), int(ExitCode::StartFailed));
         const QByteArray log = station.readAllStandardError();
         QVERIFY2(log.contains(said), log.constData());
+        if (failure == QLatin1String("read-only mount"))
+            QVERIFY2(log.contains("mounted read-only") && !log.contains("Incorrect Installation"),
+                     log.constData());
         if (failure == QLatin1String("linked"))
             QCOMPARE(service.audit(), QStringList{"Started Corvalo"});
         if (first.state() != QProcess::NotRunning) {
