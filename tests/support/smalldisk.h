@@ -43,6 +43,12 @@ public:
         while (QStorageInfo(m_folder.path()).bytesAvailable() > leave + block.size() &&
                filler.write(block) == block.size() && filler.flush()) {
         }
+        // The last block's worth, to the byte.
+        const qint64 rest = QStorageInfo(m_folder.path()).bytesAvailable() - leave;
+        if (rest > 0) {
+            filler.write(QByteArray(rest, '\0'));
+            filler.flush();
+        }
     }
 
 private:
