@@ -15,14 +15,19 @@ ClosingWrites::ClosingWrites(CallRecorder &recorder, QSqlDatabase &conn,
 
 ClosingWrites::Outcome ClosingWrites::finish(const QString &closingAction, const QDateTime &now)
 {
-    QElapsedTimer waited;
-    waited.start();
-    while (!m_recorder.retryPending() && std::chrono::milliseconds(waited.elapsed()) < Patience) {
+    if (!m_recorder.retryPending()) {
         Q_EMIT waiting(m_recorder.pendingWrites());
-        // A pause paced by a timer: the window keeps painting and taking calls meanwhile.
-        QEventLoop pause;
-        QTimer::singleShot(RetryInterval, &pause, &QEventLoop::quit);
-        pause.exec();
+        QElapsedTimer waited;
+        waited.start();
+        bool taken = false;
+        while (!taken && std::chrono::milliseconds(waited.elapsed()) < Patience) {
+            // A pause paced by a timer: the window keeps painting and taking calls meanwhile.
+            QEventLoop pause;
+            QTimer::singleShot(RetryInterval, &pause, &QEventLoop::quit);
+            pause.exec();
+            taken = m_recorder.retryPending();
+        }
+        Q_EMIT waitOver(m_recorder.pendingWrites());
     }
     std::vector<RecordWrite> left = m_recorder.takeHeld();
     // The closing entry comes after the calls, in the database or in the journal.

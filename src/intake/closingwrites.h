@@ -41,8 +41,10 @@ public:
     Outcome finish(const QString &closingAction, const QDateTime &now);
 
 Q_SIGNALS:
-    // While it waits: how many writes are held.
+    // Once as it starts to wait: how many writes are held; once when the wait is over: how
+    // many the database still refuses.
     void waiting(qsizetype heldWrites);
+    void waitOver(qsizetype stillHeld);
 
 private:
     CallRecorder &m_recorder;

@@ -35,6 +35,7 @@ std::optional<ReceiverPort::Error> ReceiverPort::TestAndOpenPort(const SerialLin
 
 void ReceiverPort::close()
 {
+    takeDelivered();
     m_reopenTimer.stop();
     m_settleTimer.stop();
     m_outage = false;
@@ -47,6 +48,16 @@ void ReceiverPort::PollPort()
         Q_EMIT polledWhileClosed();
         return;
     }
+    readAvailable();
+    handOn(m_framer.poll(std::chrono::steady_clock::now()));
+}
+
+void ReceiverPort::takeDelivered()
+{
+    if (!isOpen())
+        return;
+    // What the system holds for the port now, read without waiting: it comes by readyRead.
+    m_port.waitForReadyRead(0);
     readAvailable();
     handOn(m_framer.poll(std::chrono::steady_clock::now()));
 }

@@ -35,7 +35,8 @@ public:
     // (Re)opens the port on `line`; the error when it cannot be opened, after which it is
     // tried again by itself.
     std::optional<Error> TestAndOpenPort(const SerialLine &line);
-    // Closes the port on purpose: it stays closed until opened again.
+    // Closes the port on purpose: it stays closed until opened again. What the port has
+    // delivered and not yet been read, a call pressed a moment before, is taken first.
     void close();
 
     State state() const { return m_state; }
@@ -59,6 +60,8 @@ Q_SIGNALS:
 
 private:
     std::optional<Error> openDevice();
+    // Hands on the whole messages the port has delivered, without waiting for more.
+    void takeDelivered();
     void readAvailable();
     void handleError(QSerialPort::SerialPortError error);
     void closeDevice();

@@ -3,6 +3,7 @@
 #include "base/clock.h"
 #include "stationengine.h"
 #include "store/database.h"
+#include "store/databasecheck.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -81,6 +82,7 @@ void CallStation::follow(const StationEngine &engine)
             queued);
     connect(&engine, &StationEngine::journalReplayed, this, &CallStation::journalReplayed, queued);
     connect(&engine, &StationEngine::closingWait, this, &CallStation::closingWait, queued);
+    connect(&engine, &StationEngine::closingWaitOver, this, &CallStation::closingWaitOver, queued);
     connect(&engine, &StationEngine::escalated, this, &CallStation::escalated, queued);
 
     // Put into words for the band of a window or the log of a station without one.
@@ -90,6 +92,7 @@ void CallStation::follow(const StationEngine &engine)
     connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
     connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
     connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
+    connect(this, &CallStation::closingWaitOver, &m_notices, &StationNotices::closingWaitOver);
     connect(this, &CallStation::diskSpaceLow, &m_notices, &StationNotices::diskSpaceLow);
     connect(this, &CallStation::diskSpaceRecovered, &m_notices,
             &StationNotices::diskSpaceRecovered);
@@ -116,22 +119,28 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
                          QStringLiteral("Corvalo does not appear to be installed correctly. The "
                                         "Qt SQLite database driver is missing: install the "
                                         "package libqt6sql6-sqlite, or reinstall Corvalo.")});
-    const bool usable = folderUsable(m_env.programFolder);
-    if (!usable)
-        problems.append({Step::Installation, false, InstallationTitle,
-                         QStringLiteral("Corvalo does not appear to be installed correctly. The "
-                                        "program folder %1 is missing or not writable: Corvalo "
-                                        "keeps its database there.")
-                             .arg(QDir::toNativeSeparators(m_env.programFolder))});
-    // Without its lock beside the database a station could run twice on it.
-    if (lock != LockState::Taken) {
-        const QString text = lock == LockState::HeldByAnother
-                                 ? lockHeldText()
-                                 : tr("Corvalo cannot take its lock file %1, which keeps a "
-                                      "second station off the same database.")
-                                       .arg(QDir::toNativeSeparators(m_lock.path()));
-        problems.append({Step::Lock, true, QString(), usable ? text : QString()});
+    // The station can keep no database there; its lock fails with it, for the same reason.
+    if (!folderUsable(m_env.programFolder)) {
+        if (const auto readOnly = DatabaseCheck::readOnlyFolder(databasePath()))
+            problems.append({Step::Installation, true, readOnly->title, readOnly->text});
+        else
+            problems.append(
+                {Step::Installation, true, InstallationTitle,
+                 QStringLiteral("Corvalo does not appear to be installed correctly. The "
+                                "program folder %1 is missing or not writable: Corvalo "
+                                "keeps its database there.")
+                     .arg(QDir::toNativeSeparators(m_env.programFolder))});
+        return problems;
     }
+    // Without its lock beside the database a station could run twice on it.
+    if (lock != LockState::Taken)
+        problems.append(
+            {Step::Lock, true, QString(),
+             lock == LockState::HeldByAnother
+                 ? lockHeldText()
+                 : tr("Corvalo cannot take its lock file %1, which keeps a second "
+                      "station off the same database (%2).")
+                       .arg(QDir::toNativeSeparators(m_lock.path()), m_lock.errorString())});
     return problems;
 }
 
@@ -245,9 +254,8 @@ QList<UnusableSetting> CallStation::reportUnusableSettings()
 
 QList<CallStation::Problem> CallStation::start()
 {
-    const LockState lock = takeLock();
-    QList<Problem> problems = installationProblems(lock);
-    if (lock != LockState::Taken)
+    QList<Problem> problems = installationProblems(takeLock());
+    if (!problems.isEmpty() && problems.last().ends)
         return problems;
     readSettings();
     problems += openDatabase();

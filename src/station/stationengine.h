@@ -95,8 +95,10 @@ Q_SIGNALS:
     void databaseFileLost(const QString &text);
     void countsChanged(const DailyCallCounts &counts);
     void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
-    // While closing waits for the database: how many writes are held.
+    // Closing waits for the database: how many writes are held; and when the wait is over,
+    // how many it still refuses.
     void closingWait(qsizetype heldWrites);
+    void closingWaitOver(qsizetype stillHeld);
     void lateCountChanged(int count);
     void thresholdPassed();
     void escalated();

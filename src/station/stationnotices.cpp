@@ -1,6 +1,7 @@
 #include "stationnotices.h"
 
 #include "base/clock.h"
+#include "intake/closingwrites.h"
 #include "unusablesettingsreport.h"
 
 #include <QDir>
@@ -63,6 +64,19 @@ void StationNotices::closingWait(qsizetype heldWrites)
          tr("Closing: waiting for the database to take %n held "
             "write(s); what it does not take is kept for the next start.",
             nullptr, int(heldWrites)));
+}
+
+void StationNotices::closingWaitOver(qsizetype stillHeld)
+{
+    if (stillHeld == 0) {
+        post(Recording, StationNotice::Level::Info,
+             tr("Closing: the database took the held writes."));
+        return;
+    }
+    post(Recording, StationNotice::Level::Warning,
+         tr("Closing: the database still refuses %n held write(s) after %1 seconds.", nullptr,
+            int(stillHeld))
+             .arg(ClosingWrites::Patience.count()));
 }
 
 void StationNotices::diskSpaceLow(qint64 freeMB, qint64 thresholdMB)

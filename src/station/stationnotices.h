@@ -42,6 +42,7 @@ public:
     void recordingHeld(const QString &error);
     void recordingResumed();
     void closingWait(qsizetype heldWrites);
+    void closingWaitOver(qsizetype stillHeld);
     void diskSpaceLow(qint64 freeMB, qint64 thresholdMB);
     void diskSpaceRecovered(qint64 freeMB);
     void databaseFileLost(const QString &text);

@@ -3,6 +3,7 @@
 #include <QSocketNotifier>
 
 #ifdef Q_OS_UNIX
+#include <array>
 #include <csignal>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -10,6 +11,11 @@
 namespace {
 
 int signalPipe[2] = {-1, -1};
+
+const std::array<int, 7> EndingSignals = {SIGTERM, SIGINT,  SIGHUP, SIGQUIT,
+                                          SIGUSR1, SIGUSR2, SIGALRM};
+// As they were before, put back at the end; SIGPIPE's last.
+std::array<struct sigaction, EndingSignals.size() + 1> previous = {};
 
 // Only async-signal-safe work here: one byte into the pipe.
 void onSignal(int)
@@ -31,16 +37,26 @@ TerminationSignals::TerminationSignals(QObject *parent) : QObject(parent)
     action.sa_handler = onSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i) {
+        sigaction(EndingSignals[i], nullptr, &previous[i]);
+        // Started under nohup: meant to outlive its terminal.
+        if (EndingSignals[i] == SIGHUP && previous[i].sa_handler == SIG_IGN)
+            continue;
+        sigaction(EndingSignals[i], &action, nullptr);
+    }
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGPIPE, &ignore, &previous.back());
 }
 
 TerminationSignals::~TerminationSignals()
 {
     if (!m_notifier)
         return;
-    signal(SIGTERM, SIG_DFL);
-    signal(SIGINT, SIG_DFL);
+    for (std::size_t i = 0; i < EndingSignals.size(); ++i)
+        sigaction(EndingSignals[i], &previous[i], nullptr);
+    sigaction(SIGPIPE, &previous.back(), nullptr);
     ::close(signalPipe[0]);
     ::close(signalPipe[1]);
     signalPipe[0] = signalPipe[1] = -1;

@@ -227,4 +227,11 @@ std::optional<Refusal> refusal(const QString &path)
     return std::nullopt;
 }
 
+std::optional<Refusal> readOnlyFolder(const QString &path)
+{
+    if (accessTo(QFileInfo(path).absolutePath(), true) != Access::ReadOnlyFileSystem)
+        return std::nullopt;
+    return Refusal{QLatin1String(NotWritableTitle), readOnlyFileSystemRefusal(path)};
+}
+
 } // namespace DatabaseCheck

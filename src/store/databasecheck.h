@@ -26,4 +26,8 @@ struct Refusal
 // Why the file at `path` cannot be the station's database, or nothing when it is fit.
 std::optional<Refusal> refusal(const QString &path);
 
+// Why the database at `path` cannot be written when the file system of its folder is mounted
+// read-only; nothing otherwise.
+std::optional<Refusal> readOnlyFolder(const QString &path);
+
 } // namespace DatabaseCheck

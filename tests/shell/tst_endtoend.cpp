@@ -193,6 +193,9 @@ private Q_SLOTS:
             << "damaged" << int(ExitCode::StartFailed) << QByteArray("Unusable Database");
         QTest::newRow("no desktop")
             << "display" << int(ExitCode::NoDesktop) << QByteArray("needs a desktop");
+        QTest::newRow("data folder on a read-only mount")
+            << "read-only mount" << int(ExitCode::StartFailed)
+            << QByteArray("Database Not Writable: Corvalo cannot write ");
     }
 
     void failedStartsSaySoAndEndWithAFailure()
@@ -201,7 +204,15 @@ private Q_SLOTS:
         QFETCH(int, exitCode);
         QFETCH(QByteArray, said);
         Site site;
-        if (failure == QLatin1String("database")) {
+        SmallDisk disk;
+        QStringList arguments;
+        if (failure == QLatin1String("read-only mount")) {
+            if (!disk.isMounted())
+                QSKIP("this test may not mount the filesystem it makes read-only");
+            QVERIFY(QFile::rename(site.database(), Database::filePath(disk.path())));
+            QVERIFY(disk.makeReadOnly());
+            arguments = QStringList{QStringLiteral("--database"), disk.path()};
+        } else if (failure == QLatin1String("database")) {
             QVERIFY(QFile::remove(site.database()));
         } else if (failure == QLatin1String("damaged")) {
             QFile file(site.database());
@@ -215,9 +226,12 @@ private Q_SLOTS:
                 env.remove(QLatin1String(name));
         }
         station.setProcessEnvironment(env);
-        station.start(site.program(), {});
+        station.start(site.program(), arguments);
         QByteArray errors;
         QTRY_VERIFY_WITH_TIMEOUT((errors += station.readAllStandardError()).contains(said), 20000);
+        if (failure == QLatin1String("read-only mount"))
+            QTRY_VERIFY_WITH_TIMEOUT(
+                (errors += station.readAllStandardError()).contains("mounted read-only"), 20000);
         // A box that nobody answers stands until the station is told to end.
         if (station.state() != QProcess::NotRunning) {
             ::kill(pid_t(station.processId()), SIGTERM);

@@ -1,10 +1,15 @@
 // The program run without a window, as a service runs it: it records and cancels calls from
 // its pseudo-terminal, serves its health, tells systemd how it is doing, closes in order on
-// SIGTERM and ends with a failure when it cannot start.
+// the signals that end a process, starts on a full disk and ends with a failure when it cannot
+// start.
 #include "base/exitcode.h"
+#include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "readonlyfile.h"
+#include "smalldisk.h"
 #include "store/database.h"
+#include "store/heldwritefile.h"
+#include "store/heldwritejournal.h"
 #include "testdatabase.h"
 
 #include <QJsonDocument>
@@ -77,13 +82,22 @@ public:
         settings.setValue("Web/Port", webPort);
     }
 
-    QString folder() const { return m_folder.path(); }
+    QString folder() const { return m_dataFolder.isEmpty() ? m_folder.path() : m_dataFolder; }
+    // The database in another folder, as --database names it.
+    void useDataFolder(const QString &folder) { m_dataFolder = folder; }
 
     void start(QProcess &station, const QString &notifySocket = QString())
+    {
+        start(station, folder(), notifySocket);
+    }
+
+    // A station on the data folder given.
+    void start(QProcess &station, const QString &dataFolder, const QString &notifySocket)
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), m_folder.filePath(QStringLiteral("config")));
         env.insert(QStringLiteral("XDG_RUNTIME_DIR"), m_folder.path());
+        env.insert(QStringLiteral("XDG_STATE_HOME"), m_folder.filePath(QStringLiteral("state")));
         // No display at all: a station without a window needs none.
         for (const char *name : {"QT_QPA_PLATFORM", "DISPLAY", "WAYLAND_DISPLAY"})
             env.remove(QLatin1String(name));
@@ -93,7 +107,7 @@ public:
         }
         station.setProcessEnvironment(env);
         station.start(QStringLiteral(CORVALO_EXECUTABLE),
-                      {QStringLiteral("--headless"), QStringLiteral("--database"), folder()});
+                      {QStringLiteral("--headless"), QStringLiteral("--database"), dataFolder});
         QVERIFY(station.waitForStarted());
     }
 
@@ -111,6 +125,22 @@ public:
         return actions;
     }
 
+    // What the journal beside the database keeps for the next start: each call's number and
+    // each audit entry, in order.
+    QStringList journal() const
+    {
+        QFile file(HeldWriteJournal::besidePath(Database::filePath(folder())));
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        QStringList kept;
+        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(file.readAll()).whole) {
+            for (const RecordWrite &write : batch.writes)
+                kept.append(write.kind == RecordWrite::Kind::Audit ? write.action
+                                                                   : write.callPointCode);
+        }
+        return kept;
+    }
+
     PseudoTerminal receiver;
     quint16 webPort = freePort();
 
@@ -123,6 +153,7 @@ private:
     }
 
     QTemporaryDir m_folder;
+    QString m_dataFolder;
 };
 
 } // namespace
@@ -143,7 +174,29 @@ class tst_Headless : public QObject
         return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     }
 
+    // The writes the station holds, as its health report counts them; -1 while it cannot be
+    // read.
+    int heldWrites(const Service &service)
+    {
+        QJsonObject health;
+        if (get(QUrl(QStringLiteral("http://127.0.0.1:%1/api/health").arg(service.webPort)),
+                &health) == 0 ||
+            health.isEmpty())
+            return -1;
+        return health[u"database"][u"heldWrites"].toInt();
+    }
+
+    // Standard error as it comes, kept whole.
+    static bool said(QProcess &station, QByteArray *log, const QByteArray &text)
+    {
+        *log += station.readAllStandardError();
+        return log->contains(text);
+    }
+
 private Q_SLOTS:
+    // The stations start as from a terminal, whatever started the test.
+    void initTestCase() { std::signal(SIGHUP, SIG_DFL); }
+
     void runsAsAServiceAndClosesInOrder()
     {
         Service service;
@@ -185,6 +238,128 @@ private Q_SLOTS:
         QVERIFY2(log.contains("<6>"), log.constData());
     }
 
+    // Any signal that would end the process closes the station as SIGTERM does: the calls the
+    // database refuses are kept for the next start, not lost with the process. A terminal or
+    // an ssh session that goes away sends SIGHUP.
+    void endingSignalsCloseInOrder_data()
+    {
+        QTest::addColumn<int>("number");
+        QTest::newRow("SIGTERM") << SIGTERM;
+        QTest::newRow("SIGINT") << SIGINT;
+        QTest::newRow("SIGHUP") << SIGHUP;
+        QTest::newRow("SIGQUIT") << SIGQUIT;
+        QTest::newRow("SIGUSR1") << SIGUSR1;
+        QTest::newRow("SIGUSR2") << SIGUSR2;
+        QTest::newRow("SIGALRM") << SIGALRM;
+    }
+
+    void endingSignalsCloseInOrder()
+    {
+        QFETCH(int, number);
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        {
+            DatabaseHolder holder(Database::filePath(service.folder()));
+            QVERIFY(service.receiver.write("NN0012\rNA0003\r"));
+            QTRY_COMPARE_WITH_TIMEOUT(heldWrites(service), 2, 20000);
+            ::kill(pid_t(station.processId()), number);
+            QVERIFY(station.waitForFinished(30000));
+        }
+        const QByteArray log = station.readAllStandardError();
+        QVERIFY2(station.exitStatus() == QProcess::NormalExit, log.constData());
+        QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
+        QCOMPARE(service.journal(), (QStringList{"0012", "0003", "Close Corvalo"}));
+    }
+
+    // A write to a pipe or a socket whose reader has gone is no reason to end.
+    void aBrokenPipeEndsNothing()
+    {
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        ::kill(pid_t(station.processId()), SIGPIPE);
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+            QList<QVariantList>{{"0012"}}, 20000);
+        QCOMPARE(station.state(), QProcess::Running);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(service.audit(), (QStringList{"Started Corvalo", "Close Corvalo"}));
+    }
+
+    // A close that waits for the database says so when the wait starts and when it is over,
+    // once each, however long it waits.
+    void closingWaitIsSaidOnceAndItsEnd()
+    {
+        Service service;
+        QProcess station;
+        service.start(station);
+        QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        DatabaseHolder holder(Database::filePath(service.folder()));
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_COMPARE_WITH_TIMEOUT(heldWrites(service), 1, 20000);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(30000));
+        const QString log = QString::fromUtf8(station.readAllStandardError());
+        QCOMPARE(log.count(QStringLiteral("Closing: waiting for the database")), 1);
+        QVERIFY2(
+            log.contains(
+                QStringLiteral("<4>Closing: waiting for the database to take 1 held write")) &&
+                log.contains(QStringLiteral("<4>Closing: the database still refuses 1 held write")),
+            qPrintable(log));
+    }
+
+    // A full disk under the database is a write outage like any other: the station starts,
+    // shows and holds the calls, says why, and still keeps a second station off its database.
+    void startsOnAFullDisk()
+    {
+        SmallDisk disk;
+        if (!disk.isMounted())
+            QSKIP("this test may not mount the small filesystem it fills");
+        Service service;
+        QVERIFY(
+            QFile::rename(Database::filePath(service.folder()), Database::filePath(disk.path())));
+        service.useDataFolder(disk.path());
+        disk.fill();
+        QTemporaryDir sockets;
+        NotifySocket systemd(sockets.filePath(QStringLiteral("notify")));
+        QProcess station;
+        QByteArray log;
+        service.start(station, systemd.path());
+        QTRY_VERIFY_WITH_TIMEOUT(systemd.heard(QStringLiteral("READY=1")) ||
+                                     station.state() == QProcess::NotRunning,
+                                 20000);
+        QVERIFY2(station.state() == QProcess::Running,
+                 (log += station.readAllStandardError()).constData());
+        QTRY_VERIFY_WITH_TIMEOUT(said(station, &log, "<4>Database Disk Full: The disk that holds "),
+                                 20000);
+        QVERIFY(service.receiver.write("NN0012\r"));
+        QTRY_VERIFY_WITH_TIMEOUT(
+            said(station, &log, "<3>Calls cannot be written to the database ("), 20000);
+        QTRY_VERIFY_WITH_TIMEOUT(heldWrites(service) > 0, 20000);
+
+        QProcess second;
+        service.start(second);
+        QVERIFY(second.waitForFinished(20000));
+        QCOMPARE(second.exitCode(), int(ExitCode::StartFailed));
+        const QByteArray refused = second.readAllStandardError();
+        QVERIFY2(refused.contains("<3>Another Corvalo station is running"), refused.constData());
+
+        // Room again: the held call goes in.
+        QVERIFY(QFile::remove(disk.path() + QStringLiteral("/filler")));
+        QTRY_COMPARE_WITH_TIMEOUT(
+            service.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
+            QList<QVariantList>{{"0012"}}, 20000);
+        ::kill(pid_t(station.processId()), SIGTERM);
+        QVERIFY(station.waitForFinished(20000));
+        QCOMPARE(station.exitCode(), int(ExitCode::Stopped));
+    }
+
     // What ends the start is said at the error level, and the exit code says it failed.
     void endsWithAFailureWhenItCannotStart_data()
     {
@@ -195,6 +370,10 @@ private Q_SLOTS:
             << "read-only" << QByteArray("<3>Database Not Writable");
         QTest::newRow("another station on the database")
             << "locked" << QByteArray("<3>Another Corvalo station is running");
+        QTest::newRow("another station, through a link to its database")
+            << "linked" << QByteArray("<3>Another Corvalo station is running");
+        QTest::newRow("data folder on a read-only mount")
+            << "read-only mount" << QByteArray("<3>Database Not Writable: Corvalo cannot write ");
     }
 
     void endsWithAFailureWhenItCannotStart()
@@ -205,7 +384,22 @@ private Q_SLOTS:
         QProcess first;
         const QString database = Database::filePath(service.folder());
         std::optional<ReadOnlyFile> readOnly;
-        if (failure == QLatin1String("damaged")) {
+        SmallDisk disk;
+        QTemporaryDir linkFolder;
+        QString dataFolder = service.folder();
+        if (failure == QLatin1String("read-only mount")) {
+            if (!disk.isMounted())
+                QSKIP("this test may not mount the filesystem it makes read-only");
+            QVERIFY(QFile::rename(database, Database::filePath(disk.path())));
+            QVERIFY(disk.makeReadOnly());
+            dataFolder = disk.path();
+        } else if (failure == QLatin1String("linked")) {
+            // A folder holding nothing but a link to the running station's database.
+            QVERIFY(QFile::link(database, Database::filePath(linkFolder.path())));
+            dataFolder = linkFolder.path();
+            service.start(first);
+            QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
+        } else if (failure == QLatin1String("damaged")) {
             QFile file(database);
             QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
             file.write("not a database\n");
@@ -221,12 +415,17 @@ private Q_SLOTS:
             QTRY_COMPARE_WITH_TIMEOUT(service.audit(), QStringList{"Started Corvalo"}, 20000);
         }
         QProcess station;
-        service.start(station);
+        service.start(station, dataFolder, QString());
         QVERIFY(station.waitForFinished(20000));
         QCOMPARE(station.exitStatus(), QProcess::NormalExit);
         QCOMPARE(station.exitCode(), int(ExitCode::StartFailed));
         const QByteArray log = station.readAllStandardError();
         QVERIFY2(log.contains(said), log.constData());
+        if (failure == QLatin1String("read-only mount"))
+            QVERIFY2(log.contains("mounted read-only") && !log.contains("Incorrect Installation"),
+                     log.constData());
+        if (failure == QLatin1String("linked"))
+            QCOMPARE(service.audit(), QStringList{"Started Corvalo"});
         if (first.state() != QProcess::NotRunning) {
             ::kill(pid_t(first.processId()), SIGTERM);
             QVERIFY(first.waitForFinished(20000));

@@ -1,6 +1,8 @@
 // The whole engine without a window: a station started under QCoreApplication on a real
 // database file and a pseudo-terminal takes calls, clears them, rides out a receiver outage
-// and closes with its audit entry; held writes are replayed while calls come in.
+// and closes with its audit entry, taking what the receiver sent a moment before; held writes
+// are replayed while calls come in.
+#include "databaseholder.h"
 #include "intake/clsqueueitems.h"
 #include "pseudoterminal.h"
 #include "recordingsoundplayer.h"
@@ -10,12 +12,14 @@
 #include "store/storedtime.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <optional>
+#include <thread>
 
 class tst_CallStation : public QObject
 {
@@ -105,6 +109,38 @@ private Q_SLOTS:
         };
         QCOMPARE(f.audit(), (QStringList{"Started Corvalo", entry("Receiver port lost: "),
                                          entry("Receiver port back: "), "Close Corvalo"}));
+    }
+
+    // Messages the port has delivered when the station closes are calls pressed a moment
+    // before: with the database locked, they are kept for the next start with the other held
+    // writes, before the closing entry.
+    void messagesWaitingAtTheCloseAreKept()
+    {
+        RunningStation f;
+        QVERIFY(f.run());
+        DatabaseHolder holder(f.databasePath());
+        const QByteArray messages = "NN0001\rNA0002\rNN0003\r";
+        // Written and closed in one go on the engine's thread: its event loop never sees them.
+        bool delivered = false;
+        f.engine.onEngine([&f, &messages, &delivered](StationEngine &engine) {
+            QDeadlineTimer limit(std::chrono::seconds(30));
+            delivered = f.receiver.write(messages);
+            while (delivered && f.receiver.unread() < messages.size() && !limit.hasExpired())
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            delivered = delivered && f.receiver.unread() == messages.size();
+            engine.stop(QStringLiteral("Close Corvalo"));
+        });
+        QVERIFY(delivered);
+        QFile journal(HeldWriteJournal::besidePath(f.databasePath()));
+        QVERIFY(journal.open(QIODevice::ReadOnly));
+        QStringList kept;
+        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(journal.readAll()).whole) {
+            for (const RecordWrite &write : batch.writes)
+                kept.append(write.kind == RecordWrite::Kind::Audit
+                                ? write.action
+                                : write.callCode + write.callPointCode);
+        }
+        QCOMPARE(kept, (QStringList{"NN0001", "NA0002", "NN0003", "Close Corvalo"}));
     }
 
     // A long journal of held writes keeps no call waiting: a call pressed while it is replayed

@@ -7,8 +7,8 @@
 
 #include <sys/mount.h>
 
-// A small filesystem of the test's own, which it can fill as a disk fills. Only where the test
-// may mount one (as root, with the right to mount).
+// A small filesystem of the test's own, which it can fill as a disk fills or make read-only.
+// Only where the test may mount one (as root, with the right to mount).
 class SmallDisk
 {
 public:
@@ -26,6 +26,12 @@ public:
     SmallDisk &operator=(const SmallDisk &) = delete;
 
     bool isMounted() const { return m_mounted; }
+    // Mounts it again read-only, as a disk whose file system went read-only.
+    bool makeReadOnly()
+    {
+        return ::mount("tmpfs", QFile::encodeName(m_folder.path()).constData(), "tmpfs",
+                       MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+    }
     QString path() const { return m_folder.path(); }
 
     // Takes every byte left but `leave`.
@@ -36,6 +42,12 @@ public:
         const QByteArray block(4096, '\0');
         while (QStorageInfo(m_folder.path()).bytesAvailable() > leave + block.size() &&
                filler.write(block) == block.size() && filler.flush()) {
+        }
+        // The last block's worth, to the byte.
+        const qint64 rest = QStorageInfo(m_folder.path()).bytesAvailable() - leave;
+        if (rest > 0) {
+            filler.write(QByteArray(rest, '\0'));
+            filler.flush();
         }
     }
 

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <pty.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -44,6 +45,12 @@ bool PseudoTerminal::write(const QByteArray &bytes)
         }
     }
     return done == bytes.size();
+}
+
+qsizetype PseudoTerminal::unread() const
+{
+    int count = 0;
+    return m_slave >= 0 && ::ioctl(m_slave, FIONREAD, &count) == 0 ? count : 0;
 }
 
 QByteArray PseudoTerminal::readAvailable()

@@ -20,6 +20,8 @@ public:
 
     // Writes all of `bytes` to the master; false on a write error.
     bool write(const QByteArray &bytes);
+    // How many bytes written to the master wait at the slave side, not read yet.
+    qsizetype unread() const;
     // Reads what the slave side has sent so far, without waiting.
     QByteArray readAvailable();
     // Closes the master, as when the adapter is unplugged.
