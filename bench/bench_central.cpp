@@ -6,7 +6,6 @@
 // station's own latency (separator to committed row) while it drains and without forwarding.
 //   bench_central [stations [seconds [backlog]]]
 #include "benchsite.h"
-#include "central/centralschema.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
@@ -31,18 +30,10 @@ qint64 number(PostgresServer &server, const QString &sql)
     return server.rows(sql).value(0).value(0).toLongLong();
 }
 
-// The site's tables, made as the first station would make them, and the benchmark's stopwatch:
-// when each call's row first arrived, by the server's clock.
+// The benchmark's stopwatch in the site's tables: when each call's row first arrived, by the
+// server's clock.
 void prepareSite(PostgresServer &server)
 {
-    {
-        QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "site");
-        conn.setConnectOptions(server.connection(QStringLiteral("corvalo")));
-        QSqlError error;
-        if (!conn.open() || !CentralSchema::ensure(conn, &error))
-            qFatal("cannot make the central tables: %s", qPrintable(error.text()));
-    }
-    QSqlDatabase::removeDatabase(QStringLiteral("site"));
     if (!server.execute(QStringLiteral("ALTER TABLE corvalo.calls ADD COLUMN arrived timestamptz "
                                        "NOT NULL DEFAULT clock_timestamp()")))
         qFatal("cannot add the arrival time");

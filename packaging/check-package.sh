@@ -28,11 +28,11 @@ lintian --fail-on error,warning "$deb"
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 app=org.corvalo.Corvalo
-for file in usr/bin/corvalo usr/bin/corvalo-report usr/bin/corvalo-receiver-sim \
+for file in usr/bin/corvalo usr/bin/corvalo-report usr/bin/corvalo-central usr/bin/corvalo-receiver-sim \
     usr/share/applications/$app.desktop usr/share/metainfo/$app.metainfo.xml \
     usr/share/icons/hicolor/scalable/apps/$app.svg usr/share/icons/hicolor/48x48/apps/$app.png \
     usr/share/doc/corvalo/copyright usr/share/doc/corvalo/changelog.gz \
-    usr/share/man/man1/corvalo.1.gz usr/share/man/man1/corvalo-report.1.gz \
+    usr/share/man/man1/corvalo.1.gz usr/share/man/man1/corvalo-report.1.gz usr/share/man/man1/corvalo-central.1.gz \
     usr/share/man/man1/corvalo-receiver-sim.1.gz etc/corvalo/Corvalo/Corvalo.conf; do
     [ -e "$root/$file" ] || { echo "missing from the package: /$file" >&2; exit 1; }
 done

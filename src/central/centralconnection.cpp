@@ -1,6 +1,13 @@
 #include "centralconnection.h"
 
+#include "base/systemlog.h"
+
 #include <QRegularExpression>
+#include <QSqlDriver>
+
+#include <dlfcn.h>
+
+#include <utility>
 
 namespace CentralConnection {
 
@@ -11,7 +18,34 @@ bool says(const QString &text, const char *words)
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
-// libpq's message, one line, without its "FATAL:" tag.
+// libpq prints what the server says outside a statement (that it shuts down, say) on standard
+// error, where a service's log takes it without a priority: it goes through the system log's
+// lines instead. libpq is loaded by Qt's driver; the station does not link it.
+void routeNotices(QSqlDatabase &conn)
+{
+    using Processor = void (*)(void *, const char *);
+    using SetProcessor = Processor (*)(void *, Processor, void *);
+    static const auto setProcessor = []() -> SetProcessor {
+        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+        return libpq ? reinterpret_cast<SetProcessor>(dlsym(libpq, "PQsetNoticeProcessor"))
+                     : nullptr;
+    }();
+    const QVariant handle = conn.driver()->handle();
+    const QByteArray type = handle.typeName();
+    if (!setProcessor || (type != "pg_conn*" && type != "PGconn*"))
+        return;
+    setProcessor(
+        *static_cast<void *const *>(handle.constData()),
+        [](void *, const char *message) {
+            SystemLog::write(SystemLog::Priority::Warning,
+                             QStringLiteral("The central server says: %1")
+                                 .arg(QString::fromUtf8(message).simplified()));
+        },
+        nullptr);
+}
+
+} // namespace
+
 QString reason(const QSqlError &error)
 {
     QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
@@ -19,8 +53,6 @@ QString reason(const QSqlError &error)
     static const QRegularExpression tag(QStringLiteral("^(FATAL|ERROR):\\s*"));
     return text.remove(tag);
 }
-
-} // namespace
 
 bool driverAvailable()
 {
@@ -48,7 +80,12 @@ QSqlDatabase add(const QString &name, const QString &connection)
 
 bool open(QSqlDatabase &conn)
 {
-    return conn.isOpen() || conn.open();
+    if (conn.isOpen())
+        return true;
+    if (!conn.open())
+        return false;
+    routeNotices(conn);
+    return true;
 }
 
 Failure classify(const QSqlError &error)
@@ -74,24 +111,29 @@ Failure classify(const QSqlError &error)
     return Failure::Other;
 }
 
-QString describe(const QSqlError &error)
+QString describe(const QSqlError &error, Party party)
 {
     const QString why = reason(error);
+    // Whose log-in and role it is, and the group that role belongs in.
+    const auto [whose, group] =
+        party == Party::Station ? std::pair(QStringLiteral("the station's"), "corvalo_station")
+        : party == Party::Hub   ? std::pair(QStringLiteral("the hub's"), "corvalo_reader")
+                                : std::pair(QStringLiteral("your"), "corvalo_reader");
     switch (classify(error)) {
     case Failure::Unreachable:
         return QStringLiteral("The central server cannot be reached (%1).").arg(why);
     case Failure::Authentication:
-        return QStringLiteral("The central server refused the station's log-in: check the user "
-                              "and its password in ~/.pgpass or the service file (%1).")
-            .arg(why);
+        return QStringLiteral("The central server refused %1 log-in: check the user and its "
+                              "password in ~/.pgpass or the service file (%2).")
+            .arg(whose, why);
     case Failure::DatabaseMissing:
         return QStringLiteral("The central server has no such database: check dbname in the "
                               "connection, or create the database (%1).")
             .arg(why);
     case Failure::Permission:
-        return QStringLiteral("The station's role lacks a permission on the central server: "
-                              "grant it as the README says (%1).")
-            .arg(why);
+        return QStringLiteral("%1 role lacks a permission on the central server: it must be a "
+                              "member of %2, as the README says (%3).")
+            .arg(whose.left(1).toUpper() + whose.mid(1), QLatin1String(group), why);
     case Failure::Refused:
         return QStringLiteral("The central server refuses the station's rows: its role may "
                               "write only the rows of its own station (%1).")
@@ -100,6 +142,12 @@ QString describe(const QSqlError &error)
         break;
     }
     return QStringLiteral("The central server answered with an error (%1).").arg(why);
+}
+
+Problem problem(const QSqlError &error, Party party)
+{
+    const Failure failure = classify(error);
+    return {describe(error, party), failure == Failure::Unreachable || failure == Failure::Other};
 }
 
 } // namespace CentralConnection

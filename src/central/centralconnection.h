@@ -13,6 +13,17 @@ inline constexpr auto DriverName = "QPSQL";
 
 // What went wrong, as the one who set the link up can act on it.
 enum class Failure { Unreachable, Authentication, DatabaseMissing, Permission, Refused, Other };
+// Who the connection's log-in is: the words name it.
+enum class Party { Station, Hub, Manager };
+
+// A failure in words, and whether it is an outage that passes by itself (the server away, an
+// error of the moment) or waits for someone to act (a log-in refused, a right missing, a name
+// another role holds, tables not set up).
+struct Problem
+{
+    QString text;
+    bool outage = true;
+};
 
 bool driverAvailable();
 QString driverMissingText();
@@ -22,7 +33,11 @@ QSqlDatabase add(const QString &name, const QString &connection);
 bool open(QSqlDatabase &conn);
 
 Failure classify(const QSqlError &error);
+// libpq's or the server's message, one line, without its "FATAL:" tag; where the driver had
+// none, what Qt said.
+QString reason(const QSqlError &error);
 // The failure in words, with the server's own reason after it.
-QString describe(const QSqlError &error);
+QString describe(const QSqlError &error, Party party = Party::Station);
+Problem problem(const QSqlError &error, Party party = Party::Station);
 
 } // namespace CentralConnection

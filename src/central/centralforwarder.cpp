@@ -102,7 +102,7 @@ void CentralForwarder::stop()
     }
 }
 
-void CentralForwarder::linkLost(const QString &reason, qint64 waitingCalls)
+void CentralForwarder::linkLost(const CentralConnection::Problem &problem, qint64 waitingCalls)
 {
     m_lostSaid = true;
     const QString waiting =
@@ -111,12 +111,13 @@ void CentralForwarder::linkLost(const QString &reason, qint64 waitingCalls)
                  "them when it is back.",
                  nullptr, int(waitingCalls))
             : tr("The station records calls here as always and sends them when it is back.");
-    m_station.serviceNews(
-        name(), StationNotice::Level::Warning,
-        tr("The central server is out of reach since %1: %2 %3")
-            .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss")), reason,
-                 waiting),
-        QStringLiteral("Central server lost"));
+    const QString since = m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss"));
+    // A server that answers and refuses is no server out of reach.
+    m_station.serviceNews(name(), StationNotice::Level::Warning,
+                          (problem.outage ? tr("The central server is out of reach since %1: %2 %3")
+                                          : tr("The central link is stopped since %1: %2 %3"))
+                              .arg(since, problem.text, waiting),
+                          QStringLiteral("Central server lost"));
 }
 
 void CentralForwarder::linkBack(qint64 sentCalls)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "centralconnection.h"
 #include "centrallinkstatus.h"
 #include "centralsettings.h"
 #include "station/stationservice.h"
@@ -37,7 +38,7 @@ Q_SIGNALS:
 
 private:
     void start(const CentralSettings &settings);
-    void linkLost(const QString &reason, qint64 waitingCalls);
+    void linkLost(const CentralConnection::Problem &problem, qint64 waitingCalls);
     void linkBack(qint64 sentCalls);
     // The receiver's state and last message as the station has them now, to the worker.
     void beat();

@@ -5,8 +5,8 @@
 #include <QString>
 
 // Tries the central link as the settings give it, before the station forwards anything: the
-// server, the log-in, the right to write the central tables (or to make them) and the
-// station's name. It leaves nothing behind on the server, and runs on any thread, on a
+// server, the log-in, the central tables as this version needs them, the right to write them and
+// the station's name. It leaves nothing behind on the server, and runs on any thread, on a
 // connection of its own.
 namespace CentralLinkCheck {
 

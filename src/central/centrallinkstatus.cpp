@@ -25,5 +25,7 @@ std::optional<qint64> CentralLinkStatus::oldestUnsentAgeSeconds(const QDateTime 
 bool CentralLinkStatus::healthy(const QDateTime &now) const
 {
     const auto age = oldestUnsentAgeSeconds(now);
+    if (state == State::Down && refused)
+        return false;
     return state == State::Off || !age || *age <= maxBacklogAge.count();
 }

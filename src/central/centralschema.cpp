@@ -6,31 +6,18 @@ namespace CentralSchema {
 
 namespace {
 
-// Any number, the same for every station: stations that meet an empty database make its
-// tables one after the other.
-constexpr auto SchemaLock = "SELECT pg_advisory_xact_lock(26042026)";
+// The tables of the stations' rows, each under row-level security.
+const QStringList GuardedTables{QStringLiteral("stations"), QStringLiteral("calls"),
+                                QStringLiteral("audit"), QStringLiteral("call_points"),
+                                QStringLiteral("heartbeats")};
 
 // Rows of the station's own claim in corvalo.stations, for the policies.
 constexpr auto OwnStations = "station IN (SELECT s.station FROM corvalo.stations s "
                              "WHERE s.role = current_user)";
 
-// Row-level security as every table of the schema has it: readers read all, a station's role
-// reads and writes the rows of its own station.
-QStringList guarded(const QString &table, const QString &own)
-{
-    const QString name = QStringLiteral("corvalo.") + table;
-    return {QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name),
-            QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name),
-            QStringLiteral("CREATE POLICY readers ON %1 FOR SELECT TO %2 USING (true)")
-                .arg(name, QLatin1String(ReaderGroup)),
-            QStringLiteral("CREATE POLICY own_rows ON %1 TO %2 USING (%3) WITH CHECK (%3)")
-                .arg(name, QLatin1String(StationGroup), own)};
-}
-
 QStringList version1()
 {
-    QStringList statements{
-        QStringLiteral("CREATE SCHEMA corvalo"),
+    return {
         QStringLiteral("CREATE TABLE corvalo.schema_version (version integer NOT NULL)"),
         // A station's name, claimed by the first role that forwards under it; its time zone;
         // how far its records have arrived.
@@ -62,37 +49,100 @@ QStringList version1()
                        "zone4 boolean NOT NULL, zone5 boolean NOT NULL, zone6 boolean NOT NULL, "
                        "PRIMARY KEY (station, id))"),
         QStringLiteral("CREATE INDEX call_points_by_value ON corvalo.call_points (station, value)"),
-        QStringLiteral("GRANT USAGE ON SCHEMA corvalo TO %1").arg(QLatin1String(ReaderGroup)),
-        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA corvalo TO %1")
-            .arg(QLatin1String(ReaderGroup)),
+        QStringLiteral("INSERT INTO corvalo.schema_version VALUES (1)"),
     };
-    // The tables belong to every station's group, so the owner's way around the policies is
-    // closed too.
-    for (const char *table : {"stations", "calls", "audit", "call_points"}) {
-        const QString own = QLatin1String(table) == QLatin1String("stations")
-                                ? QStringLiteral("role = current_user")
-                                : QLatin1String(OwnStations);
-        statements << guarded(QLatin1String(table), own);
-    }
-    statements << QStringLiteral("INSERT INTO corvalo.schema_version VALUES (1)");
-    return statements;
 }
 
 // Each station's heartbeat, and what the hub needs to follow the calls live: every call row
-// carries the transaction that last wrote it, and a write to the calls tells listeners to look
-// again.
+// carries the transaction that last wrote it (set by a trigger, see guards()).
 QStringList version2()
 {
-    QStringList statements{
+    return {
         QStringLiteral("CREATE TABLE corvalo.heartbeats (station text PRIMARY KEY REFERENCES "
                        "corvalo.stations, receiver_state text NOT NULL, "
                        "last_message timestamptz, version text NOT NULL, "
                        "running_since timestamptz NOT NULL, "
                        "beat_at timestamptz NOT NULL DEFAULT now())"),
-        QStringLiteral("GRANT SELECT ON corvalo.heartbeats TO %1").arg(QLatin1String(ReaderGroup)),
         QStringLiteral("ALTER TABLE corvalo.calls ADD COLUMN changed xid8"),
         QStringLiteral("CREATE INDEX calls_by_change ON corvalo.calls (changed)"),
         QStringLiteral("CREATE INDEX calls_open ON corvalo.calls (station) WHERE call_end IS NULL"),
+    };
+}
+
+// Each policy, trigger, rule and grant in the schema, whoever made it, goes first: what a
+// station's role could do while it owned the tables is undone.
+const QString DropStrangers = QStringLiteral(R"(DO $$ DECLARE o record; BEGIN
+FOR o IN SELECT format('POLICY %I ON %I.%I', policyname, schemaname, tablename) AS what
+         FROM pg_policies WHERE schemaname = 'corvalo'
+    UNION ALL SELECT format('RULE %I ON %I.%I', rulename, schemaname, tablename)
+         FROM pg_rules WHERE schemaname = 'corvalo'
+    UNION ALL SELECT format('TRIGGER %I ON %s', t.tgname, t.tgrelid::regclass)
+         FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid
+         JOIN pg_namespace n ON n.oid = c.relnamespace
+         WHERE n.nspname = 'corvalo' AND NOT t.tgisinternal
+LOOP EXECUTE 'DROP ' || o.what; END LOOP;
+FOR o IN SELECT DISTINCT x.what, a.grantee FROM (
+        SELECT format('TABLE %s', c.oid::regclass) AS what, c.relacl AS acl, c.relowner AS owner
+        FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'corvalo'
+    UNION ALL SELECT format('FUNCTION %s', p.oid::regprocedure), p.proacl, p.proowner
+        FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace WHERE n.nspname = 'corvalo'
+    UNION ALL SELECT 'SCHEMA corvalo', nspacl, nspowner FROM pg_namespace
+        WHERE nspname = 'corvalo') x, aclexplode(x.acl) a WHERE a.grantee <> x.owner
+LOOP EXECUTE format('REVOKE ALL ON %s FROM %s', o.what,
+    CASE o.grantee WHEN 0 THEN 'PUBLIC' ELSE quote_ident(pg_get_userbyid(o.grantee)) END);
+END LOOP; END $$)");
+
+} // namespace
+
+std::optional<int> installedVersion(QSqlDatabase &conn, QSqlError *error)
+{
+    QSqlQuery query(conn);
+    if (!query.exec(QStringLiteral("SELECT to_regclass('corvalo.schema_version') IS NOT NULL")) ||
+        !query.next()) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    if (!query.value(0).toBool())
+        return 0;
+    if (!query.exec(QStringLiteral("SELECT coalesce(max(version), 0) FROM "
+                                   "corvalo.schema_version")) ||
+        !query.next()) {
+        *error = query.lastError();
+        return std::nullopt;
+    }
+    return query.value(0).toInt();
+}
+
+std::optional<QString> unfitness(int version)
+{
+    if (version == 0)
+        return QStringLiteral("The central database has no Corvalo tables yet: the site's "
+                              "administrator makes them once with \"corvalo-central setup\", as "
+                              "the README says.");
+    if (version < Version)
+        return QStringLiteral("The central database's tables are older (version %1) than this "
+                              "version of Corvalo needs (version %2): the site's administrator "
+                              "brings them up to date with \"corvalo-central setup\".")
+            .arg(version)
+            .arg(Version);
+    return std::nullopt;
+}
+
+QList<QStringList> steps()
+{
+    // Version 3 changes no table: from it on, the schema belongs to corvalo_owner and the
+    // stations' roles hold only what forwarding needs (guards()).
+    return {version1(), version2(), {}};
+}
+
+QStringList guards()
+{
+    const QString station = QLatin1String(StationGroup);
+    const QString reader = QLatin1String(ReaderGroup);
+    QStringList statements{
+        DropStrangers,
+        QStringLiteral("DROP FUNCTION IF EXISTS corvalo.call_written()"),
+        QStringLiteral("DROP FUNCTION IF EXISTS corvalo.calls_changed()"),
         QStringLiteral("CREATE FUNCTION corvalo.call_written() RETURNS trigger LANGUAGE plpgsql "
                        "AS $$ BEGIN NEW.changed := pg_current_xact_id(); RETURN NEW; END $$"),
         QStringLiteral("CREATE TRIGGER call_written BEFORE INSERT OR UPDATE ON corvalo.calls "
@@ -104,110 +154,33 @@ QStringList version2()
             .arg(QLatin1String(CallsChannel)),
         QStringLiteral("CREATE TRIGGER calls_changed AFTER INSERT OR UPDATE ON corvalo.calls "
                        "FOR EACH STATEMENT EXECUTE FUNCTION corvalo.calls_changed()"),
+        // Triggers fire without the right to execute their functions.
+        QStringLiteral("REVOKE ALL ON ALL FUNCTIONS IN SCHEMA corvalo FROM PUBLIC"),
+        QStringLiteral("GRANT USAGE ON SCHEMA corvalo TO %1, %2").arg(station, reader),
+        QStringLiteral("GRANT SELECT ON ALL TABLES IN SCHEMA corvalo TO %1").arg(reader),
+        QStringLiteral("GRANT SELECT ON corvalo.schema_version TO %1").arg(station),
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE ON corvalo.stations, corvalo.calls, "
+                       "corvalo.audit, corvalo.heartbeats TO %1")
+            .arg(station),
+        // A call point removed from a station's directory goes from the central copy.
+        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON corvalo.call_points TO %1")
+            .arg(station),
     };
-    return statements + guarded(QStringLiteral("heartbeats"), QLatin1String(OwnStations));
-}
-
-// The steps from one version to the next: steps()[n] brings version n to n + 1.
-QList<QStringList> steps()
-{
-    return {version1(), version2()};
-}
-
-bool run(QSqlQuery &query, const QString &statement, QSqlError *error)
-{
-    if (query.exec(statement))
-        return true;
-    *error = query.lastError();
-    return false;
-}
-
-int installedVersion(QSqlQuery &query, QSqlError *error)
-{
-    if (!run(query, QStringLiteral("SELECT to_regclass('corvalo.schema_version') IS NOT NULL"),
-             error) ||
-        !query.next())
-        return -1;
-    if (!query.value(0).toBool())
-        return 0;
-    if (!run(query, QStringLiteral("SELECT max(version) FROM corvalo.schema_version"), error) ||
-        !query.next())
-        return -1;
-    return query.value(0).toInt();
-}
-
-} // namespace
-
-bool ensure(QSqlDatabase &conn, QSqlError *error)
-{
-    {
-        QSqlQuery query(conn);
-        const int version = installedVersion(query, error);
-        if (version < 0)
-            return false;
-        // A newer schema only adds to what this station writes.
-        if (version >= Version)
-            return true;
+    // Readers read all; a station's role reads and writes the rows of its own station, the
+    // owner bound as much as anyone.
+    for (const QString &table : GuardedTables) {
+        const QString name = QStringLiteral("corvalo.") + table;
+        const QString own = table == u"stations" ? QStringLiteral("role = current_user")
+                                                 : QLatin1String(OwnStations);
+        statements << QStringLiteral("ALTER TABLE %1 ENABLE ROW LEVEL SECURITY").arg(name)
+                   << QStringLiteral("ALTER TABLE %1 FORCE ROW LEVEL SECURITY").arg(name)
+                   << QStringLiteral("CREATE POLICY readers ON %1 FOR SELECT TO %2 USING (true)")
+                          .arg(name, reader)
+                   << QStringLiteral("CREATE POLICY own_rows ON %1 TO %2 USING (%3) WITH CHECK "
+                                     "(%3)")
+                          .arg(name, station, own);
     }
-    if (!conn.transaction()) {
-        *error = conn.lastError();
-        return false;
-    }
-    QSqlQuery query(conn);
-    const auto fail = [&conn] {
-        conn.rollback();
-        return false;
-    };
-    if (!run(query, QLatin1String(SchemaLock), error))
-        return fail();
-    const int version = installedVersion(query, error); // another station may have been first
-    if (version < 0)
-        return fail();
-    if (version >= Version)
-        return conn.commit();
-    if (!run(query, QStringLiteral("SET LOCAL ROLE %1").arg(QLatin1String(StationGroup)), error))
-        return fail();
-    const QList<QStringList> all = steps();
-    for (int step = version; step < Version; ++step) {
-        for (const QString &statement : all[step]) {
-            if (!run(query, statement, error))
-                return fail();
-        }
-        if (step > 0 &&
-            !run(query,
-                 QStringLiteral("UPDATE corvalo.schema_version SET version = %1").arg(step + 1),
-                 error))
-            return fail();
-    }
-    if (!conn.commit()) {
-        *error = conn.lastError();
-        return false;
-    }
-    return true;
-}
-
-bool checkWritable(QSqlDatabase &conn, QSqlError *error)
-{
-    QSqlQuery query(conn);
-    const int version = installedVersion(query, error);
-    if (version < 0)
-        return false;
-    const QString check =
-        version > 0
-            ? QStringLiteral("SELECT has_table_privilege('corvalo.calls', 'INSERT, UPDATE')")
-            : QStringLiteral("SELECT pg_has_role('%1', 'MEMBER') AND "
-                             "has_database_privilege(current_database(), 'CREATE')")
-                  .arg(QLatin1String(StationGroup));
-    if (!run(query, check, error) || !query.next())
-        return false;
-    if (query.value(0).toBool())
-        return true;
-    *error = QSqlError(QString(),
-                       QStringLiteral("permission denied: the role is no member of %1, or "
-                                      "%1 may not create in this database")
-                           .arg(QLatin1String(StationGroup)),
-                       QSqlError::StatementError, QStringLiteral("42501"));
-    return false;
+    return statements;
 }
 
 } // namespace CentralSchema

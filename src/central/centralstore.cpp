@@ -23,10 +23,23 @@ QVariant numberOrNull(const std::optional<qint64> &number)
 
 bool CentralStore::exec(QSqlQuery &query)
 {
+    m_nameTaken = false;
     if (query.exec())
         return true;
     m_error = query.lastError();
     return false;
+}
+
+CentralConnection::Problem CentralStore::problem() const
+{
+    if (!m_nameTaken)
+        return CentralConnection::problem(m_error);
+    return {QStringLiteral("The central server refuses the station's rows: the name %1 belongs "
+                           "to another station's role, and a role may write only the rows of its "
+                           "own station. Give this station a name of its own in its settings, or "
+                           "have the site's administrator free the name (%2).")
+                .arg(m_station, CentralConnection::reason(m_error)),
+            false};
 }
 
 std::optional<CentralStore::Standing> CentralStore::claim(const QString &timeZone)
@@ -41,8 +54,11 @@ std::optional<CentralStore::Standing> CentralStore::claim(const QString &timeZon
         "(SELECT coalesce(max(row_id), 0) FROM corvalo.audit a WHERE a.station = s.station)"));
     query.addBindValue(m_station);
     query.addBindValue(timeZone);
-    if (!exec(query))
+    if (!exec(query)) {
+        // Its row is out of this role's sight: only another role's claim refuses the upsert.
+        m_nameTaken = CentralConnection::classify(m_error) == CentralConnection::Failure::Refused;
         return std::nullopt;
+    }
     if (!query.next()) {
         m_error = query.lastError();
         return std::nullopt;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "centralconnection.h"
 #include "forwardbatch.h"
 
 #include <QSqlDatabase>
@@ -46,6 +47,8 @@ public:
     bool beat(const StationBeat &beat);
 
     QSqlError lastError() const { return m_error; }
+    // The last failure in words: a name another station's role holds said as such.
+    CentralConnection::Problem problem() const;
 
 private:
     bool exec(class QSqlQuery &query);
@@ -55,4 +58,5 @@ private:
     QSqlDatabase &m_conn;
     QString m_station;
     QSqlError m_error;
+    bool m_nameTaken = false; // the last failure was the claim of a name another role holds
 };

@@ -87,34 +87,38 @@ void ForwardWorker::finish()
 void ForwardWorker::connectCentral()
 {
     if (!m_outbox->startForwarding()) {
-        goDown(
-            QStringLiteral("The station's outbox cannot be made (%1).").arg(m_outbox->lastError()));
+        goDown({QStringLiteral("The station's outbox cannot be made (%1).")
+                    .arg(m_outbox->lastError())});
         return;
     }
     if (!CentralConnection::driverAvailable()) {
-        goDown(CentralConnection::driverMissingText());
+        goDown({CentralConnection::driverMissingText(), false});
         return;
     }
-    QSqlError error;
     if (!CentralConnection::open(m_central)) {
-        goDown(CentralConnection::describe(m_central.lastError()));
+        goDown(CentralConnection::problem(m_central.lastError()));
         return;
     }
-    if (!CentralSchema::ensure(m_central, &error)) {
-        goDown(CentralConnection::describe(error));
+    // The tables are the administrator's to make and upgrade: until they fit, the station
+    // records on and its outbox fills, as while the server is away.
+    QSqlError error;
+    const auto version = CentralSchema::installedVersion(m_central, &error);
+    if (!version) {
+        goDown(CentralConnection::problem(error));
+        return;
+    }
+    if (const auto unfit = CentralSchema::unfitness(*version)) {
+        goDown({*unfit, false});
         return;
     }
     const auto standing = m_store->claim(QString::fromUtf8(QTimeZone::systemTimeZoneId()));
-    if (!standing || !catchUp(*standing)) {
-        goDown(CentralConnection::describe(m_store->lastError()));
-        return;
-    }
-    if (!writeBeat()) {
-        goDown(CentralConnection::describe(m_store->lastError()));
+    if (!standing || !catchUp(*standing) || !writeBeat()) {
+        goDown(m_store->problem());
         return;
     }
     m_status.state = CentralLinkStatus::State::Up;
     m_status.problem.clear();
+    m_status.refused = false;
     publish(true);
     pump();
 }
@@ -123,7 +127,7 @@ void ForwardWorker::beat(const StationBeat &beat)
 {
     m_beat = beat;
     if (m_standing && !writeBeat())
-        goDown(CentralConnection::describe(m_store->lastError()));
+        goDown(m_store->problem());
 }
 
 bool ForwardWorker::writeBeat()
@@ -189,8 +193,8 @@ bool ForwardWorker::sendChanges(bool *more)
 {
     ForwardBatch batch;
     if (!m_outbox->readChanges(m_sentSeq, BatchEntries, batch)) {
-        goDown(
-            QStringLiteral("The station's outbox cannot be read (%1).").arg(m_outbox->lastError()));
+        goDown({QStringLiteral("The station's outbox cannot be read (%1).")
+                    .arg(m_outbox->lastError())});
         return false;
     }
     if (batch.isEmpty())
@@ -216,8 +220,8 @@ bool ForwardWorker::sendOlder(bool *more)
             : m_outbox->readOlderAudit(standing.backfilledAudit, *standing.backfillAuditTo,
                                        BatchEntries, batch);
     if (!read) {
-        goDown(QStringLiteral("The station's records cannot be read (%1).")
-                   .arg(m_outbox->lastError()));
+        goDown({QStringLiteral("The station's records cannot be read (%1).")
+                    .arg(m_outbox->lastError())});
         return false;
     }
     if (!send(batch))
@@ -231,7 +235,7 @@ bool ForwardWorker::sendOlder(bool *more)
 bool ForwardWorker::send(const ForwardBatch &batch)
 {
     if (!m_store->write(batch)) {
-        goDown(CentralConnection::describe(m_store->lastError()));
+        goDown(m_store->problem());
         return false;
     }
     dieAfterCommitWhenTold();
@@ -259,12 +263,13 @@ void ForwardWorker::markSent(bool now)
     m_outbox->foldLog();
 }
 
-void ForwardWorker::goDown(const QString &reason)
+void ForwardWorker::goDown(const CentralConnection::Problem &problem)
 {
     m_standing.reset();
     m_central.close();
     m_retry.start();
-    m_status.problem = reason;
+    m_status.problem = problem.text;
+    m_status.refused = !problem.outage;
     if (m_status.state == CentralLinkStatus::State::Down) {
         publish(); // what waits keeps growing, and ageing, while the server is away
         return;
@@ -276,7 +281,7 @@ void ForwardWorker::goDown(const QString &reason)
         return;
     m_outage = true;
     const auto waiting = m_outbox->waiting(m_sentSeq);
-    Q_EMIT lost(reason, waiting ? waiting->calls : 0);
+    Q_EMIT lost(problem, waiting ? waiting->calls : 0);
 }
 
 void ForwardWorker::publish(bool force)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "centralconnection.h"
 #include "centrallinkstatus.h"
 #include "centralsettings.h"
 #include "centralstore.h"
@@ -44,7 +45,7 @@ public:
 Q_SIGNALS:
     void statusChanged(const CentralLinkStatus &status);
     // Once an outage starts, with the calls waiting; once the calls waiting then were sent.
-    void lost(const QString &reason, qint64 waitingCalls);
+    void lost(const CentralConnection::Problem &problem, qint64 waitingCalls);
     void back(qint64 sentCalls);
 
 private:
@@ -55,7 +56,7 @@ private:
     bool sendOlder(bool *more);
     bool send(const ForwardBatch &batch);
     void markSent(bool now);
-    void goDown(const QString &reason);
+    void goDown(const CentralConnection::Problem &problem);
     void publish(bool force = false);
     bool writeBeat();
     void dieAfterCommitWhenTold();

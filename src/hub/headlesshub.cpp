@@ -3,6 +3,7 @@
 #include "base/exitcode.h"
 #include "base/systemlog.h"
 #include "station/terminationsignals.h"
+#include "station/unusablesettingsreport.h"
 
 #include <QCoreApplication>
 
@@ -11,6 +12,17 @@ namespace {
 QString clockTime(const QDateTime &time)
 {
     return time.toLocalTime().toString(QStringLiteral("HH:mm:ss"));
+}
+
+// What Qt and its database driver say goes to the log as the hub's own lines do, each with its
+// priority.
+void toSystemLog(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    const SystemLog::Priority priority = type == QtWarningMsg ? SystemLog::Priority::Warning
+                                         : type == QtCriticalMsg || type == QtFatalMsg
+                                             ? SystemLog::Priority::Error
+                                             : SystemLog::Priority::Info;
+    SystemLog::write(priority, message);
 }
 
 } // namespace
@@ -37,6 +49,11 @@ HeadlessHub::HeadlessHub(const HubSettings &settings, const RuntimeSettings &run
 
 int HeadlessHub::exec()
 {
+    qInstallMessageHandler(toSystemLog);
+    // Said as a station says them, once at the start.
+    if (!m_settings.unusable.isEmpty())
+        SystemLog::write(SystemLog::Priority::Warning,
+                         UnusableSettingsReport::text(m_settings.unusable));
     if (const auto refusal = m_settings.refusal()) {
         SystemLog::write(SystemLog::Priority::Error, *refusal);
         return int(ExitCode::StartFailed);

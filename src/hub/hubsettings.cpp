@@ -10,6 +10,7 @@ HubSettings HubSettings::read(const SettingsStore &store)
     settings.silentAfter = std::chrono::seconds(
         store.numberIn(HubKey::SilentAfter, qint32(DefaultSilentAfter.count()), 1, 86400));
     settings.web = WebViewSettings::readServer(store, QStringLiteral("Hub"), DefaultPort);
+    settings.unusable = store.unusableValues();
     return settings;
 }
 

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "station/settingsstore.h"
 #include "webview/webviewsettings.h"
 
 #include <QString>
 
 #include <chrono>
 #include <optional>
-
-class SettingsStore;
 
 namespace HubKey {
 inline const QString Connection = QStringLiteral("Hub/Connection");
@@ -26,6 +25,9 @@ struct HubSettings
     QString connection;
     std::chrono::seconds silentAfter = DefaultSilentAfter;
     WebViewSettings web;
+    // The stored values that could not be used, of these and of whatever the store read
+    // before, with what is used instead.
+    QList<UnusableSetting> unusable;
 
     static HubSettings read(const SettingsStore &store);
     // Why the hub must not start with these settings, if it must not.

@@ -57,6 +57,16 @@ void SiteFeed::connectCentral()
         goDown(m_conn.lastError());
         return;
     }
+    QSqlError error;
+    const auto version = CentralSchema::installedVersion(m_conn, &error);
+    if (!version) {
+        goDown(error);
+        return;
+    }
+    if (const auto unfit = CentralSchema::unfitness(*version)) {
+        goDown(*unfit);
+        return;
+    }
     // Subscribed before the whole is read: nothing written in between is missed.
     if (!m_conn.driver()->subscribeToNotification(QLatin1String(CentralSchema::CallsChannel))) {
         goDown(m_conn.driver()->lastError());
@@ -84,29 +94,30 @@ void SiteFeed::readCalls()
 // transaction no older than that, so the next read finds it.
 bool SiteFeed::readChanges(bool whole)
 {
+    if (!stillOpen())
+        return false;
     QSqlQuery query(m_conn);
-    const auto fail = [this, &query] {
-        const QSqlError error = query.lastError();
+    const auto fail = [this](const QSqlError &error) {
         m_conn.rollback();
         goDown(error);
         return false;
     };
     if (!m_conn.transaction())
-        return fail();
+        return fail(m_conn.lastError());
     if (!query.exec(QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY")) ||
         !query.exec(QStringLiteral("SELECT pg_snapshot_xmin(pg_current_snapshot())::text")) ||
         !query.next())
-        return fail();
+        return fail(query.lastError());
     const QString seenFrom = query.value(0).toString();
-    if (whole) {
-        query.prepare(CallColumns + QStringLiteral("WHERE c.call_end IS NULL"));
-    } else {
-        query.prepare(CallColumns + QStringLiteral("WHERE c.changed >= CAST(? AS xid8)"));
-        query.addBindValue(m_seenFrom);
-    }
     query.setForwardOnly(true);
+    if (!query.prepare(CallColumns + (whole
+                                          ? QStringLiteral("WHERE c.call_end IS NULL")
+                                          : QStringLiteral("WHERE c.changed >= CAST(? AS xid8)"))))
+        return fail(query.lastError());
+    if (!whole)
+        query.addBindValue(m_seenFrom);
     if (!query.exec())
-        return fail();
+        return fail(query.lastError());
     if (whole)
         m_calls.clear();
     const QDateTime now = QDateTime::currentDateTime();
@@ -139,13 +150,15 @@ bool SiteFeed::readChanges(bool whole)
     }
     query.finish();
     if (!m_conn.commit())
-        return fail();
+        return fail(m_conn.lastError());
     m_seenFrom = seenFrom;
     return true;
 }
 
 bool SiteFeed::readStations()
 {
+    if (!stillOpen())
+        return false;
     QSqlQuery query(m_conn);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
@@ -197,12 +210,27 @@ void SiteFeed::dropFinished()
     });
 }
 
+// The driver closes a connection whose server went away while it waited for notifications, and
+// its statements then fail without a word: that is said as the server out of reach.
+bool SiteFeed::stillOpen()
+{
+    if (m_conn.isOpen())
+        return true;
+    goDown(QSqlError(QString(), QStringLiteral("no connection to the server"),
+                     QSqlError::ConnectionError));
+    return false;
+}
+
 void SiteFeed::goDown(const QSqlError &error)
+{
+    goDown(CentralConnection::describe(error, CentralConnection::Party::Hub));
+}
+
+void SiteFeed::goDown(const QString &reason)
 {
     m_connected = false;
     m_conn.close();
     m_retry.start();
-    const QString reason = CentralConnection::describe(error);
     if (m_lostSince) {
         m_problem = reason;
         return;

@@ -85,7 +85,9 @@ private:
     bool readStations();
     void poll();
     void dropFinished();
+    bool stillOpen();
     void goDown(const QSqlError &error);
+    void goDown(const QString &reason);
     QDateTime stationTime(const QString &text, const QString &zone);
 
     QString m_name;

@@ -1,5 +1,7 @@
 #include "centralreports.h"
 
+#include "central/centralconnection.h"
+
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -155,13 +157,21 @@ void bindStations(QSqlQuery &query, const QStringList &stations)
 
 } // namespace
 
+bool CentralReports::open()
+{
+    if (CentralConnection::open(m_conn))
+        return true;
+    m_error = CentralConnection::describe(m_conn.lastError(), CentralConnection::Party::Manager);
+    return false;
+}
+
 std::optional<QStringList> CentralReports::stations()
 {
     QSqlQuery query(m_conn);
     query.setForwardOnly(true);
     if (!query.exec(QStringLiteral(
             "SELECT station FROM corvalo.stations ORDER BY station COLLATE \"C\""))) {
-        m_error = query.lastError().text();
+        m_error = CentralConnection::describe(query.lastError(), CentralConnection::Party::Manager);
         return std::nullopt;
     }
     QStringList names;
@@ -207,11 +217,10 @@ ReportResult CentralReports::run(const ReportParameters &parameters, const QStri
         return result;
     }
     // The station's columns, for one station: its report is the station's own.
-    return startReportRows(std::move(query),
-                           stations.size() == 1
-                               ? QStringList{QStringLiteral("Station"),
-                                             QStringLiteral("StationCallPoint")}
-                               : QStringList());
+    return startReportRows(std::move(query), stations.size() == 1
+                                                 ? QStringList{QStringLiteral("Station"),
+                                                               QStringLiteral("StationCallPoint")}
+                                                 : QStringList());
 }
 
 QString CentralReports::callPointText(const QStringList &stations, const QString &number)

@@ -15,6 +15,9 @@ class CentralReports
 public:
     explicit CentralReports(QSqlDatabase &conn) : m_conn(conn) {}
 
+    // Opens the connection; false, with why in the words of whoever runs the report, when it
+    // cannot.
+    bool open();
     // The stations whose records the central database holds, by name.
     std::optional<QStringList> stations();
     ReportResult run(const ReportParameters &parameters, const QStringList &stations);

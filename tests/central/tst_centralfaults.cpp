@@ -174,6 +174,12 @@ private Q_SLOTS:
             QTRY_VERIFY_WITH_TIMEOUT(station.log().contains(QLatin1String("refuses the "
                                                                           "station's rows")),
                                      Patience);
+            // In those words: the server answers, and is no server out of reach.
+            QVERIFY2(station.log().contains(QStringLiteral("the name %1 belongs to another "
+                                                           "station's role")
+                                                .arg(name)) &&
+                         !station.log().contains(QLatin1String("out of reach")),
+                     qPrintable(station.log()));
             QCOMPARE(m_site.centralAudit(name), ownersRows);
             // Under a name of its own it forwards everything it recorded meanwhile.
             station.stop();

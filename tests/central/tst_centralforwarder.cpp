@@ -7,6 +7,7 @@
 #include "centralsite.h"
 #include "databaseholder.h"
 #include "runningstation.h"
+#include "station/stationnotices.h"
 #include "webview/webview.h"
 
 #include <QCoreApplication>
@@ -61,7 +62,51 @@ struct ForwardingStation : RunningStation
 
 constexpr int Patience = 30000;
 
+// What the central database held before the setup.
+enum class Before { Nothing, Version2, Version1 };
+
+// The texts the station's notices have posted so far.
+QString noticeTexts(const QSignalSpy &notices)
+{
+    QStringList texts;
+    for (const QList<QVariant> &posted : notices)
+        texts.append(posted.value(0).value<StationNotice>().text);
+    return texts.join(u'\n');
+}
+
+// The tables as stations of version 1 or 2 made them themselves: owned by the stations' group,
+// which could create in the database.
+void makeAsTheStationsDid(CentralSite &site, Before before)
+{
+    QStringList statements;
+    if (before == Before::Version1)
+        statements << QStringLiteral("DROP TABLE corvalo.heartbeats")
+                   << QStringLiteral("DROP TRIGGER calls_changed ON corvalo.calls")
+                   << QStringLiteral("DROP TRIGGER call_written ON corvalo.calls")
+                   << QStringLiteral("DROP FUNCTION corvalo.calls_changed()")
+                   << QStringLiteral("DROP FUNCTION corvalo.call_written()")
+                   << QStringLiteral("DROP INDEX corvalo.calls_open")
+                   << QStringLiteral("ALTER TABLE corvalo.calls DROP COLUMN changed");
+    else
+        statements << QStringLiteral("ALTER FUNCTION corvalo.call_written() OWNER TO "
+                                     "corvalo_station")
+                   << QStringLiteral("ALTER FUNCTION corvalo.calls_changed() OWNER TO "
+                                     "corvalo_station")
+                   << QStringLiteral("ALTER TABLE corvalo.heartbeats OWNER TO corvalo_station");
+    for (const char *table : {"schema_version", "stations", "calls", "audit", "call_points"})
+        statements << QStringLiteral("ALTER TABLE corvalo.%1 OWNER TO corvalo_station")
+                          .arg(QLatin1String(table));
+    statements << QStringLiteral("ALTER SCHEMA corvalo OWNER TO corvalo_station")
+               << QStringLiteral("GRANT CREATE ON DATABASE corvalo TO corvalo_station")
+               << QStringLiteral("UPDATE corvalo.schema_version SET version = %1")
+                      .arg(before == Before::Version1 ? 1 : 2);
+    for (const QString &statement : statements)
+        QVERIFY(site.server.execute(statement));
+}
+
 } // namespace
+
+Q_DECLARE_METATYPE(Before)
 
 class tst_CentralForwarder : public QObject
 {
@@ -210,41 +255,121 @@ private Q_SLOTS:
         QCOMPARE(m_site.server.rows(beat).value(0).value(0).toString(), QStringLiteral("open"));
     }
 
-    // A central database a station of the first version made: the next station to connect
-    // brings it up to date and keeps every row it held.
-    void upgradesADatabaseOfTheFirstVersion()
+    // A name another station's role holds is no outage: said so at once, in the band and in
+    // the health, not after the backlog has aged.
+    void aNameAnotherRoleHoldsIsSaidAtOnce()
     {
-        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_u")));
-        ForwardingStation station(QStringLiteral("Ward U"),
-                                  m_site.connection(QStringLiteral("ward_u")));
-        QVERIFY(station.run());
-        station.send("NN0012\r");
-        QVERIFY(
-            m_site.comesToHoldAllOf(QStringLiteral("Ward U"), station.databasePath(), Patience));
-        station.engine.store().setText(CentralKey::Enabled, QStringLiteral("false"));
-        station.engine.applyServices();
-        const QStringList calls = m_site.centralCalls(QStringLiteral("Ward U"));
-        for (const char *statement :
-             {"DROP TABLE corvalo.heartbeats", "DROP TRIGGER calls_changed ON corvalo.calls",
-              "DROP TRIGGER call_written ON corvalo.calls", "DROP FUNCTION corvalo.calls_changed()",
-              "DROP FUNCTION corvalo.call_written()", "DROP INDEX corvalo.calls_open",
-              "ALTER TABLE corvalo.calls DROP COLUMN changed",
-              "UPDATE corvalo.schema_version SET version = 1"})
-            QVERIFY(m_site.server.execute(QLatin1String(statement)));
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_n")));
+        QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_n2")));
+        ForwardingStation holder(QStringLiteral("Ward N"),
+                                 m_site.connection(QStringLiteral("ward_n")));
+        QVERIFY(holder.run());
+        QTRY_COMPARE_WITH_TIMEOUT(holder.forwarder->status().state, CentralLinkStatus::State::Up,
+                                  Patience);
 
-        station.engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
-        station.engine.applyServices();
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_site.server.rows(QStringLiteral("SELECT version FROM corvalo.schema_version")),
-            (QList<QVariantList>{{CentralSchema::Version}}), Patience);
-        QTRY_COMPARE_WITH_TIMEOUT(
-            m_site.server.rows(QStringLiteral("SELECT count(*) FROM corvalo.heartbeats WHERE "
-                                              "station = 'Ward U'")),
-            (QList<QVariantList>{{1}}), Patience);
-        QCOMPARE(m_site.centralCalls(QStringLiteral("Ward U")), calls);
-        station.send("NC0012\r");
+        ForwardingStation other(QStringLiteral("Ward N"),
+                                m_site.connection(QStringLiteral("ward_n2")),
+                                ForwardingStation::Web::On);
+        QSignalSpy notices(&other.engine.notices(), &StationNotices::posted);
+        QVERIFY(other.run());
+        QTRY_COMPARE_WITH_TIMEOUT(other.health().first, 503, Patience);
+        const QString problem = other.health().second[u"central"][u"problem"].toString();
+        QVERIFY2(
+            problem.contains(QLatin1String("the name Ward N belongs to another station's role")),
+            qPrintable(problem));
+        const QString band = noticeTexts(notices);
+        QVERIFY2(band.contains(QLatin1String("The central link is stopped since")) &&
+                     band.contains(QLatin1String("belongs to another station's role")) &&
+                     !band.contains(QLatin1String("out of reach")),
+                 qPrintable(band));
+    }
+
+    void waitsForTheSetup_data()
+    {
+        QTest::addColumn<Before>("before");
+        QTest::addColumn<QString>("words");
+        QTest::newRow("no tables") << Before::Nothing << "has no Corvalo tables yet";
+        QTest::newRow("version 2, made by the stations")
+            << Before::Version2 << "tables are older (version 2)";
+        QTest::newRow("version 1, made by the stations")
+            << Before::Version1 << "tables are older (version 1)";
+    }
+
+    // The tables are the administrator's: a station that finds none, or older ones (as the
+    // stations made them themselves before there was a setup), says so and records on, its
+    // outbox filling; the setup takes the tables over from the stations' group without losing
+    // a row, undoes what a ward's role could do as their owner, and the station sends all.
+    void waitsForTheSetup()
+    {
+        QFETCH(const Before, before);
+        QFETCH(const QString, words);
+        CentralSite site; // tables as the row says, on a server of its own
+        QVERIFY(site.server.start());
+        QVERIFY(before == Before::Nothing ? site.server.makeSite() : site.server.setUpSite());
+        QVERIFY(site.server.addStationRole(QStringLiteral("ward_s")));
+        ForwardingStation station(QStringLiteral("Ward S"),
+                                  site.connection(QStringLiteral("ward_s")));
+        QSignalSpy notices(&station.engine.notices(), &StationNotices::posted);
+        QVERIFY(station.run());
+        if (before != Before::Nothing) {
+            station.send("NN0012\r");
+            QVERIFY(
+                site.comesToHoldAllOf(QStringLiteral("Ward S"), station.databasePath(), Patience));
+            station.engine.store().setText(CentralKey::Enabled, QStringLiteral("false"));
+            station.engine.applyServices();
+            makeAsTheStationsDid(site, before);
+            // Which any ward's role could then do, as one of the owners.
+            QVERIFY(site.server.executeAs(QStringLiteral("ward_s"),
+                                          QStringLiteral("CREATE POLICY everything ON "
+                                                         "corvalo.calls USING (true) WITH CHECK "
+                                                         "(true)")));
+            QVERIFY(
+                site.server.executeAs(QStringLiteral("ward_s"),
+                                      QStringLiteral("GRANT TRUNCATE ON corvalo.audit TO ward_s")));
+            station.engine.store().setText(CentralKey::Enabled, QStringLiteral("true"));
+            station.engine.applyServices();
+        }
+        const QStringList kept = site.centralCalls(QStringLiteral("Ward S"));
+
+        QTRY_VERIFY_WITH_TIMEOUT(station.forwarder->status().problem.contains(words), Patience);
         QVERIFY(
-            m_site.comesToHoldAllOf(QStringLiteral("Ward U"), station.databasePath(), Patience));
+            station.forwarder->status().problem.contains(QLatin1String("corvalo-central setup")));
+        QVERIFY(!station.forwarder->status().healthy(QDateTime::currentDateTime()));
+        QTRY_VERIFY_WITH_TIMEOUT(noticeTexts(notices).contains(words), Patience);
+        QVERIFY2(!noticeTexts(notices).contains(QLatin1String("out of reach")),
+                 qPrintable(noticeTexts(notices)));
+        station.send("NN0013\r");
+        QVERIFY(station.rows(QStringLiteral("SELECT count(*) FROM CentralOutbox"))
+                    .value(0)
+                    .value(0)
+                    .toInt() > 0);
+        QCOMPARE(site.centralCalls(QStringLiteral("Ward S")), kept);
+
+        QStringList said;
+        QVERIFY(site.server.setUpCentral(&said));
+        QCOMPARE(said.join(u' ').contains(
+                     QLatin1String("Took the schema corvalo over from corvalo_station")),
+                 before != Before::Nothing);
+        QVERIFY(site.comesToHoldAllOf(QStringLiteral("Ward S"), station.databasePath(), Patience));
+        QTRY_COMPARE_WITH_TIMEOUT(station.forwarder->status().state, CentralLinkStatus::State::Up,
+                                  Patience);
+        QCOMPARE(site.centralCalls(QStringLiteral("Ward S")).mid(0, kept.size()), kept);
+        QTRY_COMPARE_WITH_TIMEOUT(
+            site.server.rows(QStringLiteral("SELECT count(*) FROM corvalo.heartbeats WHERE "
+                                            "station = 'Ward S'")),
+            (QList<QVariantList>{{1}}), Patience);
+        QCOMPARE(site.server.rows(QStringLiteral("SELECT version FROM corvalo.schema_version")),
+                 (QList<QVariantList>{{CentralSchema::Version}}));
+        // The stations' group owns nothing and may create nothing; what a ward added is gone.
+        QCOMPARE(site.server.rows(QStringLiteral(
+                     "SELECT (SELECT count(*) FROM pg_class WHERE relowner = "
+                     "'corvalo_station'::regrole) + (SELECT count(*) FROM pg_proc WHERE proowner "
+                     "= 'corvalo_station'::regrole) + (SELECT count(*) FROM pg_namespace WHERE "
+                     "nspowner = 'corvalo_station'::regrole), has_database_privilege("
+                     "'corvalo_station', 'corvalo', 'CREATE'), has_table_privilege('ward_s', "
+                     "'corvalo.audit', 'TRUNCATE'), (SELECT count(*) FROM pg_policies WHERE "
+                     "policyname = 'everything')")),
+                 (QList<QVariantList>{{0, false, false, 0}}));
     }
 };
 

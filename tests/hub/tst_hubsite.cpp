@@ -169,6 +169,35 @@ private Q_SLOTS:
         // Calls made while it was away come too.
         QVERIFY(b.send("NN0007\r"));
         QVERIFY2(page.until(callOnPage("normal", "Ward B", "0007"), &failure), qPrintable(failure));
+        // Its log said why, in words, and every line of it has its priority, the server's own
+        // words too.
+        QVERIFY2(hub.log().contains(QLatin1String("out of reach since")) &&
+                     !hub.log().contains(QLatin1String("()")),
+                 qPrintable(hub.log()));
+        for (const QString &line : hub.log().split(u'\n', Qt::SkipEmptyParts))
+            QVERIFY2(line.size() > 3 && line[0] == u'<' && line[2] == u'>', qPrintable(line));
+    }
+
+    void saysSettingsItCannotUse_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("never") << "0";
+        QTest::newRow("in words") << "abc";
+    }
+
+    // As a station says them: in its log, with the value used instead.
+    void saysSettingsItCannotUse()
+    {
+        QFETCH(QString, stored);
+        HubProcess hub(m_site.connection(QStringLiteral("hub")));
+        hub.setSetting(HubKey::SilentAfter, stored);
+        QVERIFY(hub.start());
+        QTRY_VERIFY_WITH_TIMEOUT(
+            hub.log().contains(
+                QStringLiteral("<4>The stored setting Hub/SilentAfter = '%1' cannot be "
+                               "used; 60 is used instead.")
+                    .arg(stored)),
+            Patience);
     }
 
     // The web view's rules: off the loopback address only with a key, and then every page

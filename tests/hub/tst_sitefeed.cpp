@@ -34,9 +34,7 @@ struct Ward
     Ward(CentralSite &site, const QString &role, const QString &name)
         : conn(CentralConnection::add(role, site.connection(role))), store(conn, name)
     {
-        QSqlError error;
-        ok = conn.open() && CentralSchema::ensure(conn, &error) &&
-             store.claim(QStringLiteral("Europe/London"));
+        ok = conn.open() && store.claim(QStringLiteral("Europe/London"));
     }
     ~Ward()
     {
@@ -156,6 +154,31 @@ private Q_SLOTS:
         const WebHealthReport report = view.healthReport();
         QVERIFY(!report.healthy);
         QCOMPARE(report.body[u"stations"][1][u"state"].toString(), QStringLiteral("silent"));
+    }
+
+    // What keeps the hub from reading is said in words with the server's reason: tables not
+    // set up yet, and a database shut down.
+    void saysWhyItCannotRead()
+    {
+        CentralSite site; // a server of its own, with no tables yet
+        QVERIFY(site.server.start() && site.server.makeSite());
+        QVERIFY(site.server.addReaderRole(QStringLiteral("hub")));
+        SiteFeed feed(site.connection(QStringLiteral("hub")), std::chrono::seconds(600));
+        feed.start();
+        QTRY_VERIFY_WITH_TIMEOUT(feed.lostSince().has_value(), Patience);
+        QVERIFY2(feed.problem().contains(QLatin1String("has no Corvalo tables yet")) &&
+                     feed.problem().contains(QLatin1String("corvalo-central setup")),
+                 qPrintable(feed.problem()));
+
+        QVERIFY(site.server.setUpCentral());
+        QTRY_VERIFY_WITH_TIMEOUT(feed.isUp(), Patience);
+        QVERIFY(site.server.stop());
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isUp(), Patience);
+        QVERIFY2(feed.problem().contains(QLatin1String("cannot be reached (")) &&
+                     !feed.problem().contains(QLatin1String("()")),
+                 qPrintable(feed.problem()));
+        QVERIFY(site.server.start());
+        QTRY_VERIFY_WITH_TIMEOUT(feed.isUp(), Patience);
     }
 };
 

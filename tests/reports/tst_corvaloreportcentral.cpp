@@ -1,6 +1,5 @@
 // corvalo-report over a site's central database: two wards' calls, audit entries and call
 // points on a private PostgreSQL server, read by a manager's role, with figures worked by hand.
-#include "central/centralschema.h"
 #include "postgresserver.h"
 #include "reportfixture.h"
 #include "reporttool.h"
@@ -45,14 +44,6 @@ private Q_SLOTS:
             QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
         QVERIFY(m_server.start() && m_server.setUpSite());
         QVERIFY(m_server.addReaderRole(QStringLiteral("manager")));
-        {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "site");
-            conn.setConnectOptions(m_server.connection(QStringLiteral("corvalo")));
-            QVERIFY2(conn.open(), qPrintable(conn.lastError().text()));
-            QSqlError error;
-            QVERIFY2(CentralSchema::ensure(conn, &error), qPrintable(error.text()));
-        }
-        QSqlDatabase::removeDatabase(QStringLiteral("site"));
         // Ward B's room 3 has Ward A's name in another case, and both wards have a 0012.
         for (const char *sql : {
                  "INSERT INTO corvalo.stations (station, role, time_zone) VALUES "
@@ -220,6 +211,10 @@ private Q_SLOTS:
         QTest::newRow("no server")
             << QStringList{"list", "--central", "host=/nonexistent dbname=corvalo"} << 2
             << "The central server cannot be reached";
+        // Said to the manager who runs it, not to a station.
+        QTest::newRow("a log-in refused")
+            << QStringList{"list", "--central", m_server.connection(QStringLiteral("nobody"))} << 2
+            << "The central server refused your log-in";
         QTest::newRow("a password on the command line")
             << QStringList{"list", "--central", "host=/tmp password=secret"} << 1
             << "keep the password in ~/.pgpass";

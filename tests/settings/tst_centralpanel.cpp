@@ -1,6 +1,5 @@
 // The "Central" tab of the settings window, on a real settings store, and its test of the
 // connection against a private PostgreSQL server.
-#include "central/centralschema.h"
 #include "central/centralsettings.h"
 #include "central/centralstore.h"
 #include "postgresserver.h"
@@ -41,12 +40,10 @@ private Q_SLOTS:
         QVERIFY(m_server.addStationRole(QStringLiteral("ward_owner")));
         QVERIFY(m_server.addReaderRole(QStringLiteral("manager")));
         QVERIFY(m_silent.listen(QHostAddress::LocalHost));
-        // Another ward holds its name, in tables the first station made.
+        // Another ward holds its name.
         QSqlDatabase conn = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "owner");
         conn.setConnectOptions(m_server.connection(QStringLiteral("ward_owner")));
         QVERIFY2(conn.open(), qPrintable(conn.lastError().text()));
-        QSqlError error;
-        QVERIFY2(CentralSchema::ensure(conn, &error), qPrintable(error.text()));
         QVERIFY(CentralStore(conn, QStringLiteral("Ward Taken")).claim(QStringLiteral("UTC")));
         conn.close();
     }

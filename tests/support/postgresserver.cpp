@@ -1,5 +1,7 @@
 #include "postgresserver.h"
 
+#include "central/centralsetup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -174,15 +176,13 @@ void PostgresServer::writePasswordFile()
     file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
 }
 
-bool PostgresServer::setUpSite()
+bool PostgresServer::makeSite()
 {
     return execute(QStringLiteral("CREATE ROLE corvalo_station NOLOGIN"),
                    QStringLiteral("postgres")) &&
            execute(QStringLiteral("CREATE ROLE corvalo_reader NOLOGIN"),
                    QStringLiteral("postgres")) &&
-           execute(QStringLiteral("CREATE DATABASE corvalo"), QStringLiteral("postgres")) &&
-           execute(QStringLiteral("GRANT CREATE ON DATABASE corvalo TO corvalo_station"),
-                   QStringLiteral("postgres"));
+           execute(QStringLiteral("CREATE DATABASE corvalo"), QStringLiteral("postgres"));
 }
 
 bool PostgresServer::addStationRole(const QString &role)
@@ -230,6 +230,17 @@ template <typename Use> auto withConnection(const QString &connection, Use use)
 }
 
 } // namespace
+
+bool PostgresServer::setUpCentral(QStringList *said)
+{
+    const CentralSetup::Outcome outcome = withConnection(
+        connection(Admin), [](QSqlDatabase &conn) { return CentralSetup::run(conn); });
+    if (said)
+        *said = outcome.said;
+    if (!outcome.done)
+        qWarning("corvalo-central setup: %s", qPrintable(outcome.said.join(u'\n')));
+    return outcome.done;
+}
 
 bool PostgresServer::execute(const QString &sql, const QString &database)
 {

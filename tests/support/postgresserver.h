@@ -34,9 +34,12 @@ public:
     // A libpq connection string for a user, without a password.
     QString connection(const QString &user, const QString &database = Database) const;
 
-    // The site as its administrator sets it up once: the station and reader groups, the
-    // database, and the right to make the central tables in it.
-    bool setUpSite();
+    // The site as its administrator sets it up once: the station and reader groups and the
+    // database (makeSite), then the central tables by corvalo-central setup (setUpCentral).
+    bool setUpSite() { return makeSite() && setUpCentral(); }
+    bool makeSite();
+    // corvalo-central setup's work, as the server's superuser; what it said in `said`.
+    bool setUpCentral(QStringList *said = nullptr);
     // A log-in role of a station (in corvalo_station) or a reader (in corvalo_reader), its
     // password in the test's password file.
     bool addStationRole(const QString &role);

@@ -281,8 +281,8 @@ int fromCentral(const QCommandLineParser &parser, const Options &options,
         QSqlDatabase conn = CentralConnection::add(name, parser.value(options.central));
         CentralReports reports(conn);
         std::optional<QStringList> stations;
-        if (!CentralConnection::open(conn))
-            code = fail(DatabaseError, CentralConnection::describe(conn.lastError()));
+        if (!reports.open())
+            code = fail(DatabaseError, reports.lastError());
         else
             stations = chosenStations(reports, parser.values(options.station), &code);
         if (stations) {
