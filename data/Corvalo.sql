@@ -4,13 +4,18 @@
 
 BEGIN;
 
+-- CallStartOffset and CallEndOffset: seconds east of UTC at the start and at the end, which
+-- tell apart the two readings of the hour the clocks go back; NULL where not recorded (an
+-- open call's end).
 CREATE TABLE CallTransactions (
-    TransID       INTEGER PRIMARY KEY AUTOINCREMENT,
-    CallPointCode TEXT,
-    CallPoint     TEXT,
-    CallCode      TEXT,
-    CallStart     DATETIME,
-    CallEnd       DATETIME
+    TransID         INTEGER PRIMARY KEY AUTOINCREMENT,
+    CallPointCode   TEXT,
+    CallPoint       TEXT,
+    CallCode        TEXT,
+    CallStart       DATETIME,
+    CallEnd         DATETIME,
+    CallStartOffset INTEGER,
+    CallEndOffset   INTEGER
 );
 -- Today's counts and the reports select by end and by start time.
 CREATE INDEX CallTransactionsByEnd ON CallTransactions (CallEnd, CallCode);

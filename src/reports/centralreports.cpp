@@ -1,5 +1,6 @@
 #include "centralreports.h"
 
+#include "calllength.h"
 #include "central/centralconnection.h"
 
 #include <QSqlError>
@@ -11,9 +12,11 @@ namespace {
 
 // The reports' statements in the central database's terms, giving each column the name the
 // station's own statement gives it. Times are read as the text the station stored; lengths
-// are whole seconds, end less start; seconds under ten get a leading zero as printf('%02d')
-// gives them.
-const QString Seconds = QStringLiteral("CAST(EXTRACT(EPOCH FROM call_end - call_start) AS bigint)");
+// are whole seconds, end less start, as CallLength measures a call without its offsets from
+// UTC; seconds under ten get a leading zero as printf('%02d') gives them.
+const QString Seconds =
+    CallLength::sql(QStringLiteral("CAST(EXTRACT(EPOCH FROM call_end - call_start) AS bigint)"),
+                    QStringLiteral("NULL"));
 const QString Text = QStringLiteral("to_char(%1, 'YYYY-MM-DD HH24:MI:SS')");
 
 QString twoDigits(const QString &number)
@@ -208,7 +211,7 @@ ReportResult CentralReports::run(const ReportParameters &parameters, const QStri
                         text[i] =
                             std::string_view(columns[i].constData(), size_t(columns[i].size()));
                     }
-                    add(text[0], text[1], text[2], text[3]);
+                    add(text[0], text[1], text[2], text[3], {});
                 }
                 return !query.lastError().isValid();
             });

@@ -1,5 +1,6 @@
 #include "reportquery.h"
 
+#include "calllength.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 
@@ -10,12 +11,18 @@
 
 namespace {
 
-// A call's length in whole seconds, end less start; it stands for {length} below.
-constexpr auto SecondsOfCall = "(unixepoch(CallEnd) - unixepoch(CallStart))";
+// A call's length in whole seconds, end less start, by its offsets from UTC where the table
+// has them; it stands for {length} below.
+QString secondsOfCall(bool offsets)
+{
+    return CallLength::sql(QStringLiteral("(unixepoch(CallEnd) - unixepoch(CallStart))"),
+                           offsets ? QStringLiteral("(CallStartOffset - CallEndOffset)")
+                                   : QStringLiteral("NULL"));
+}
 
 // Single calls ended within the range, ordered by start; open calls are left out, and the
 // stored values are compared as they are.
-QString activityStatement(bool oneCallPoint)
+QString activityStatement(bool oneCallPoint, bool offsets)
 {
     return QStringLiteral(
                "SELECT *, Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength FROM ("
@@ -29,7 +36,7 @@ QString activityStatement(bool oneCallPoint)
                "     AND (:callCode = '' OR CallCode = :callCode)"
                "     {oneCallPoint})))"
                " ORDER BY CallStart")
-        .replace(QLatin1String("{length}"), QLatin1String(SecondsOfCall))
+        .replace(QLatin1String("{length}"), secondsOfCall(offsets))
         .replace(QLatin1String("{oneCallPoint}"),
                  oneCallPoint ? QStringLiteral("AND CallPointCode = :callPoint") : QString());
 }
@@ -38,30 +45,33 @@ QString activityStatement(bool oneCallPoint)
 // ordered without regard to case, as the station's first database engine did. The average is
 // not rounded before it is split; it is shown rounded to the whole second (119.5 s as 2:00,
 // never 1:60).
-const QString StatisticsStatement =
-    QStringLiteral(
-        "SELECT CallPoint, CallCode, Seconds, Minutes, TrueSeconds,"
-        "  Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength,"
-        "  CountOfTransID, AverageCallSeconds, AverageCallMinutes, AverageTrueSeconds,"
-        "  AverageCallWholeSeconds,"
-        "  (AverageCallWholeSeconds / 60) || ':' || printf('%02d', AverageCallWholeSeconds % 60)"
-        "    AS AverageCall FROM ("
-        " SELECT *, Seconds - Minutes * 60 AS TrueSeconds,"
-        "  AverageCallSeconds - AverageCallMinutes * 60 AS AverageTrueSeconds FROM ("
-        "  SELECT *, Seconds / 60 AS Minutes,"
-        "   CAST(AverageCallSeconds / 60 AS INTEGER) AS AverageCallMinutes,"
-        "   CAST(round(AverageCallSeconds) AS INTEGER) AS AverageCallWholeSeconds FROM ("
-        "   SELECT CallPoint, CallCode, Seconds, CountOfTransID,"
-        "    CAST(Seconds AS REAL) / CountOfTransID AS AverageCallSeconds FROM ("
-        "    SELECT CallPoint, CallCode, sum({length}) AS Seconds,"
-        "     count(TransID) AS CountOfTransID"
-        "    FROM CallTransactions"
-        "    WHERE CallStart >= :from AND CallStart < :startLimit"
-        "      AND CallEnd < :toWholeSecond AND CallEnd <> :zero"
-        "    GROUP BY CallPoint COLLATE NOCASE, CallCode"
-        "    HAVING CallPoint <> '' AND (:callCode = '' OR CallCode = :callCode)))))"
-        " ORDER BY CallPoint COLLATE NOCASE")
-        .replace(QLatin1String("{length}"), QLatin1String(SecondsOfCall));
+QString statisticsStatement(bool offsets)
+{
+    return QStringLiteral(
+               "SELECT CallPoint, CallCode, Seconds, Minutes, TrueSeconds,"
+               "  Minutes || ':' || printf('%02d', TrueSeconds) AS TotalTimeLength,"
+               "  CountOfTransID, AverageCallSeconds, AverageCallMinutes, AverageTrueSeconds,"
+               "  AverageCallWholeSeconds,"
+               "  (AverageCallWholeSeconds / 60) || ':' || printf('%02d', AverageCallWholeSeconds "
+               "% 60)"
+               "    AS AverageCall FROM ("
+               " SELECT *, Seconds - Minutes * 60 AS TrueSeconds,"
+               "  AverageCallSeconds - AverageCallMinutes * 60 AS AverageTrueSeconds FROM ("
+               "  SELECT *, Seconds / 60 AS Minutes,"
+               "   CAST(AverageCallSeconds / 60 AS INTEGER) AS AverageCallMinutes,"
+               "   CAST(round(AverageCallSeconds) AS INTEGER) AS AverageCallWholeSeconds FROM ("
+               "   SELECT CallPoint, CallCode, Seconds, CountOfTransID,"
+               "    CAST(Seconds AS REAL) / CountOfTransID AS AverageCallSeconds FROM ("
+               "    SELECT CallPoint, CallCode, sum({length}) AS Seconds,"
+               "     count(TransID) AS CountOfTransID"
+               "    FROM CallTransactions"
+               "    WHERE CallStart >= :from AND CallStart < :startLimit"
+               "      AND CallEnd < :toWholeSecond AND CallEnd <> :zero"
+               "    GROUP BY CallPoint COLLATE NOCASE, CallCode"
+               "    HAVING CallPoint <> '' AND (:callCode = '' OR CallCode = :callCode)))))"
+               " ORDER BY CallPoint COLLATE NOCASE")
+        .replace(QLatin1String("{length}"), secondsOfCall(offsets));
+}
 
 // Audit entries within the range to the whole second, in the engine's row order.
 const QString AuditStatement =
@@ -72,21 +82,21 @@ const QString CallPointsStatement = QStringLiteral("SELECT * FROM CallPoints");
 
 } // namespace
 
-QString reportStatement(ReportKind kind)
+QString reportStatement(ReportKind kind, bool offsets)
 {
     switch (kind) {
     case ReportKind::CallPointStatistics:
-        return StatisticsStatement;
+        return statisticsStatement(offsets);
     case ReportKind::CallPointActivity:
-        return activityStatement(true);
+        return activityStatement(true, offsets);
     case ReportKind::AllCallPointsActivity:
-        return activityStatement(false);
+        return activityStatement(false, offsets);
     case ReportKind::CallPointList:
         return CallPointsStatement;
     case ReportKind::AppActivity:
         return AuditStatement;
     case ReportKind::ResponseTimes:
-        return responseTimesStatement();
+        return responseTimesStatement(offsets);
     }
     return {};
 }
@@ -228,7 +238,7 @@ ReportResult runReportQuery(QSqlDatabase &conn, const ReportParameters &paramete
         return result;
     }
     QSqlQuery query(conn);
-    if (!query.prepare(reportStatement(parameters.kind))) {
+    if (!query.prepare(reportStatement(parameters.kind, Database::hasCallOffsets(conn)))) {
         result.error = query.lastError().text();
         return result;
     }

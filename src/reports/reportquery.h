@@ -75,8 +75,9 @@ struct ReportResult
     bool ok() const { return error.isEmpty(); }
 };
 
-// The statement of a report, with its named placeholders.
-QString reportStatement(ReportKind kind);
+// The statement of a report, with its named placeholders; `offsets`: the calls' table has
+// the offsets from UTC calls started and ended at (a database written before has not).
+QString reportStatement(ReportKind kind, bool offsets = true);
 
 // The report's values by their placeholders (":from"), for every statement of the reports.
 QList<std::pair<QString, QString>> reportParameterValues(const ReportParameters &parameters);

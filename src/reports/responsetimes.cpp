@@ -1,5 +1,6 @@
 #include "responsetimes.h"
 
+#include "calllength.h"
 #include "reportquery.h"
 #include "store/database.h"
 #include "store/sqliterows.h"
@@ -9,6 +10,7 @@
 #include <QSqlError>
 
 #include <algorithm>
+#include <charconv>
 #include <limits>
 #include <span>
 #include <string>
@@ -76,6 +78,16 @@ std::optional<WallTime> wallTime(std::string_view text)
         hour > 23 || minute > 59 || second > 59)
         return std::nullopt;
     return WallTime{daysFromCivil(year, month, day), hour * 3600 + minute * 60 + second};
+}
+
+// A whole number as SQLite gives it as text; none for NULL (an empty text) or another text.
+std::optional<qint64> wholeNumber(std::string_view text)
+{
+    qint64 value = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size())
+        return std::nullopt;
+    return value;
 }
 
 // An answered call of the period, placed in its groups.
@@ -175,7 +187,7 @@ public:
 
     // The columns of a call as stored, in UTF-8.
     void add(std::string_view number, std::string_view name, std::string_view start,
-             std::string_view end)
+             std::string_view end, std::string_view offsetChange)
     {
         const std::optional<WallTime> started = wallTime(start);
         const bool current = started ? started->seconds() >= m_from.seconds() : start >= m_fromText;
@@ -185,7 +197,10 @@ public:
             return;
         }
         const std::optional<WallTime> ended = wallTime(end);
-        const qint64 length = started && ended ? ended->seconds() - started->seconds() : 0;
+        const qint64 length = started && ended
+                                  ? CallLength::seconds(ended->seconds() - started->seconds(),
+                                                        wholeNumber(offsetChange))
+                                  : 0;
         if (length <= 0 || length > std::numeric_limits<qint32>::max()) {
             ++period.withoutLength;
             return;
@@ -285,13 +300,14 @@ private:
 
 } // namespace
 
-QString responseTimesStatement()
+QString responseTimesStatement(bool offsets)
 {
-    return QStringLiteral("SELECT CallPointCode, CallPoint, CallStart, CallEnd"
+    return QStringLiteral("SELECT CallPointCode, CallPoint, CallStart, CallEnd, %1"
                           " FROM CallTransactions"
                           " WHERE CallStart >= :previousFrom AND CallStart < :toWholeSecond"
                           "   AND (:callCode = '' OR CallCode = :callCode)"
-                          " ORDER BY CallStart");
+                          " ORDER BY CallStart")
+        .arg(offsets ? QStringLiteral("CallStartOffset - CallEndOffset") : QStringLiteral("NULL"));
 }
 
 std::optional<ResponseTimes>
@@ -302,14 +318,15 @@ ResponseTimes::compute(QSqlDatabase &conn, const ReportParameters &parameters, Q
         return std::nullopt;
     }
     // Straight from SQLite: through QtSql a year of a million calls takes three times as long.
-    SqliteRows rows(conn, responseTimesStatement(), reportParameterValues(parameters));
+    SqliteRows rows(conn, responseTimesStatement(Database::hasCallOffsets(conn)),
+                    reportParameterValues(parameters));
     const auto column = [&rows](int index) {
         const QByteArrayView text = rows.text(index);
         return std::string_view(text.data(), size_t(text.size()));
     };
     std::optional<ResponseTimes> report = compute(parameters, [&](const AddCall &add) {
         while (rows.next())
-            add(column(0), column(1), column(2), column(3));
+            add(column(0), column(1), column(2), column(3), column(4));
         return rows.error().isEmpty();
     });
     if (!report)
@@ -327,7 +344,9 @@ ResponseTimes::compute(const ReportParameters &parameters,
     report.previous.range = parameters.period.previous();
     Tally tally(report, parameters.period);
     if (!read([&tally](std::string_view number, std::string_view name, std::string_view start,
-                       std::string_view end) { tally.add(number, name, start, end); }))
+                       std::string_view end, std::string_view offsetChange) {
+            tally.add(number, name, start, end, offsetChange);
+        }))
         return std::nullopt;
     tally.finish();
     return report;

@@ -15,8 +15,8 @@
 struct ReportParameters;
 
 // The figures of a group of answered calls: a period, a day, an hour of the day, a weekday,
-// a shift or a call point. A call's response time is its length, end less start, read from
-// the stored wall-clock times.
+// a shift or a call point. A call's response time is its length, end less start, measured as
+// CallLength measures it.
 struct ResponseGroup
 {
     QString label; // "2026-12-05", "09:00", "Monday", "Night", or a call point's number
@@ -75,14 +75,17 @@ struct ResponseTimes
                                                 const ReportParameters &parameters, QString *error);
 
     // A call as stored, in UTF-8: its number, name, start and end ("1899-12-30 00:00:00" while
-    // open).
-    using AddCall = std::function<void(std::string_view number, std::string_view name,
-                                       std::string_view start, std::string_view end)>;
+    // open), and its offset from UTC at the start less that at the end in seconds (empty
+    // where either was not recorded).
+    using AddCall =
+        std::function<void(std::string_view number, std::string_view name, std::string_view start,
+                           std::string_view end, std::string_view offsetChange)>;
     // The same from calls read elsewhere: `read` hands every call of both periods, in start
     // order, to the AddCall it is given, and says whether it could read them all.
     static std::optional<ResponseTimes> compute(const ReportParameters &parameters,
                                                 const std::function<bool(const AddCall &)> &read);
 };
 
-// The statement the report reads its calls with, both periods at once, in start order.
-QString responseTimesStatement();
+// The statement the report reads its calls with, both periods at once, in start order;
+// `offsets`: the calls' table has the offsets from UTC calls started and ended at.
+QString responseTimesStatement(bool offsets);

@@ -101,6 +101,7 @@ QString SchemaUpgrade::message() const
 SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn)
 {
     CreateMissingIndexes(conn); // without them the station is only slower
+    AddCallOffsets(conn);       // without them calls are written without their offsets
     AddMissingQuickPicks(conn); // without them the reports offer fewer ranges
     CreateCentralOutbox(conn);  // without it the central link makes it when it starts
     {
@@ -155,6 +156,31 @@ bool CreateMissingIndexes(QSqlDatabase &conn)
     for (const char *index : indexes)
         made = query.exec(QLatin1String(index)) && made;
     return made;
+}
+
+bool AddCallOffsets(QSqlDatabase &conn)
+{
+    if (hasCallOffsets(conn))
+        return true;
+    if (!conn.transaction())
+        return false;
+    QSqlQuery query(conn);
+    for (const char *column : {"CallStartOffset", "CallEndOffset"}) {
+        if (!query.exec(QStringLiteral("ALTER TABLE CallTransactions ADD %1 INTEGER")
+                            .arg(QLatin1String(column)))) {
+            conn.rollback();
+            return false;
+        }
+    }
+    return conn.commit();
+}
+
+bool hasCallOffsets(QSqlDatabase &conn)
+{
+    QSqlQuery query(conn);
+    return query.exec(QStringLiteral("SELECT count(*) FROM pragma_table_info('CallTransactions') "
+                                     "WHERE name IN ('CallStartOffset', 'CallEndOffset')")) &&
+           query.next() && query.value(0).toInt() == 2;
 }
 
 bool AddMissingQuickPicks(QSqlDatabase &conn)

@@ -44,6 +44,13 @@ SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn);
 // before them lacks them; false when one could not be made (a read-only file, say).
 bool CreateMissingIndexes(QSqlDatabase &conn);
 
+// Adds the columns of the offsets from UTC a call started and ended at (CallStartOffset,
+// CallEndOffset) where a database made before them lacks them; false when they could not be
+// added (a read-only file, say). Rows written before them keep NULL there.
+bool AddCallOffsets(QSqlDatabase &conn);
+// Whether the calls' table has those columns.
+bool hasCallOffsets(QSqlDatabase &conn);
+
 // Adds the quick picks shipped since the first databases ("Yesterday", "Last Week", "Last
 // Month") where a database lacks them; a pick of the same description in any case is the
 // site's and stays as it is. False when they could not be added (a read-only file, say).

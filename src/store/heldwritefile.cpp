@@ -63,6 +63,29 @@ std::optional<QDateTime> timeOf(const QString &text)
     return value;
 }
 
+// The offset from UTC a call's time was taken at, kept beside its text under `key`; journals
+// written before kept none.
+void putOffset(QJsonObject &object, const char *key, const QDateTime &value)
+{
+    if (value.isValid() && !StoredTime::isZero(value))
+        object.insert(QLatin1String(key), value.offsetFromUtc());
+}
+
+// Puts a time at the offset it was taken at, when the journal kept one; false for an offset
+// that is no offset or one without a time.
+bool placeAtOffset(QDateTime &value, const QJsonValue &offset)
+{
+    constexpr qint64 MaxOffset = 24 * 3600;
+    if (offset.isUndefined())
+        return true;
+    const qint64 seconds = offset.toInteger(MaxOffset);
+    if (!offset.isDouble() || qAbs(seconds) >= MaxOffset || !value.isValid() ||
+        StoredTime::isZero(value))
+        return false;
+    value = QDateTime(value.date(), value.time(), Qt::OffsetFromUTC, int(seconds));
+    return true;
+}
+
 QJsonObject toJson(const RecordWrite &write)
 {
     return {{QStringLiteral("kind"), kindName(write.kind)},
@@ -76,6 +99,14 @@ QJsonObject toJson(const RecordWrite &write)
             {QStringLiteral("when"), timeText(write.when)}};
 }
 
+// With the offsets from UTC of the call's times beside their texts.
+QJsonObject withOffsets(QJsonObject object, const RecordWrite &write)
+{
+    putOffset(object, "callStartOffset", write.callStart);
+    putOffset(object, "callEndOffset", write.callEnd);
+    return object;
+}
+
 bool hasKeys(const QJsonObject &object, QStringList keys)
 {
     keys.sort();
@@ -86,7 +117,9 @@ bool hasKeys(const QJsonObject &object, QStringList keys)
 
 std::optional<RecordWrite> writeOf(const QJsonValue &value)
 {
-    const QJsonObject object = value.toObject();
+    QJsonObject object = value.toObject();
+    const QJsonValue startOffset = object.take(QLatin1String("callStartOffset"));
+    const QJsonValue endOffset = object.take(QLatin1String("callEndOffset"));
     if (!value.isObject() ||
         !hasKeys(object, {"kind", "transId", "callPointCode", "callPoint", "callCode", "callStart",
                           "callEnd", "action", "when"}))
@@ -119,7 +152,8 @@ std::optional<RecordWrite> writeOf(const QJsonValue &value)
     write.callEnd = *callEnd;
     write.action = text("action");
     write.when = *when;
-    if (!write.isWellFormed())
+    if (!placeAtOffset(write.callStart, startOffset) || !placeAtOffset(write.callEnd, endOffset) ||
+        !write.isWellFormed())
         return std::nullopt;
     return write;
 }
@@ -202,7 +236,7 @@ QByteArray line(const Batch &batch)
 {
     QJsonArray writes;
     for (const RecordWrite &write : batch.writes)
-        writes.append(toJson(write));
+        writes.append(withOffsets(toJson(write), write));
     const QByteArray json = QJsonDocument(QJsonObject{{QStringLiteral("id"), batch.id},
                                                       {QStringLiteral("writes"), writes}})
                                 .toJson(QJsonDocument::Compact);

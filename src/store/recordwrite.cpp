@@ -57,6 +57,13 @@ bool endsAfter(const QDateTime &start, const QDateTime &end)
     return wallClock >= -ClockChange;
 }
 
+// The offset from UTC a time was taken at, which tells apart the two readings of the hour the
+// clocks go back; none for the zero time of an open call.
+QVariant offsetOf(const QDateTime &value)
+{
+    return isTime(value) ? QVariant(value.offsetFromUtc()) : QVariant(QMetaType::fromType<int>());
+}
+
 } // namespace
 
 bool RecordWrite::isWellFormed() const
@@ -91,17 +98,22 @@ bool writeRecord(QSqlDatabase &conn, const RecordWrite &write, qint32 *newTransI
     switch (write.kind) {
     case RecordWrite::Kind::CallStart:
         query.prepare(QStringLiteral("INSERT INTO CallTransactions "
-                                     "(CallPointCode, CallPoint, CallStart, CallEnd, CallCode) "
-                                     "VALUES (?, ?, ?, ?, ?)"));
+                                     "(CallPointCode, CallPoint, CallStart, CallEnd, CallCode, "
+                                     "CallStartOffset, CallEndOffset) "
+                                     "VALUES (?, ?, ?, ?, ?, ?, ?)"));
         query.addBindValue(write.callPointCode);
         query.addBindValue(write.callPoint);
         query.addBindValue(StoredTime::toText(write.callStart));
         query.addBindValue(StoredTime::toText(write.callEnd));
         query.addBindValue(write.callCode);
+        query.addBindValue(offsetOf(write.callStart));
+        query.addBindValue(offsetOf(write.callEnd));
         break;
     case RecordWrite::Kind::CallEnd:
-        query.prepare(QStringLiteral("UPDATE CallTransactions SET CallEnd = ? WHERE TransID = ?"));
+        query.prepare(QStringLiteral(
+            "UPDATE CallTransactions SET CallEnd = ?, CallEndOffset = ? WHERE TransID = ?"));
         query.addBindValue(StoredTime::toText(write.callEnd));
+        query.addBindValue(offsetOf(write.callEnd));
         query.addBindValue(write.transId);
         break;
     case RecordWrite::Kind::Audit:

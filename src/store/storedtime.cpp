@@ -31,8 +31,10 @@ QString dayStartText(const QDate &day)
 
 QDateTime toSecond(const QDateTime &value)
 {
-    const QTime time = value.time();
-    return QDateTime(value.date(), QTime(time.hour(), time.minute(), time.second()));
+    // Moved back along the time line, never rebuilt from the wall-clock fields: in the hour the
+    // clocks go back, those fields are two instants an hour apart.
+    const int msec = value.time().msec();
+    return msec == 0 ? value : value.addMSecs(-msec);
 }
 
 } // namespace StoredTime

@@ -19,7 +19,8 @@ QDateTime fromText(const QString &text);
 // The first moment of a day, as stored text, for ranges over whole days.
 QString dayStartText(const QDate &day);
 
-// Wall-clock time to the whole second, as calls and audit entries are recorded.
+// The same instant to the whole second, as calls and audit entries are recorded; it keeps
+// which of the two readings of a repeated hour it is.
 QDateTime toSecond(const QDateTime &value);
 
 } // namespace StoredTime

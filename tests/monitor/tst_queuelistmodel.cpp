@@ -1,5 +1,6 @@
 #include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
+#include "localzone.h"
 #include "monitor/queuelistmodel.h"
 #include "monitor/ui/queuelistview.h"
 #include "queuefixture.h"
@@ -110,6 +111,43 @@ private Q_SLOTS:
         QCOMPARE(text(late, 0, QueueListModel::CallLengthColumn), QStringLiteral("00:42"));
         QCOMPARE(late.state(1), WaitingState::Reminder);
         QCOMPARE(text(late, 1, QueueListModel::CallLengthColumn), QStringLiteral("02:22"));
+    }
+
+    // Pressed 21 s before the clocks go back, in a zone that changes at 03:00 and in one that
+    // changes at midnight.
+    void aCallAcrossTheClockChangeShowsItsRealLength_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("pressed");
+        QTest::addColumn<QString>("startText");
+        QTest::newRow("Berlin") << QByteArray("Europe/Berlin")
+                                << QDateTime(QDate(2026, 10, 25), QTime(0, 59, 39), Qt::UTC)
+                                << QStringLiteral("25/10/2026  2:59:39 AM");
+        QTest::newRow("Santiago") << QByteArray("America/Santiago")
+                                  << QDateTime(QDate(2026, 4, 5), QTime(2, 59, 39), Qt::UTC)
+                                  << QStringLiteral("04/04/2026  11:59:39 PM");
+    }
+
+    void aCallAcrossTheClockChangeShowsItsRealLength()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, pressed);
+        QFETCH(QString, startText);
+        const LocalZone local(zone.constData());
+        Lists lists;
+        lists.clock.set(pressed.addMSecs(250).toLocalTime());
+        lists.queue.ProcessCallPoint(QStringLiteral("NN0001\r"));
+        QCOMPARE(text(lists.normal, 0, QueueListModel::CallStartColumn), startText);
+        lists.clock.advance(31);
+        lists.normal.refreshRows(0, 0);
+        QCOMPARE(text(lists.normal, 0, QueueListModel::CallLengthColumn), QStringLiteral("00:31"));
+        QCOMPARE(lists.normal.state(0), WaitingState::Waiting);
+        lists.clock.advance(94);
+        lists.normal.refreshRows(0, 0);
+        QCOMPARE(text(lists.normal, 0, QueueListModel::CallLengthColumn), QStringLiteral("02:05"));
+        QCOMPARE(lists.normal.state(0), WaitingState::Reminder);
+        lists.queue.ProcessCallPoint(QStringLiteral("NC0001\r"));
+        QCOMPARE(text(lists.normal, 0, QueueListModel::CallLengthColumn), QStringLiteral("02:05"));
     }
 
     void rowColours_data()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "localzone.h"
 #include "reports/bandedrenderer.h"
 #include "reports/reportexport.h"
 #include "testdatabase.h"
@@ -10,8 +11,6 @@
 #include <QSqlQuery>
 #include <QStringList>
 #include <QTemporaryDir>
-
-#include <ctime>
 
 // Calls, call points and audit entries stored straight into a fresh database.
 struct ReportFixture
@@ -132,27 +131,3 @@ inline QList<PdfWord> pdfWords(const QString &path)
     }
     return words;
 }
-
-// Local time follows another time zone while it lives ("America/Santiago").
-class LocalZone
-{
-public:
-    explicit LocalZone(const char *zone) : m_saved(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~LocalZone()
-    {
-        if (m_saved.isNull())
-            qunsetenv("TZ");
-        else
-            qputenv("TZ", m_saved);
-        tzset();
-    }
-    LocalZone(const LocalZone &) = delete;
-    LocalZone &operator=(const LocalZone &) = delete;
-
-private:
-    QByteArray m_saved;
-};

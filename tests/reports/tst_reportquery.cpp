@@ -1,12 +1,18 @@
 #include "reportfixture.h"
 #include "reports/reportquery.h"
 #include "store/database.h"
+#include "store/recordwrite.h"
 #include "store/storedtime.h"
 
+#include <QSqlError>
 #include <QTest>
 
 Q_DECLARE_METATYPE(ReportKind)
 Q_DECLARE_METATYPE(CallTypeFilter)
+
+// How a call came into the database.
+enum class Stored { ByTheStation, WithoutOffsets, BeforeTheColumns };
+Q_DECLARE_METATYPE(Stored)
 
 namespace {
 
@@ -80,6 +86,8 @@ private Q_SLOTS:
     void readsWhileAnotherConnectionWrites();
     void rangesUseTheIndexesAfterTheUpgrade_data();
     void rangesUseTheIndexesAfterTheUpgrade();
+    void aCallAcrossTheClockChangeHasOneLengthInEveryReport_data();
+    void aCallAcrossTheClockChangeHasOneLengthInEveryReport();
 };
 
 void tst_ReportQuery::rows_data()
@@ -339,11 +347,11 @@ void tst_ReportQuery::readsWhileAnotherConnectionWrites()
                        "CallStart, CallEnd) VALUES ('0001', 'Room 1', 'NN', "
                        "'2026-12-09 10:00:00', '1899-12-30 00:00:00')"));
 
-    ReportResult result = runReportQuery(
-        fixture.db.connection(), {ReportKind::CallPointStatistics,
-                                  {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")},
-                                  CallTypeFilter::All,
-                                  {}});
+    ReportResult result = runReportQuery(fixture.db.connection(),
+                                         {ReportKind::CallPointStatistics,
+                                          {at("2026-12-01 00:00:00"), at("2026-12-31 23:59:59")},
+                                          CallTypeFilter::All,
+                                          {}});
     QVERIFY2(result.ok(), qPrintable(result.error));
     QCOMPARE(shownRows(*result.rows, ReportKind::CallPointStatistics).size(), 1);
     QVERIFY(station.commit());
@@ -388,6 +396,111 @@ void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
     QVERIFY2(!details.contains(QStringLiteral("SCAN CallTransactions")) &&
                  !details.contains(QStringLiteral("SCAN AppActivity")),
              qPrintable(details));
+}
+
+void tst_ReportQuery::aCallAcrossTheClockChangeHasOneLengthInEveryReport_data()
+{
+    QTest::addColumn<QByteArray>("zone");
+    QTest::addColumn<QDateTime>("start");
+    QTest::addColumn<QDateTime>("end");
+    QTest::addColumn<Stored>("stored");
+    QTest::addColumn<qint64>("seconds");
+
+    const auto utc = [](const char *text) {
+        QDateTime value = StoredTime::fromText(QLatin1String(text));
+        value.setTimeSpec(Qt::UTC);
+        return value;
+    };
+    const QByteArray london("Europe/London");
+    const QByteArray santiago("America/Santiago");
+    // 01:50:10 BST to 01:05:20 GMT
+    const QDateTime beforeBack = utc("2026-10-25 00:50:10"), afterBack = utc("2026-10-25 01:05:20");
+    const std::pair<Stored, const char *> ways[] = {
+        {Stored::ByTheStation, "as the station writes it"},
+        {Stored::WithoutOffsets, "written before offsets were kept"},
+        {Stored::BeforeTheColumns, "in a database made before offsets were kept"}};
+    for (const auto &[way, how] : ways) {
+        QTest::addRow("London, back an hour, %s", how)
+            << london << beforeBack << afterBack << way << qint64(910);
+        QTest::addRow("London, within the first 01:00 to 02:00, %s", how)
+            << london << utc("2026-10-25 00:10:00") << utc("2026-10-25 00:40:00") << way
+            << qint64(1800);
+        QTest::addRow("London, within the second 01:00 to 02:00, %s", how)
+            << london << utc("2026-10-25 01:10:00") << utc("2026-10-25 01:40:00") << way
+            << qint64(1800);
+        // 23:50:10 -03 to 23:05:20 -04
+        QTest::addRow("Santiago, back an hour at midnight, %s", how)
+            << santiago << utc("2026-04-05 02:50:10") << utc("2026-04-05 03:05:20") << way
+            << qint64(910);
+    }
+    // Only the offsets tell these apart from calls of the lengths their texts give.
+    QTest::newRow("London, 01:10 BST to 01:20 GMT")
+        << london << utc("2026-10-25 00:10:00") << utc("2026-10-25 01:20:00")
+        << Stored::ByTheStation << qint64(4200);
+    QTest::newRow("London, forward an hour")
+        << london << utc("2027-03-28 00:50:00") << utc("2027-03-28 01:10:00")
+        << Stored::ByTheStation << qint64(1200);
+    QTest::newRow("Santiago, forward an hour at midnight")
+        << santiago << utc("2026-09-06 03:50:00") << utc("2026-09-06 04:10:00")
+        << Stored::ByTheStation << qint64(1200);
+}
+
+// Statistics, activity and Response Times measure a call alike, end less start as instants.
+void tst_ReportQuery::aCallAcrossTheClockChangeHasOneLengthInEveryReport()
+{
+    QFETCH(QByteArray, zone);
+    QFETCH(QDateTime, start);
+    QFETCH(QDateTime, end);
+    QFETCH(Stored, stored);
+    QFETCH(qint64, seconds);
+
+    const LocalZone local(zone.constData());
+    ReportFixture fixture;
+    RecordWrite call;
+    call.callPointCode = QStringLiteral("0001");
+    call.callPoint = QStringLiteral("Room 1");
+    call.callCode = QStringLiteral("NN");
+    call.callStart = start.toLocalTime();
+    call.callEnd = end.toLocalTime();
+    if (stored == Stored::BeforeTheColumns) {
+        for (const char *column : {"CallStartOffset", "CallEndOffset"}) {
+            QSqlQuery drop(fixture.db.connection());
+            QVERIFY2(drop.exec(QStringLiteral("ALTER TABLE CallTransactions DROP ") +
+                               QLatin1String(column)),
+                     qPrintable(drop.lastError().text()));
+        }
+    }
+    if (stored == Stored::ByTheStation)
+        QVERIFY(writeRecord(fixture.db.connection(), call));
+    else
+        fixture.addCalls(
+            {QStringLiteral("0001|Room 1|NN|%1|%2")
+                 .arg(StoredTime::toText(call.callStart), StoredTime::toText(call.callEnd))});
+
+    const ReportPeriod period{call.callStart.addDays(-1), call.callStart.addDays(1)};
+    const QString length =
+        QStringLiteral("%1:%2").arg(seconds / 60).arg(seconds % 60, 2, 10, QLatin1Char('0'));
+    ReportResult statistics =
+        runReportQuery(fixture.db.connection(),
+                       {ReportKind::CallPointStatistics, period, CallTypeFilter::All, {}});
+    QVERIFY2(statistics.ok(), qPrintable(statistics.error));
+    QCOMPARE(shownRows(*statistics.rows, ReportKind::CallPointStatistics),
+             QStringList{QStringLiteral("Room 1|NN|1|%1|%1").arg(length)});
+    ReportResult activity =
+        runReportQuery(fixture.db.connection(),
+                       {ReportKind::AllCallPointsActivity, period, CallTypeFilter::All, {}});
+    QVERIFY2(activity.ok(), qPrintable(activity.error));
+    QCOMPARE(
+        shownRows(*activity.rows, ReportKind::AllCallPointsActivity),
+        QStringList{QStringLiteral("0001|NN|%1|%2|%3|%4")
+                        .arg(StoredTime::toText(call.callStart), StoredTime::toText(call.callEnd),
+                             QString::number(seconds), length)});
+    ReportResult response = runReportQuery(
+        fixture.db.connection(), {ReportKind::ResponseTimes, period, CallTypeFilter::All, {}});
+    QVERIFY2(response.ok(), qPrintable(response.error));
+    QCOMPARE(response.responseTimes->current.withoutLength, 0);
+    QCOMPARE(response.responseTimes->current.calls.answered, 1);
+    QCOMPARE(response.responseTimes->current.calls.totalSeconds, seconds);
 }
 
 QTEST_GUILESS_MAIN(tst_ReportQuery)

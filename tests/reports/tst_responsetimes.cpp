@@ -244,10 +244,11 @@ void tst_ResponseTimes::readsShifts()
         QVERIFY2(why.contains(reason), qPrintable(why));
 }
 
-// In Europe/London 29 March 2026 has 23 hours and 25 October 2026 has 25. Lengths are the
-// stored wall-clock times' difference, and a call belongs to the hour its start reads, so
-// nothing moves through the time zone: a call over the lost hour reads an hour longer, one
-// through the repeated hour can end "before" it started and is left out.
+// In Europe/London 29 March 2026 has 23 hours and 25 October 2026 has 25. Calls stored
+// without their offsets from UTC are measured by their wall-clock times, and a call belongs
+// to the hour its start reads, so nothing moves through the time zone: a call over the lost
+// hour reads an hour longer; one whose end reads before its start went back through the
+// repeated hour, and is measured from the first reading of it to the second.
 void tst_ResponseTimes::daysOfTheClockChanges()
 {
     const LocalZone london("Europe/London");
@@ -277,12 +278,12 @@ void tst_ResponseTimes::daysOfTheClockChanges()
     const ResponseTimes autumn =
         figures(fixture, period("2026-10-25 00:00:00", "2026-10-25 23:59:59"));
     QCOMPARE(autumn.days.size(), 1);
-    QCOMPARE(autumn.current.calls.answered, 2);
-    QCOMPARE(autumn.current.withoutLength, 1);
-    QCOMPARE(autumn.current.calls.totalSeconds, 1800 + 10800);
+    QCOMPARE(autumn.current.calls.answered, 3);
+    QCOMPARE(autumn.current.withoutLength, 0);
+    QCOMPARE(autumn.current.calls.totalSeconds, 1800 + 10800 + 1200);
     QCOMPARE(autumn.hours[0].answered, 1);
-    QCOMPARE(autumn.hours[1].answered, 1);
-    QCOMPARE(autumn.hours[1].medianSeconds, 1800);
+    QCOMPARE(autumn.hours[1].answered, 2);
+    QCOMPARE(autumn.hours[1].medianSeconds, 1200);
     // The day before is one day of the wall clock, not 25 hours.
     QCOMPARE(StoredTime::toText(autumn.previous.range.from), QStringLiteral("2026-10-24 00:00:00"));
     QCOMPARE(StoredTime::toText(autumn.previous.range.to), QStringLiteral("2026-10-24 23:59:59"));

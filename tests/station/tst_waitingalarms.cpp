@@ -1,5 +1,6 @@
 #include "base/runtimesettings.h"
 #include "intake/clsqueueitems.h"
+#include "localzone.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
 #include "station/waitingalarms.h"
@@ -180,6 +181,54 @@ private Q_SLOTS:
         station.queue.ProcessCallPoint(QStringLiteral("NC0002\rNC0002\r"));
         QCOMPARE(station.alarms.lateCount(), 0);
         QCOMPARE(late.count(), 3);
+    }
+
+    // Each zone's changes: Berlin's at 02:00 and 03:00 local time, Santiago's at midnight.
+    void aCallAcrossAClockChangeWaitsItsRealTime_data()
+    {
+        QTest::addColumn<QByteArray>("zone");
+        QTest::addColumn<QDateTime>("pressed");
+        const auto utc = [](int year, int month, int day, int hour, int minute, int second) {
+            return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
+        };
+        QTest::newRow("Berlin, at the first 02:59:40")
+            << QByteArray("Europe/Berlin") << utc(2026, 10, 25, 0, 59, 40);
+        QTest::newRow("Berlin, at the second 02:59:40")
+            << QByteArray("Europe/Berlin") << utc(2026, 10, 25, 1, 59, 40);
+        QTest::newRow("Berlin, before the hour that is skipped")
+            << QByteArray("Europe/Berlin") << utc(2027, 3, 28, 0, 59, 40);
+        QTest::newRow("Santiago, at the first 23:59:40")
+            << QByteArray("America/Santiago") << utc(2026, 4, 5, 2, 59, 40);
+        QTest::newRow("Santiago, at the second 23:59:40")
+            << QByteArray("America/Santiago") << utc(2026, 4, 5, 3, 59, 40);
+        QTest::newRow("Santiago, before the midnight that is skipped")
+            << QByteArray("America/Santiago") << utc(2026, 9, 6, 3, 59, 40);
+    }
+
+    void aCallAcrossAClockChangeWaitsItsRealTime()
+    {
+        QFETCH(QByteArray, zone);
+        QFETCH(QDateTime, pressed);
+        const LocalZone local(zone.constData());
+        Station station;
+        station.settings.NormalReminderAfter = 15;
+        station.settings.NormalEscalateAfter = 40;
+        QSignalSpy escalated(&station.alarms, &WaitingAlarms::escalated);
+        station.clock.set(pressed.addSecs(-9).toLocalTime());
+        station.alarms.check();
+        station.clock.advance(9);
+        station.queue.ProcessCallPoint(QStringLiteral("NN0001\r"));
+        const auto normal = clsQueueItems::NormalQueue;
+
+        QCOMPARE(station.run(14, SoundPlayer::NormalCallSound), Seconds());
+        QCOMPARE(station.state(normal), WaitingState::Waiting);
+        QCOMPARE(station.run(25, SoundPlayer::NormalCallSound), every10(15, 35));
+        QCOMPARE(station.state(normal), WaitingState::Reminder);
+        QCOMPARE(station.alarms.lateCount(), 1);
+        QCOMPARE(escalated.count(), 0);
+        QCOMPARE(station.run(1, SoundPlayer::NormalCallSound), Seconds());
+        QCOMPARE(station.state(normal), WaitingState::Escalated);
+        QCOMPARE(escalated.count(), 1);
     }
 
     void oneSoundPerCallTypeAtATime()

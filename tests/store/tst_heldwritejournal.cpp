@@ -1,3 +1,4 @@
+#include "localzone.h"
 #include "store/heldwritejournal.h"
 #include "store/storedtime.h"
 #include "testdatabase.h"
@@ -598,6 +599,46 @@ private Q_SLOTS:
         QCOMPARE(replay.batchesWritten, 4);
         QCOMPARE(replay.batchesKept, 0);
         QCOMPARE(calls(db).size(), 5);
+    }
+
+    // In the hour the clocks go back, a held call keeps which reading of it each time was; a
+    // journal written before offsets were kept still reads.
+    void aHeldCallKeepsItsOffsetsFromUtc()
+    {
+        const LocalZone berlin("Europe/Berlin");
+        TestDatabase db;
+        const auto local = [](const char *utc) {
+            QDateTime value = StoredTime::fromText(QLatin1String(utc));
+            value.setTimeSpec(Qt::UTC);
+            return value.toLocalTime();
+        };
+        // 02:59:40 CEST to 02:05:20 CET
+        const RecordWrite call =
+            callStart("0001", "NN", local("2026-10-25 00:59:40"), local("2026-10-25 01:05:20"));
+        HeldWriteJournal journal(HeldWriteJournal::besidePath(db.path()));
+        QString error;
+        QVERIFY(journal.append({call}, &error));
+        QJsonObject batch = QJsonDocument::fromJson(contentsOf(journal.path()).mid(65)).object();
+        QJsonArray writes = batch.value(QLatin1String("writes")).toArray();
+        QJsonObject older = writes.at(0).toObject();
+        older.remove(QStringLiteral("callStartOffset"));
+        older.remove(QStringLiteral("callEndOffset"));
+        older.insert(QStringLiteral("callPointCode"), QStringLiteral("0002"));
+        writes.append(older);
+        batch.insert(QStringLiteral("writes"), writes);
+        QVERIFY(writeFile(journal.path(), currentFile({batch})));
+
+        const HeldWriteJournal::Replay replay = replayWhole(journal, db.connection(), Now);
+        QCOMPARE(replay.error, QString());
+        QCOMPARE(replay.written, 2);
+        QCOMPARE(db.rows(QStringLiteral("SELECT CallPointCode, CallStart, CallEnd, "
+                                        "CallStartOffset, CallEndOffset FROM CallTransactions "
+                                        "WHERE CallPointCode = '0001'")),
+                 (QList<QVariantList>{
+                     {"0001", "2026-10-25 02:59:40", "2026-10-25 02:05:20", 7200, 3600}}));
+        QCOMPARE(db.value(QStringLiteral("SELECT CallStart FROM CallTransactions "
+                                         "WHERE CallPointCode = '0002'")),
+                 QVariant(QStringLiteral("2026-10-25 02:59:40")));
     }
 };
 
