@@ -3,7 +3,6 @@
 #include "callpointnumber.h"
 #include "store/database.h"
 
-#include <QRegularExpression>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -66,7 +65,7 @@ QString clsCallPointItem::DisplayName() const
 
 void clsCallPointItem::setDisplayName(const QString &value)
 {
-    write(&CallPointRecord::displayName, clsCallPoints::keptName(value));
+    write(&CallPointRecord::displayName, StoredText::keptName(value));
 }
 
 qint16 clsCallPointItem::CallPointType() const
@@ -96,18 +95,6 @@ void clsCallPointItem::setZone(int index, bool value)
 }
 
 // ---- the directory
-
-QString clsCallPoints::oneLine(const QString &text)
-{
-    static const QRegularExpression breaking(
-        QStringLiteral("\\r\\n|[\\p{Cc}\\x{2028}\\x{2029}\\x{202A}-\\x{202E}\\x{2066}-\\x{2069}]"));
-    return QString(text).replace(breaking, QStringLiteral(" "));
-}
-
-QString clsCallPoints::keptName(const QString &name)
-{
-    return oneLine(name).left(DisplayNameSize);
-}
 
 clsCallPoints::clsCallPoints() = default;
 
@@ -278,9 +265,9 @@ bool clsCallPoints::append(const QString &callPointNumber, const QString &callPo
         return false;
     CallPointRecord record;
     record.number = *number;
-    record.displayName = keptName(callPointName.trimmed().isEmpty()
-                                      ? QStringLiteral("<Point %1>").arg(callPointNumber)
-                                      : callPointName);
+    record.displayName = StoredText::keptName(
+        callPointName.trimmed().isEmpty() ? QStringLiteral("<Point %1>").arg(callPointNumber)
+                                          : callPointName);
     record.callPointType = callPointType;
     record.zones = zones;
     m_records.push_back(std::move(record));

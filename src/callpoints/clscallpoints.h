@@ -1,6 +1,7 @@
 #pragma once
 
 #include "clscallpointitem.h"
+#include "store/storedtext.h"
 
 #include <QSqlDatabase>
 #include <QString>
@@ -14,16 +15,10 @@ class clsCallPoints
 public:
     // Longest texts the columns take; longer values are cut.
     static constexpr qsizetype NumberSize = 10;
-    static constexpr qsizetype DisplayNameSize = 50;
+    static constexpr qsizetype DisplayNameSize = StoredText::NameLength;
     static inline const QString TypeNames[] = {QStringLiteral("Silent"), QStringLiteral("Normal"),
                                                QStringLiteral("Assist"),
                                                QStringLiteral("Emergency")};
-
-    // A text on one line, as names and audit entries are kept: each line break (a pasted one,
-    // say), other control character or direction override made a space.
-    static QString oneLine(const QString &text);
-    // A name as the directory keeps it: on one line, and cut to the column.
-    static QString keptName(const QString &name);
 
     clsCallPoints();
     clsCallPoints(const clsCallPoints &) = delete;

@@ -4,6 +4,7 @@
 #include "base/runtimesettings.h"
 #include "callmessage.h"
 #include "soundplayer.h"
+#include "store/storedtext.h"
 
 clsQueueItems::clsQueueItems(const RuntimeSettings &settings, const Clock &clock,
                              SoundPlayer &sounds, QObject *parent)
@@ -169,7 +170,7 @@ void clsQueueItems::cancelCall(const QString &number)
 QString clsQueueItems::displayNameFor(const QString &number)
 {
     const qint32 index = mCallPoints.IndexOfCallPointNumber(number);
-    return index < 0 ? number : clsCallPoints::keptName(mCallPoints.Items(index).DisplayName());
+    return index < 0 ? number : StoredText::keptName(mCallPoints.Items(index).DisplayName());
 }
 
 QDateTime clsQueueItems::now() const

@@ -1,7 +1,7 @@
 #include "recordwrite.h"
 
 #include "audit.h"
-#include "callpoints/clscallpoints.h"
+#include "storedtext.h"
 #include "storedtime.h"
 
 #include <QSqlError>
@@ -15,7 +15,7 @@ RecordWrite RecordWrite::audit(const QString &action, const QDateTime &when)
     write.kind = Kind::Audit;
     // As the log keeps it, on one line, so that a held entry is the one the database would
     // have taken.
-    write.action = clsCallPoints::oneLine(action).left(AuditActionLength);
+    write.action = StoredText::oneLine(action).left(AuditActionLength);
     write.when = when;
     return write;
 }
@@ -71,7 +71,7 @@ bool RecordWrite::isWellFormed() const
     switch (kind) {
     case Kind::CallStart:
         return transId == 0 && isCall(callPointCode, callCode, callStart) &&
-               callPoint == clsCallPoints::keptName(callPoint) &&
+               callPoint == StoredText::keptName(callPoint) &&
                (StoredTime::isZero(callEnd) ||
                 (isTime(callEnd) && endsAfter(callStart, callEnd))) &&
                action.isEmpty() && !when.isValid();
@@ -86,7 +86,7 @@ bool RecordWrite::isWellFormed() const
     case Kind::Audit:
         return transId == 0 && callPointCode.isEmpty() && callPoint.isEmpty() &&
                callCode.isEmpty() && !callStart.isValid() && !callEnd.isValid() &&
-               !action.isEmpty() && action == clsCallPoints::oneLine(action) &&
+               !action.isEmpty() && action == StoredText::oneLine(action) &&
                action.size() <= AuditActionLength && isTime(when);
     }
     return false;
