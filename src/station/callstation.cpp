@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "stationengine.h"
+#include "store/audit.h"
 #include "store/database.h"
 
 #include <QDir>
@@ -219,7 +220,7 @@ void CallStation::applyServices()
             continue;
         }
         m_notices.serviceRefused(name, *refusal);
-        audit(QStringLiteral("%1 off: %2").arg(name, *refusal));
+        audit(AuditEntry::of(name + QStringLiteral(" off"), *refusal));
     }
 }
 
