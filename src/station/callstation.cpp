@@ -194,6 +194,18 @@ QList<CallStation::Problem> CallStation::openReceiver()
 void CallStation::closeReceiver()
 {
     m_thread.run([this] { m_engine->closePort(); });
+    const QString device = m_store.serialDevice(m_settings.Port);
+    audit(AuditEntry::ofDevice(QStringLiteral("Receiver stopped for upload"), device));
+    m_notices.receiverLent(device);
+}
+
+void CallStation::reopenReceiver()
+{
+    if (openPort())
+        return;
+    const QString device = m_store.serialDevice(m_settings.Port);
+    audit(AuditEntry::ofDevice(QStringLiteral("Receiver reopened after upload"), device));
+    m_notices.receiverReturned(device);
 }
 
 void CallStation::recordStart()
