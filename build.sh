@@ -60,6 +60,9 @@ test)
     # The tests include building and checking a package from this build.
     configure build-test -DCMAKE_BUILD_TYPE=Debug -DCORVALO_SANITIZE=ON -DCMAKE_INSTALL_PREFIX=/usr
     cmake --build build-test
+    # Every test runs here: one whose PostgreSQL server or browser is missing fails instead of
+    # skipping itself, as it does for a developer who runs it by hand.
+    export CORVALO_REQUIRE_TEST_SERVICES=1
     export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
     export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
     ctest --test-dir build-test --output-on-failure -j2

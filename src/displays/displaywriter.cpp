@@ -31,6 +31,12 @@ std::optional<DisplayWriter::Error> DisplayWriter::open(const QString &device)
     return std::nullopt;
 }
 
+void DisplayWriter::close()
+{
+    if (m_port.isOpen())
+        m_port.close();
+}
+
 void DisplayWriter::start(const QByteArray &opening, const QList<QByteArray> &records,
                           std::chrono::milliseconds pause, bool dryRun)
 {

@@ -28,6 +28,8 @@ public:
     // Opens `device` at 9600 baud, no parity, 8 data bits, 1 stop bit, closing it first when
     // open. It stays open after a table has gone out.
     std::optional<Error> open(const QString &device);
+    // Gives the port up, as when it is the receiver's and the receiver wants it back.
+    void close();
     bool isOpen() const { return m_port.isOpen(); }
     QString device() const { return m_port.portName(); }
     bool isRunning() const { return m_running; }

@@ -39,9 +39,19 @@ ReportControl rule(const char *name, QRect twips)
 
 const QString Product = QStringLiteral("Corvalo");
 const QString PageNumber = QStringLiteral("%p of %P");
+// Room for the widest page numbers a report can have, ten digits each: "2147483647 of
+// 2147483647". 1125 twips wrapped five digits onto a second line.
+constexpr int PageNumberWidth = 2700;
 const QString ReportingDates = QStringLiteral("Reporting Dates:");
 // The date and time a report was printed, on one line: 1695 twips held too little for them.
 constexpr int PrintedWidth = 3000;
+
+// The page number, right-aligned to end at `right` as designed.
+ReportControl pageNumber(int right, int top)
+{
+    return label("lblPageNumber", {right - PageNumberWidth, top, PageNumberWidth, 255}, PageNumber,
+                 Regular, Right);
+}
 
 ReportLayout layout(const char *name, const char *caption, const char *dataMember, int width)
 {
@@ -122,8 +132,7 @@ ReportLayout callActivity()
           field("txtTotalTimeLength", {7020, 0, 1440, 240}, "TotalTimeLength")});
     fill(report, ReportSection::PageFooter, 855,
          {label("Label7", {60, 435, PrintedWidth, 255}, QStringLiteral("%d %t")),
-          label("lblPageNumber", {7245, 465, 1125, 255}, PageNumber, Regular, Right),
-          rule("Shape2", {555, 390, 7800, 15})});
+          pageNumber(8370, 465), rule("Shape2", {555, 390, 7800, 15})});
     fill(report, ReportSection::ReportFooter, 1722,
          {label("Label8", {1635, 630, 1035, 240}, QStringLiteral("Total Calls"), Bold, Right),
           function("fncCount", Kind::Count, {2715, 630, 1140, 240}, "CallPointCode"),
@@ -160,8 +169,7 @@ ReportLayout callStatistics()
           field("txtAverageCall", {6525, 0, 2085, 240}, "AverageCall")});
     fill(report, ReportSection::PageFooter, 735,
          {label("Label7", {120, 390, PrintedWidth, 255}, QStringLiteral("%d %t")),
-          label("lblPageNumber", {6735, 420, 1125, 255}, PageNumber, Regular, Right),
-          rule("Shape2", {615, 345, 6795, 15})});
+          pageNumber(7860, 420), rule("Shape2", {615, 345, 6795, 15})});
     fill(report, ReportSection::ReportFooter, 1392,
          {label("Label8", {900, 615, 2040, 240}, QStringLiteral("Total Calls"), Bold, Right),
           function("fncCount", Kind::Sum, {2985, 615, 1140, 240}, "CountOfTransID"),
@@ -197,8 +205,7 @@ ReportLayout applicationActivity()
           field("txtAction", {3969, 0, 2841, 240}, "Action")});
     fill(report, ReportSection::PageFooter, 540,
          {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
-          label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
-          rule("Shape2", {585, 150, 6800, 20})});
+          pageNumber(7830, 225), rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1092,
          {label("Label5", {1095, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3975, 585, 1140, 240}, "Action"),
@@ -224,8 +231,7 @@ ReportLayout callPoints()
           field("txtDisplayValue", {3402, 0, 3401, 240}, "DisplayValue")});
     fill(report, ReportSection::PageFooter, 588,
          {label("Label3", {90, 195, PrintedWidth, 255}, QStringLiteral("%d - %t")),
-          label("lblPageNumber", {6705, 225, 1125, 255}, PageNumber, Regular, Right),
-          rule("Shape2", {585, 150, 6800, 20})});
+          pageNumber(7830, 225), rule("Shape2", {585, 150, 6800, 20})});
     fill(report, ReportSection::ReportFooter, 1392,
          {label("Label5", {528, 585, 2835, 240}, QStringLiteral("Total Count: "), Bold, Right),
           function("fncCount", Kind::Count, {3408, 585, 1140, 240}, "ID"),
@@ -300,8 +306,7 @@ ReportLayout responseTimes()
           label("lblAdditionalDetail", {0, 1900, 9000, 330}, {})});
     fill(report, ReportSection::PageFooter, 735,
          {label("Label7", {0, 390, PrintedWidth, 255}, QStringLiteral("%d %t")),
-          label("lblPageNumber", {7875, 420, 1125, 255}, PageNumber, Regular, Right),
-          rule("Shape2", {0, 345, 9000, 15})});
+          pageNumber(9000, 420), rule("Shape2", {0, 345, 9000, 15})});
     return report;
 }
 

@@ -2,6 +2,7 @@
 
 #include "base/clock.h"
 #include "stationengine.h"
+#include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
 
@@ -202,6 +203,18 @@ QList<CallStation::Problem> CallStation::openReceiver()
 void CallStation::closeReceiver()
 {
     m_thread.run([this] { m_engine->closePort(); });
+    const QString device = m_store.serialDevice(m_settings.Port);
+    audit(AuditEntry::ofDevice(QStringLiteral("Receiver stopped for upload"), device));
+    m_notices.receiverLent(device);
+}
+
+void CallStation::reopenReceiver()
+{
+    if (openPort())
+        return;
+    const QString device = m_store.serialDevice(m_settings.Port);
+    audit(AuditEntry::ofDevice(QStringLiteral("Receiver reopened after upload"), device));
+    m_notices.receiverReturned(device);
 }
 
 void CallStation::recordStart()
@@ -228,7 +241,7 @@ void CallStation::applyServices()
             continue;
         }
         m_notices.serviceRefused(name, *refusal);
-        audit(QStringLiteral("%1 off: %2").arg(name, *refusal));
+        audit(AuditEntry::of(name + QStringLiteral(" off"), *refusal));
     }
 }
 

@@ -69,9 +69,12 @@ public:
     // The same at start-up, as its boxes say a failure: the port's own error, then "Port
     // Error". The station keeps trying the port either way.
     QList<Problem> openReceiver();
-    // Closes the receiver on purpose (its port is lent to the zone display): it stays closed
-    // until opened again.
+    // Closes the receiver on purpose, its port lent to the zone display for an upload: said
+    // in the band and the audit log, it stays closed until reopenReceiver().
     void closeReceiver();
+    // Takes the port back after the upload: reopened and said, or, when it cannot be opened,
+    // an outage of the receiver like any other, tried again by itself.
+    void reopenReceiver();
     // The audit entry of a start; from then on the station counts as running.
     void recordStart();
     // A service that runs beside the calls (the web view), the station's from now on.

@@ -99,12 +99,12 @@ WindowGeometry SettingsStore::readWindowGeometry() const
 {
     const WindowGeometry defaults;
     WindowGeometry geometry;
-    geometry.Width = readReal(Key::Width, defaults.Width);
-    geometry.Height = readReal(Key::Height, defaults.Height);
+    geometry.Width = readTwips(Key::Width, defaults.Width);
+    geometry.Height = readTwips(Key::Height, defaults.Height);
     geometry.State = readInt16(Key::State, defaults.State);
-    geometry.QueueColumn1 = readReal(Key::QueueColumn1, defaults.QueueColumn1);
-    geometry.QueueColumn2 = readReal(Key::QueueColumn2, defaults.QueueColumn2);
-    geometry.QueueColumn3 = readReal(Key::QueueColumn3, defaults.QueueColumn3);
+    geometry.QueueColumn1 = readTwips(Key::QueueColumn1, defaults.QueueColumn1);
+    geometry.QueueColumn2 = readTwips(Key::QueueColumn2, defaults.QueueColumn2);
+    geometry.QueueColumn3 = readTwips(Key::QueueColumn3, defaults.QueueColumn3);
     return geometry.limited();
 }
 
@@ -204,11 +204,16 @@ bool SettingsStore::readBool(const QString &key, bool fallback) const
     const QVariant value = stored(key);
     if (!value.isValid())
         return fallback;
+    // As QSettings writes them, and as people write them in a file edited by hand.
     const QString text = value.toString().trimmed().toLower();
-    if (text == QLatin1String("true"))
-        return true;
-    if (text == QLatin1String("false"))
-        return false;
+    for (const char *yes : {"true", "yes", "on"}) {
+        if (text == QLatin1String(yes))
+            return true;
+    }
+    for (const char *no : {"false", "no", "off"}) {
+        if (text == QLatin1String(no))
+            return false;
+    }
     // As stored by the settings window: "1" or "0"; any other non-zero number counts as set.
     if (const auto real = storedNumber(value))
         return *real != 0;
@@ -216,12 +221,15 @@ bool SettingsStore::readBool(const QString &key, bool fallback) const
     return fallback;
 }
 
-double SettingsStore::readReal(const QString &key, double fallback) const
+double SettingsStore::readTwips(const QString &key, double fallback) const
 {
+    // Beyond what 32 bits hold a length fits no screen, nor even turns into pixels.
+    constexpr double Largest = std::numeric_limits<qint32>::max();
     const auto number = storedNumber(stored(key));
-    if (!number)
-        noteUnusable(key, QString::number(fallback));
-    return number.value_or(fallback);
+    if (number && std::abs(*number) <= Largest)
+        return *number;
+    noteUnusable(key, QString::number(fallback));
+    return fallback;
 }
 
 qint32 SettingsStore::numberIn(const QString &key, qint32 fallback, qint32 lowest,

@@ -75,8 +75,9 @@ public:
     // Whole seconds a timer can count; a value that is not is unusable and yields the fallback
     // or the longest usable value.
     qint32 seconds(const QString &key, qint32 fallback) const { return readSeconds(key, fallback); }
-    // A yes/no value: "true"/"false" as QSettings writes them, or a number as the settings
-    // window writes it ("1"/"0"); anything else is unusable and yields the fallback.
+    // A yes/no value: "true"/"false" as QSettings writes them, "yes"/"no" or "on"/"off" in
+    // any case, or a number as the settings window writes it ("1"/"0"); anything else is
+    // unusable and yields the fallback.
     bool flag(const QString &key, bool fallback) const { return readBool(key, fallback); }
 
 private:
@@ -84,7 +85,8 @@ private:
     qint32 readSeconds(const QString &key, qint32 fallback) const;
     qint16 readInt16(const QString &key, qint16 fallback) const;
     bool readBool(const QString &key, bool fallback) const;
-    double readReal(const QString &key, double fallback) const;
+    // Lengths in twips, fractions and all, within what 32 bits hold.
+    double readTwips(const QString &key, double fallback) const;
     // A value stored as one of the words `names` (for the receiver's line), read by `fromText`.
     template <typename Value, std::size_t Count>
     Value readWord(const QString &key, std::optional<Value> (*fromText)(const QString &),

@@ -79,13 +79,13 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
     // Outages of the receiver are in the audit log, with or without a window.
     connect(&m_port, &ReceiverPort::connectionLost, this, [this](const ReceiverPort::Error &error) {
         const QString device = m_port.line().device;
-        audit(QStringLiteral("Receiver port lost: ") + device);
+        audit(AuditEntry::ofDevice(QStringLiteral("Receiver port lost"), device));
         tellHealth();
         Q_EMIT portLost(device, error);
     });
     connect(&m_port, &ReceiverPort::connectionRestored, this, [this] {
         const QString device = m_port.line().device;
-        audit(QStringLiteral("Receiver port back: ") + device);
+        audit(AuditEntry::ofDevice(QStringLiteral("Receiver port back"), device));
         tellHealth();
         Q_EMIT portBack(device);
     });

@@ -43,6 +43,22 @@ void StationNotices::receiverBack(const QString &device)
          tr("The receiver on %1 is back since %2.").arg(device, timeOfDay()), GoodNewsShownFor);
 }
 
+void StationNotices::receiverLent(const QString &device)
+{
+    post(Receiver, StationNotice::Level::Warning,
+         tr("The receiver on %1 is closed since %2 for the zone display upload on its port. "
+            "Calls cannot come in until the upload ends.")
+             .arg(device, timeOfDay()));
+}
+
+void StationNotices::receiverReturned(const QString &device)
+{
+    post(Receiver, StationNotice::Level::Info,
+         tr("The receiver on %1 is open again since %2: the zone display upload has ended.")
+             .arg(device, timeOfDay()),
+         GoodNewsShownFor);
+}
+
 void StationNotices::recordingHeld(const QString &error)
 {
     post(Recording, StationNotice::Level::Error,

@@ -39,6 +39,9 @@ public:
 
     void receiverLost(const QString &device, const ReceiverPort::Error &error);
     void receiverBack(const QString &device);
+    // The receiver's port lent to the zone display for an upload, and taken back.
+    void receiverLent(const QString &device);
+    void receiverReturned(const QString &device);
     void recordingHeld(const QString &error);
     void recordingResumed();
     void closingWait(qsizetype heldWrites);

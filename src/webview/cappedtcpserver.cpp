@@ -1,18 +1,32 @@
 #include "cappedtcpserver.h"
 
+#include <QHash>
+#include <QHostAddress>
 #include <QTcpSocket>
 #include <QTimer>
+
+#include <algorithm>
 
 CappedTcpServer::CappedTcpServer(std::chrono::milliseconds requestTimeout, QObject *parent)
     : QTcpServer(parent), m_requestTimeout(requestTimeout)
 {}
 
+int CappedTcpServer::streamCount() const
+{
+    return int(std::count_if(m_connections.begin(), m_connections.end(),
+                             [](const auto &entry) { return entry.second.streamingSince != 0; }));
+}
+
 void CappedTcpServer::setStreaming(QTcpSocket *socket)
 {
-    if (const auto it = m_connections.find(socket); it != m_connections.end()) {
-        it->second.waitingSince = 0;
-        it->second.deadline->stop();
-    }
+    const auto it = m_connections.find(socket);
+    if (it == m_connections.end() || it->second.streamingSince != 0)
+        return;
+    if (streamCount() >= MaxStreams)
+        makeRoomForStream();
+    it->second.waitingSince = 0;
+    it->second.streamingSince = ++m_streams;
+    it->second.deadline->stop();
 }
 
 void CappedTcpServer::incomingConnection(qintptr descriptor)
@@ -74,6 +88,35 @@ bool CappedTcpServer::makeRoom()
         return false;
     drop(longest->first);
     return true;
+}
+
+void CappedTcpServer::makeRoomForStream()
+{
+    // One address with many pages gives way before an address with one page loses it.
+    QHash<QHostAddress, int> streamsOf;
+    for (const auto &[socket, connection] : m_connections) {
+        if (connection.streamingSince != 0)
+            ++streamsOf[socket->peerAddress()];
+    }
+    QHostAddress busiest;
+    int most = 0;
+    for (auto it = streamsOf.cbegin(); it != streamsOf.cend(); ++it) {
+        if (it.value() > most) {
+            busiest = it.key();
+            most = it.value();
+        }
+    }
+    QTcpSocket *oldest = nullptr;
+    quint64 since = 0;
+    for (const auto &[socket, connection] : m_connections) {
+        if (connection.streamingSince != 0 && socket->peerAddress() == busiest &&
+            (!oldest || connection.streamingSince < since)) {
+            oldest = socket;
+            since = connection.streamingSince;
+        }
+    }
+    if (oldest)
+        drop(oldest);
 }
 
 void CappedTcpServer::drop(QTcpSocket *socket)

@@ -42,8 +42,8 @@ class tst_CentralFaults : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!PostgresServer::available())
-            QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
+        CORVALO_REQUIRE_SERVICE(PostgresServer::available(),
+                                "PostgreSQL 15 and libqt6sql6-psql are needed");
         QVERIFY(m_site.start());
     }
 

@@ -47,7 +47,6 @@ struct Fixture
         settings.store()->setValue("Serial/COM2", display.device());
         runtime.CommPortRodar = 2;
         runtime.WriteDisplaySleepMS = 0;
-        SerialLine line;
         line.device = receiverLine.slavePath();
         line.parity = QSerialPort::NoParity;
         receiver.TestAndOpenPort(line);
@@ -59,7 +58,8 @@ struct Fixture
 
     DisplayUpload upload()
     {
-        return DisplayUpload({[this] { receiver.close(); }, runtime, store, dialogs,
+        return DisplayUpload({[this] { receiver.close(); },
+                              [this] { receiver.TestAndOpenPort(line); }, runtime, store, dialogs,
                               db.connection(), clock, &owner});
     }
     UploadOutcome WriteQM() { return upload().WriteQM(panel(), *window, 512); }
@@ -75,6 +75,7 @@ struct Fixture
     TestDatabase db;
     PseudoTerminal receiverLine;
     PtyCapture display;
+    SerialLine line;
     ReceiverPort receiver;
     RuntimeSettings runtime;
     ScriptedDialogs dialogs;
@@ -206,16 +207,24 @@ private Q_SLOTS:
         QCOMPARE(f.zoneDialog(), nullptr);
     }
 
-    void sharedPortAnsweredYesClosesTheReceiver()
+    // The receiver is closed while the table goes out on its port, and has the port back
+    // when the upload ends.
+    void sharedPortAnsweredYesLendsThePortForTheUpload()
     {
         Fixture f;
         // Two numbers that lead to one device share it as much as one number does.
         f.settings.store()->setValue("Serial/COM2", f.receiverLine.slavePath());
         f.dialogs.answers = {"Yes"};
+        QList<ReceiverPort::State> during;
+        QObject::connect(&f.panel().commWriteRodar(), &DisplayWriter::recordStarting, f.window,
+                         [&f, &during] { during.append(f.receiver.state()); });
         uploadWithZones({});
         QCOMPARE(f.WriteQM().result, UploadOutcome::Result::Completed);
         QCOMPARE(f.dialogs.titles(), QStringList{"Stop Corvalo for Quaymark upload?"});
-        QCOMPARE(f.receiver.state(), ReceiverPort::State::Closed);
+        QCOMPARE(during.size(), 512);
+        QVERIFY(!during.contains(ReceiverPort::State::Open));
+        QVERIFY(!f.panel().commWriteRodar().isOpen());
+        QCOMPARE(f.receiver.state(), ReceiverPort::State::Open);
     }
 
     void zoneDialogCancelSendsNothing_data()

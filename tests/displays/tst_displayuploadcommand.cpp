@@ -13,6 +13,8 @@
 #include "zonedialogdriver.h"
 
 #include <QAction>
+#include <QFileInfo>
+#include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTest>
@@ -43,6 +45,16 @@ struct Station
     void upload() { window->findChild<QAction *>("mnuDisplayUpload")->trigger(); }
 
     frmCallPoints *callPoints() const { return window->findChild<frmCallPoints *>(); }
+
+    QStringList audit() const
+    {
+        QStringList actions;
+        for (const QVariantList &row :
+             TestDatabase::rowsIn(Database::filePath(folder.path()),
+                                  QStringLiteral("SELECT [Action] FROM AppActivity")))
+            actions.append(row.first().toString());
+        return actions;
+    }
 
     // The calls recorded so far, read through a connection of the test's own.
     QStringList recordedCalls()
@@ -135,23 +147,56 @@ private Q_SLOTS:
         QVERIFY(!station.callPoints()->isVisible());
     }
 
-    void sharedPortAnsweredYesLeavesTheReceiverClosed()
+    // The user stops the receiver for the upload, not for longer: it is closed, and the band
+    // and the audit log say so, until the upload ends however it ends; then it takes calls
+    // again.
+    void sharedPortIsTheReceiversAgainWhenTheUploadEnds_data()
     {
+        QTest::addColumn<bool>("sent");
+        QTest::newRow("zones cancelled") << false;
+        QTest::newRow("table sent") << true;
+    }
+
+    void sharedPortIsTheReceiversAgainWhenTheUploadEnds()
+    {
+        QFETCH(bool, sent);
         Station station;
         station.settings.store()->setValue("Settings/CommPortRodar", "1");
+        station.settings.store()->setValue("Settings/WriteDisplaySleepMS", "0");
         QVERIFY(station.window->Load());
+        const auto band = [&station] {
+            return station.window->findChild<QLabel *>("lblNotice")->text();
+        };
+        const QString device = QFileInfo(station.receiver.slavePath()).fileName();
         station.dialogs.answers = {"Yes"};
-        whenZoneDialogShows([](frmZoneSelection &dialog) { dialog.reject(); });
+        QString bandWhileClosed;
+        QStringList auditWhileClosed;
+        whenZoneDialogShows([&](frmZoneSelection &dialog) {
+            bandWhileClosed = band();
+            auditWhileClosed = station.audit();
+            if (sent)
+                dialog.findChild<QPushButton *>("cmdUpload")->click();
+            else
+                dialog.reject();
+        });
         station.upload();
         QCOMPARE(station.dialogs.titles(),
-                 (QStringList{"Stop Corvalo for Quaymark upload?", "Upload Cancelled"}));
-        QCOMPARE(station.dialogs.texts().last(),
-                 QStringLiteral("Upload to Display was cancelled. Nothing was sent."));
-        QTRY_VERIFY(station.station->calls().health().receiver != EngineHealth::Receiver::Open);
-        QTRY_COMPARE(station.window->statusText(), QStringLiteral("Status: Port Closed"));
+                 (QStringList{"Stop Corvalo for Quaymark upload?",
+                              sent ? "Task Complete" : "Upload Cancelled"}));
+        QVERIFY2(bandWhileClosed.contains(QStringLiteral("closed")) &&
+                     bandWhileClosed.contains(QStringLiteral("zone display upload")),
+                 qPrintable(bandWhileClosed));
+        QCOMPARE(auditWhileClosed,
+                 (QStringList{"Started Corvalo", "Receiver stopped for upload: " + device}));
+
+        QTRY_COMPARE(station.station->calls().health().receiver, EngineHealth::Receiver::Open);
+        QTRY_COMPARE(station.window->statusText(), QStringLiteral("Status: Waiting"));
+        QTRY_VERIFY2(band().contains(QStringLiteral("open again")), qPrintable(band()));
+        QTRY_COMPARE(station.audit(),
+                     (QStringList{"Started Corvalo", "Receiver stopped for upload: " + device,
+                                  "Receiver reopened after upload: " + device}));
         QVERIFY(station.receiver.write("NN0003\r"));
-        QTest::qWait(50);
-        QCOMPARE(station.station->calls().count(clsQueueItems::NormalQueue), 0);
+        QTRY_COMPARE(station.recordedCalls(), QStringList{"0003NN"});
     }
 };
 

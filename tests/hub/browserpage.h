@@ -2,6 +2,8 @@
 
 // A page in headless Chromium, driven by browserdriver.py: the test opens an address and
 // waits until a JavaScript expression on the page is true.
+#include "testservices.h"
+
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>

@@ -61,10 +61,10 @@ class tst_HubSite : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!PostgresServer::available())
-            QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
-        if (!BrowserPage::available())
-            QSKIP("chromium and chromium-driver are needed");
+        CORVALO_REQUIRE_SERVICE(PostgresServer::available(),
+                                "PostgreSQL 15 and libqt6sql6-psql are needed");
+        CORVALO_REQUIRE_SERVICE(BrowserPage::available(),
+                                "chromium and chromium-driver are needed");
         QVERIFY(m_site.start());
         QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_a")));
         QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_b")));

@@ -40,8 +40,8 @@ class tst_CorvaloReportCentral : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!PostgresServer::available())
-            QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
+        CORVALO_REQUIRE_SERVICE(PostgresServer::available(),
+                                "PostgreSQL 15 and libqt6sql6-psql are needed");
         QVERIFY(m_server.start() && m_server.setUpSite());
         QVERIFY(m_server.addReaderRole(QStringLiteral("manager")));
         // Ward B's room 3 has Ward A's name in another case, and both wards have a 0012.

@@ -1,9 +1,12 @@
 #include "reportfixture.h"
 #include "reports/bandedrenderer.h"
+#include "reports/reportblocks.h"
 #include "reports/reportexport.h"
+#include "reports/textlines.h"
 #include "store/storedtime.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -55,6 +58,8 @@ private Q_SLOTS:
     void namesReadWholeAndNothingOverprints_data();
     void namesReadWholeAndNothingOverprints();
     void pageCountIsKnownBeforePainting();
+    void pageNumbersStayOnOneLine_data();
+    void pageNumbersStayOnOneLine();
     void paintsOntoAnImage();
     void csvHoldsWhatTheReportShows_data();
     void csvHoldsWhatTheReportShows();
@@ -260,6 +265,50 @@ void tst_ReportRendering::pageCountIsKnownBeforePainting()
     QCOMPARE(pdfText(path).count(QLatin1Char('\f')), 24);
 }
 
+void tst_ReportRendering::pageNumbersStayOnOneLine_data()
+{
+    QTest::addColumn<ReportKind>("kind");
+
+    QTest::newRow("statistics") << ReportKind::CallPointStatistics;
+    QTest::newRow("activity") << ReportKind::AllCallPointsActivity;
+    QTest::newRow("list") << ReportKind::CallPointList;
+    QTest::newRow("audit") << ReportKind::AppActivity;
+    QTest::newRow("response times") << ReportKind::ResponseTimes;
+}
+
+// A long report's numbers read whole in its footer, as in a years-long audit log.
+void tst_ReportRendering::pageNumbersStayOnOneLine()
+{
+    QFETCH(ReportKind, kind);
+
+    ReportFixture fixture;
+    const ReportDocument report = document(fixture, {kind, December, CallTypeFilter::All, {}});
+    constexpr int Count = 35715;
+    ReportPages pages;
+    for (int page = 0; page < Count; ++page)
+        pages.append({0, 0, 0, page == 0, page + 1 == Count});
+    pages.finish();
+    const QString path = m_dir.filePath(QStringLiteral("numbers.pdf"));
+    {
+        QPdfWriter writer(path);
+        writer.setPageSize(QPageSize(QPageSize::A4));
+        writer.setPageMargins(QMarginsF(0, 0, 0, 0));
+        const BandedRenderer renderer(report, BandedRenderer::pageSize(&writer));
+        QPainter painter(&writer);
+        renderer.paintPage(painter, pages, Count - 2, writer.logicalDpiY());
+    }
+    const QString text = pdfText(path);
+    QVERIFY2(text.contains(QStringLiteral("35714 of 35715")), qPrintable(text));
+
+    // The widest numbers a report can have fit its box as well.
+    ReportLayout layout = layoutFor(kind);
+    const ReportControl *label =
+        layout.section(ReportSection::PageFooter).control(QStringLiteral("lblPageNumber"));
+    const QString widest = QStringLiteral("%1 of %1").arg(std::numeric_limits<int>::max());
+    QCOMPARE(TextWrapper(reportFont(label->font)).wrap(widest, label->twips.width()).lines,
+             QStringList{widest});
+}
+
 void tst_ReportRendering::paintsOntoAnImage()
 {
     ReportFixture fixture;
@@ -334,9 +383,9 @@ void tst_ReportRendering::csvNeutralisesFormulas()
     fixture.addCalls({"0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 01:40:00"});
     const QByteArray activity =
         exportedCsv(document(fixture, {ReportKind::AllCallPointsActivity,
-                                             {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
-                                             CallTypeFilter::All,
-                                             {}}));
+                                       {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
+                                       CallTypeFilter::All,
+                                       {}}));
     QVERIFY2(
         activity.contains("Room 1,NN,2026-10-25 01:50:00,2026-10-25 01:40:00,'-10:00,-600\r\n"),
         activity.constData());

@@ -33,8 +33,8 @@ class tst_CentralPanel : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        if (!PostgresServer::available())
-            QSKIP("PostgreSQL 15 and libqt6sql6-psql are needed");
+        CORVALO_REQUIRE_SERVICE(PostgresServer::available(),
+                                "PostgreSQL 15 and libqt6sql6-psql are needed");
         QVERIFY(m_server.start() && m_server.setUpSite());
         QVERIFY(m_server.addStationRole(QStringLiteral("ward_c")));
         QVERIFY(m_server.addStationRole(QStringLiteral("ward_owner")));

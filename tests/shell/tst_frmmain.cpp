@@ -32,6 +32,7 @@
 #include <optional>
 
 using namespace std::chrono_literals;
+using namespace Qt::StringLiterals;
 
 class tst_frmMain : public QObject
 {
@@ -58,7 +59,10 @@ private Q_SLOTS:
     {
         Station station;
         station.settings.store()->setValue("Settings/Port", "9");
-        station.settings.store()->setValue("Serial/COM9", "/dev/corvalo-no-such-port");
+        // A name as long as udev gives an adapter: the log keeps the cause and the name's
+        // start.
+        station.settings.store()->setValue(
+            "Serial/COM9", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
         QVERIFY(station.window().Load());
         QCOMPARE(station.dialogs.titles(),
                  (QStringList{QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)),
@@ -67,7 +71,8 @@ private Q_SLOTS:
         QCOMPARE(station.dialogs.boxes.last().icon, Dialogs::Icon::Exclamation);
         QVERIFY(station.window().isVisible());
         QCOMPARE(station.audit(),
-                 (QStringList{"Receiver port lost: /dev/corvalo-no-such-port", "Started Corvalo"}));
+                 (QStringList{u"Receiver port lost: usb-FTDI_FT232R_USB_UART\u2026"_s,
+                              "Started Corvalo"}));
         QTRY_COMPARE(station.window().statusText(), QStringLiteral("Status: Port Closed"));
     }
 

@@ -56,7 +56,7 @@ private Q_SLOTS:
 
         // The boxes stand once the receiver is open (or tried again) and the start logged.
         const QString port = QStringLiteral("/dev/corvalo-no-such-port");
-        const QStringList lost{QStringLiteral("Receiver port lost: ") + port, "Started Corvalo",
+        const QStringList lost{"Receiver port lost: corvalo-no-such-port", "Started Corvalo",
                                "Close Corvalo"};
         QTest::newRow("the port's own box") << "Serial/COM1" << port << "" << 1 << lost;
         QTest::newRow("Port Error") << "Serial/COM1" << port << "" << 2 << lost;
@@ -111,7 +111,9 @@ private Q_SLOTS:
         QVERIFY2(notice->text().contains(QStringLiteral("Web view is off")) &&
                      notice->text().contains(QStringLiteral("access key")),
                  qPrintable(notice->text()));
-        QCOMPARE(station.audit().filter(QStringLiteral("Web view off: ")).size(), 1);
+        QCOMPARE(station.audit().filter(QStringLiteral("Web view off: ")),
+                 QStringList{QStringLiteral("Web view off: The web view listens on 0.0.0.0") +
+                             QChar(0x2026)});
         QVERIFY(station.receiver.write("NN0009\r"));
         QTRY_COMPARE(station.rows(QStringLiteral("SELECT CallPointCode FROM CallTransactions")),
                      (QList<QVariantList>{{"0009"}}));

@@ -14,6 +14,7 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -103,12 +104,10 @@ private Q_SLOTS:
 
         f.engine.stop(QStringLiteral("Close Corvalo"));
         QVERIFY(!f.engine.isRunning());
-        // The outage is in the audit log, as an entry's 50 characters hold it.
-        const auto entry = [&device](const char *action) {
-            return (QLatin1String(action) + device).left(50);
-        };
-        QCOMPARE(f.audit(), (QStringList{"Started Corvalo", entry("Receiver port lost: "),
-                                         entry("Receiver port back: "), "Close Corvalo"}));
+        // The outage is in the audit log, the device by its file name.
+        const QString name = QFileInfo(device).fileName();
+        QCOMPARE(f.audit(), (QStringList{"Started Corvalo", "Receiver port lost: " + name,
+                                         "Receiver port back: " + name, "Close Corvalo"}));
     }
 
     // Messages the port has delivered when the station closes are calls pressed a moment

@@ -167,6 +167,10 @@ private Q_SLOTS:
                                             << "1439" << 2000.0;
         QTest::newRow("unreadable width") << "Width"
                                           << "wide" << 9500.0;
+        QTest::newRow("width of 20 digits") << "Width"
+                                            << "99999999999999999999" << 9500.0;
+        QTest::newRow("column of 20 digits") << "QueueColumn3"
+                                             << "99999999999999999999" << 2000.0;
     }
 
     void windowGeometryLimits()

@@ -140,6 +140,21 @@ private Q_SLOTS:
         QTest::newRow("window width, words") << "Window/Width"
                                              << "wide"
                                              << "9500";
+        QTest::newRow("window width, 20 digits") << "Window/Width"
+                                                 << "99999999999999999999"
+                                                 << "9500";
+        QTest::newRow("window height beyond 32 bits") << "Window/Height"
+                                                      << "2147483648"
+                                                      << "7000";
+        QTest::newRow("window height at 32 bits") << "Window/Height"
+                                                  << "2147483647"
+                                                  << "";
+        QTest::newRow("column, 20 digits below zero") << "Window/QueueColumn2"
+                                                      << "-99999999999999999999"
+                                                      << "3600";
+        QTest::newRow("window state, 20 digits") << "Window/State"
+                                                 << "99999999999999999999"
+                                                 << "0";
     }
 
     void unusableValuesOfOtherSections()
@@ -159,8 +174,9 @@ private Q_SLOTS:
         QCOMPARE(store.unusableValues(), expectedNotes);
     }
 
-    // A file edited by hand says yes and no as QSettings writes them as well as the settings
-    // window's 1 and 0, for every yes/no key; anything else is unusable and said.
+    // A file edited by hand says yes and no as QSettings writes them, as people write them
+    // (yes/no, on/off), or as the settings window's 1 and 0, for every yes/no key; anything
+    // else is unusable and said.
     void yesNoValues_data()
     {
         QTest::addColumn<QString>("stored");
@@ -172,7 +188,11 @@ private Q_SLOTS:
         QTest::newRow("false") << "false" << false << false;
         QTest::newRow("1") << "1" << true << false;
         QTest::newRow("0") << "0" << false << false;
-        QTest::newRow("words") << "on" << false << true;
+        QTest::newRow("yes") << "yes" << true << false;
+        QTest::newRow("No, padded") << " No " << false << false;
+        QTest::newRow("on") << "on" << true << false;
+        QTest::newRow("OFF") << "OFF" << false << false;
+        QTest::newRow("words") << "maybe" << false << true;
         QTest::newRow("empty") << "" << false << true;
     }
 

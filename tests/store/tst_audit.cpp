@@ -4,6 +4,8 @@
 #include <QSqlQuery>
 #include <QTest>
 
+using namespace Qt::StringLiterals;
+
 class tst_Audit : public QObject
 {
     Q_OBJECT
@@ -36,6 +38,60 @@ private Q_SLOTS:
         WriteAudit(db.connection(), action, m_when);
         QCOMPARE(db.rows(QStringLiteral("SELECT [Action], TimeDateStamp FROM AppActivity")),
                  (QList<QVariantList>{{stored, "2026-03-14 09:30:15"}}));
+    }
+
+    // Entries made of a cause and a detail fit the log whole: the cause first, the detail cut
+    // after a word, a device by its file name.
+    void entriesFitTheLog_data()
+    {
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("detail");
+        QTest::addColumn<bool>("device");
+        QTest::addColumn<QString>("entry");
+
+        QTest::newRow("device by id")
+            << "Receiver port lost"
+            << "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0" << true
+            << u"Receiver port lost: usb-FTDI_FT232R_USB_UART\u2026"_s;
+        QTest::newRow("short device") << "Receiver port back"
+                                      << "/dev/ttyUSB0" << true << "Receiver port back: ttyUSB0";
+        QTest::newRow("device without a folder") << "Receiver port back"
+                                                 << "COM1" << true << "Receiver port back: COM1";
+        QTest::newRow("web view without a key")
+            << "Web view off"
+            << "The web view listens on 0.0.0.0, which other machines can reach, and has no "
+               "access key. Generate a key in Settings, Web."
+            << false << u"Web view off: The web view listens on 0.0.0.0\u2026"_s;
+        QTest::newRow("web view port taken")
+            << "Web view off"
+            << "The web view cannot listen on 127.0.0.1 port 8080: The address is protected"
+            << false << u"Web view off: The web view cannot listen on\u2026"_s;
+        QTest::newRow("fifty characters as they are")
+            << "Web view off"
+            << "The web view's address \"x\" is wrong." << false
+            << "Web view off: The web view's address \"x\" is wrong.";
+        QTest::newRow("one long word")
+            << "Receiver port lost" << QString(60, u'x') << false
+            << QStringLiteral("Receiver port lost: ") + QString(29, u'x') + QChar(0x2026);
+        QTest::newRow("lines and runs of spaces")
+            << "Low disk space"
+            << "12 MB\n  free" << false << "Low disk space: 12 MB free";
+    }
+
+    void entriesFitTheLog()
+    {
+        QFETCH(QString, cause);
+        QFETCH(QString, detail);
+        QFETCH(bool, device);
+        QFETCH(QString, entry);
+
+        const QString made =
+            device ? AuditEntry::ofDevice(cause, detail) : AuditEntry::of(cause, detail);
+        QCOMPARE(made, entry);
+        QVERIFY(made.size() <= AuditActionLength);
+        TestDatabase db;
+        WriteAudit(db.connection(), made, m_when);
+        QCOMPARE(db.value(QStringLiteral("SELECT [Action] FROM AppActivity")).toString(), entry);
     }
 
     void failureIsSwallowed()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "testservices.h"
+
 #include <QSqlDatabase>
 #include <QStringList>
 #include <QTemporaryDir>

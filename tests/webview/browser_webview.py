@@ -15,14 +15,16 @@ import sys
 import tempfile
 import time
 
-from selenium.webdriver.common.by import By
-from selenium.webdriver.support.ui import WebDriverWait
-
 # The browser the tests share; its import leaves no cache in the source tree.
 sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir,
                                 "support"))
-from headless_chromium import browser  # noqa: E402
+import headless_chromium  # noqa: E402
+
+headless_chromium.skip_unless_available()
+
+from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 WAIT = 30  # seconds: a deadline for a stuck run, not a measure of speed
 KEY = "Jq3vX0b8Wm2LkR7tYc5NpA"
@@ -85,7 +87,7 @@ def main():
     master, slave_fd = os.openpty()
     with tempfile.TemporaryDirectory() as folder:
         station, port = start_station(args.program, args.schema, folder, os.ttyname(slave_fd))
-        page = browser()
+        page = headless_chromium.browser()
         try:
             wait = WebDriverWait(page, WAIT)
             page.get(f"http://127.0.0.1:{port}/")

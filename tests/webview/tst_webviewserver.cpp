@@ -436,29 +436,42 @@ private Q_SLOTS:
         QCOMPARE(page.state(), QAbstractSocket::ConnectedState);
     }
 
-    void connectionsAreCapped()
+    // Open pages hold a share of the places only. With the cap's worth of pages opened, the
+    // oldest pages of the busiest address give way to the newer, a page of another address
+    // keeps its stream, and a monitoring system's health request and a new page are answered.
+    void openPagesLeaveRoomForRequests()
     {
         Station station;
         QVERIFY(!station.start());
-        std::vector<std::unique_ptr<QTcpSocket>> clients;
-        for (int i = 0; i <= CappedTcpServer::MaxConnections; ++i) {
-            clients.push_back(std::make_unique<QTcpSocket>());
-            clients.back()->connectToHost(QHostAddress::LocalHost, station.server.port());
-            QTRY_VERIFY(clients.back()->state() != QAbstractSocket::HostLookupState &&
-                        clients.back()->state() != QAbstractSocket::ConnectingState);
-            if (i < CappedTcpServer::MaxConnections)
-                clients.back()->write("GET /events HTTP/1.1\r\nHost: x\r\n\r\n");
-            QTRY_COMPARE(station.server.viewerCount(),
-                         std::min(i + 1, CappedTcpServer::MaxConnections));
+        const int health = get(station.url(QStringLiteral("/api/health"))).status;
+        QVERIFY(health != 0);
+        QTcpSocket otherAddress;
+        QVERIFY(otherAddress.bind(QHostAddress(QStringLiteral("127.0.0.2"))));
+        station.openEvents(otherAddress);
+        std::vector<std::unique_ptr<QTcpSocket>> pages;
+        for (int i = 0; i < CappedTcpServer::MaxConnections; ++i) {
+            pages.push_back(std::make_unique<QTcpSocket>());
+            station.openEvents(*pages.back());
         }
-        // Every place holds a stream: the one past the cap is closed by the station; the
-        // others stay.
-        QTRY_COMPARE(clients.back()->state(), QAbstractSocket::UnconnectedState);
-        for (size_t i = 0; i + 1 < clients.size(); ++i)
-            QCOMPARE(clients[i]->state(), QAbstractSocket::ConnectedState);
-        clients.front()->abort();
-        // A place freed is a place for the next page.
-        QTRY_COMPARE(get(station.url(QStringLiteral("/api/calls"))).status, 200);
+        const auto open = [&pages](size_t from, size_t to) {
+            return std::count_if(pages.begin() + from, pages.begin() + to, [](const auto &page) {
+                return page->state() == QAbstractSocket::ConnectedState;
+            });
+        };
+        const size_t gaveWay = pages.size() + 1 - CappedTcpServer::MaxStreams;
+        QTRY_COMPARE(open(0, gaveWay), 0);
+        QCOMPARE(open(gaveWay, pages.size()), qsizetype(pages.size() - gaveWay));
+        QCOMPARE(otherAddress.state(), QAbstractSocket::ConnectedState);
+        QTRY_COMPARE(station.server.viewerCount(), CappedTcpServer::MaxStreams);
+
+        for (int i = 0; i < 5; ++i) {
+            QCOMPARE(get(station.url(QStringLiteral("/api/health"))).status, health);
+            QCOMPARE(get(station.url(QStringLiteral("/"))).status, 200);
+        }
+        // The pages kept hear the station as before.
+        QByteArray stream;
+        station.send("NN0007\r");
+        QTRY_VERIFY((stream += pages.back()->readAll()).contains("\"number\":\"0007\""));
     }
 };
 

@@ -49,9 +49,20 @@ UploadOutcome DisplayUpload::WriteQM(UploadPanel &panel, QWidget &host, qint16 n
                 .arg(settings.CommPortRodar));
         return UploadOutcome::before(UploadOutcome::Result::NotStarted);
     }
-    if (portIsShared() && !settings.DebugMode && !releaseSharedPort())
+    if (!portIsShared() || settings.DebugMode)
+        return upload(panel, host, numberOfCallPoints);
+    if (!releaseSharedPort())
         return cancelledBeforeSending();
+    // The user stopped the receiver for the upload, not for longer.
+    const UploadOutcome outcome = upload(panel, host, numberOfCallPoints);
+    panel.commWriteRodar().close();
+    m_context.reopenReceiver();
+    return outcome;
+}
 
+UploadOutcome DisplayUpload::upload(UploadPanel &panel, QWidget &host, qint16 numberOfCallPoints)
+{
+    const RuntimeSettings &settings = m_context.settings;
     frmZoneSelection &zoneDialog = frmZoneSelection::of(m_context.owner, m_context.conn);
     zoneDialog.exec();
     if (zoneDialog.CancelPressed())

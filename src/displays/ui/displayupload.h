@@ -17,14 +17,16 @@ struct RuntimeSettings;
 // Writes the saved call point table to the zone display: checks the port, asks about a port
 // shared with the receiver, asks for the zones, then sends while an upload panel in a host
 // window (the call point window) shows the progress. The station goes on taking calls all the
-// while.
+// while, but for the upload on the receiver's own port: the receiver is closed for it and
+// reopened when it ends, however it ends.
 class DisplayUpload
 {
 public:
     struct Context
     {
-        // Closes the receiver, when its port is the display's too.
+        // Closes the receiver, when its port is the display's too, and reopens it after.
         std::function<void()> stopReceiver;
+        std::function<void()> reopenReceiver;
         const RuntimeSettings &settings;
         const SettingsStore &store; // where the display's COM port number leads
         Dialogs &dialogs;
@@ -49,6 +51,8 @@ private:
     };
     using Step = std::function<std::optional<StepError>()>;
 
+    // From the zone dialog on, with the port free for the display.
+    UploadOutcome upload(UploadPanel &panel, QWidget &host, qint16 numberOfCallPoints);
     bool portIsShared() const;
     bool releaseSharedPort();
     // Runs a step until it succeeds or the user ignores its failure; false on Abort.

@@ -55,8 +55,9 @@ frmCallPoints &frmMain::callPointsWindow()
 void frmMain::runDisplayUpload()
 {
     frmCallPoints &window = callPointsWindow();
-    DisplayUpload({[this] { m_station.closeReceiver(); }, m_station.settings(), m_station.store(),
-                   m_env.dialogs, m_station.connection(), clock(), this})
+    DisplayUpload({[this] { m_station.closeReceiver(); }, [this] { m_station.reopenReceiver(); },
+                   m_station.settings(), m_station.store(), m_env.dialogs, m_station.connection(),
+                   clock(), this})
         .run(window.uploadPanel(), window);
 }
 
