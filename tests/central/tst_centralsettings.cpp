@@ -57,7 +57,11 @@ private Q_SLOTS:
         QTest::newRow("a key in another case") << "central/enabled"
                                                << "1" << true << 600 << "";
         QTest::newRow("yes") << "Central/Enabled"
-                             << "yes" << false << 600 << "0";
+                             << "yes" << true << 600 << "";
+        QTest::newRow("off") << "Central/Enabled"
+                             << "off" << false << 600 << "";
+        QTest::newRow("maybe") << "Central/Enabled"
+                               << "maybe" << false << 600 << "0";
         QTest::newRow("backlog age") << "Central/MaxBacklogAge"
                                      << "60" << false << 60 << "";
         QTest::newRow("backlog age in words") << "Central/MaxBacklogAge"

@@ -379,16 +379,12 @@ void tst_ReportRendering::csvNeutralisesFormulas()
                      "0001,\"'=HYPERLINK(\"\"http://example.org\"\")\"", "0002,'+1", "0003,'-1",
                      "0004,'@SUM(A1)", "0005,'\tTab", "0006,\"'\rReturn\"", "0007,Room = 7", ""}));
 
-    // The clocks went back during the call: its length on the wall clock is negative.
-    fixture.addCalls({"0001|Room 1|NN|2026-10-25 01:50:00|2026-10-25 01:40:00"});
-    const QByteArray activity =
-        exportedCsv(document(fixture, {ReportKind::AllCallPointsActivity,
-                                       {at("2026-10-25 00:00:00"), at("2026-10-25 23:59:59")},
-                                       CallTypeFilter::All,
-                                       {}}));
-    QVERIFY2(
-        activity.contains("Room 1,NN,2026-10-25 01:50:00,2026-10-25 01:40:00,'-10:00,-600\r\n"),
-        activity.constData());
+    // A name from a call's row is written as text too.
+    fixture.addCalls({"0003|-1|NN|2026-12-03 10:00:00|2026-12-03 10:01:50"});
+    const QByteArray activity = exportedCsv(
+        document(fixture, {ReportKind::AllCallPointsActivity, December, CallTypeFilter::All, {}}));
+    QVERIFY2(activity.contains("'-1,NN,2026-12-03 10:00:00,2026-12-03 10:01:50,1:50,110\r\n"),
+             activity.constData());
 }
 
 // Windows-1252 when every character fits, otherwise UTF-8 with a byte-order mark.

@@ -53,6 +53,7 @@ def start_station(program, schema, folder, slave):
 COM1={slave}
 ReceiverParity=none
 [Settings]
+AutoRemoveCall=10
 NormalReminderAfter=2
 NormalEscalateAfter=6
 AssistReminderAfter=2
