@@ -210,6 +210,7 @@ void CallStation::closeReceiver()
 
 void CallStation::reopenReceiver()
 {
+    // A port that does not open is the receiver's outage: said and retried as such.
     if (openPort())
         return;
     const QString device = m_store.serialDevice(m_settings.Port);

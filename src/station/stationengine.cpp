@@ -152,25 +152,22 @@ QList<StationProblem> StationEngine::openDatabase()
                                 "libqt6sql6-sqlite.")}};
     m_conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_connectionName);
     const QString &path = m_env.databasePath;
-    const QString folder = QFileInfo(path).absolutePath();
     // A file that is no working database, or that may not be written, is refused before
     // anything is written to it; a missing one is told when it is opened. On a full disk
     // SQLite can neither look at the file nor open it: that is an outage of the database like
     // any other, and the station runs with its writes held until there is room.
     const bool exists = QFileInfo::exists(path);
     if (exists) {
-        const auto refusal = DatabaseCheck::refusal(path);
-        if (refusal && (refusal->title != QLatin1String(DatabaseCheck::RefusalTitle) ||
-                        !StorageWatch::isFull(folder)))
+        if (const auto refusal = DatabaseCheck::refusal(path))
             return {{Step::Database, true, refusal->title, refusal->text}};
     }
     const bool opened = Database::OpenDatabaseConnection(m_conn, path);
-    if (!opened && !(exists && StorageWatch::isFull(folder)))
+    if (!opened && !(exists && DatabaseCheck::diskFull(path)))
         return {{Step::Database, true, QLatin1String(Database::CannotFindTitle),
                  QLatin1String(Database::CannotFindText)}};
     m_file.emplace(path);
     recorder().setDatabaseFile(&*m_file);
-    m_storage.setFolder(folder);
+    m_storage.setFolder(QFileInfo(path).absolutePath());
     if (!opened)
         return {{Step::Database, false, QStringLiteral("Database Disk Full"),
                  tr("The disk that holds %1 is full: Corvalo cannot open its database. Calls "

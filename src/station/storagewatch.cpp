@@ -4,12 +4,6 @@
 
 StorageWatch::StorageWatch(QObject *parent) : QObject(parent) {}
 
-bool StorageWatch::isFull(const QString &folder)
-{
-    const QStorageInfo disk(folder);
-    return disk.isValid() && disk.isReady() && disk.bytesAvailable() < FullBelowBytes;
-}
-
 void StorageWatch::check()
 {
     const QStorageInfo disk(m_folder);

@@ -12,14 +12,7 @@ class StorageWatch : public QObject
     Q_OBJECT
 
 public:
-    // Less free than this, SQLite cannot even open a database in the folder (it needs room
-    // for the files it keeps beside it).
-    static constexpr qint64 FullBelowBytes = 1024 * 1024;
-
     explicit StorageWatch(QObject *parent = nullptr);
-
-    // Whether the disk of `folder` is full, for this process.
-    static bool isFull(const QString &folder);
 
     void setFolder(const QString &folder) { m_folder = folder; }
     void setThresholdMB(qint64 megabytes) { m_thresholdMB = megabytes; }

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QStorageInfo>
 #include <QUrl>
 #include <QUuid>
 
@@ -213,12 +214,18 @@ std::optional<QString> problem(const QString &path)
 
 namespace DatabaseCheck {
 
+bool diskFull(const QString &path)
+{
+    const QStorageInfo disk(QFileInfo(path).absolutePath());
+    return disk.isValid() && disk.isReady() && disk.bytesAvailable() < FullBelowBytes;
+}
+
 std::optional<Refusal> refusal(const QString &path)
 {
     // Permissions first: a file the station may not read is no damaged file.
     if (auto denied = writeProblem(path))
         return Refusal{QLatin1String(NotWritableTitle), *denied};
-    if (auto found = problem(path))
+    if (auto found = problem(path); found && !diskFull(path))
         return Refusal{QLatin1String(RefusalTitle),
                        QStringLiteral("%1 cannot be used as the Corvalo database: %2. Corvalo "
                                       "does not start; put a working Corvalo.mdb (a backup, say) "

@@ -23,7 +23,15 @@ struct Refusal
     QString text;
 };
 
-// Why the file at `path` cannot be the station's database, or nothing when it is fit.
+// Less free than this, SQLite can neither look at nor open a database in the folder (it
+// needs room for the files it keeps beside it).
+inline constexpr qint64 FullBelowBytes = 1024 * 1024;
+
+// Whether the disk that holds the file at `path` is full, for this process.
+bool diskFull(const QString &path);
+
+// Why the file at `path` cannot be the station's database, or nothing when it is fit. On a
+// full disk its content cannot be looked at, and is not refused for that.
 std::optional<Refusal> refusal(const QString &path);
 
 // Why the database at `path` cannot be written when the file system of its folder is mounted
