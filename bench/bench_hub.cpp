@@ -7,6 +7,7 @@
 #include "hub/hubsettings.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -22,6 +23,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <vector>
 
 namespace {
@@ -29,6 +31,9 @@ namespace {
 using namespace Bench;
 
 constexpr int Pages = 100;
+// With no new call on the page for this long, and all of them on the central server, the
+// calls still missing are taken to never come.
+constexpr qint64 SettleMilliseconds = 30000;
 
 // The hub as a site runs it, reading as a reader's role.
 class Hub
@@ -96,6 +101,12 @@ public:
 
     bool opened() const { return m_events.load() > 0; }
 
+    size_t seenCount()
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_seen.size();
+    }
+
     // When each call ("station/TransID") first reached the last page.
     std::map<QString, qint64> seen()
     {
@@ -162,9 +173,36 @@ void run(PostgresServer &server, int count, int seconds)
 
     LineRateWriter writer(stations, seconds);
     const size_t calls = size_t(writer.calls());
-    const bool all = waitFor([&] { return writer.written() && pages.seen().size() >= calls; },
+    const bool all = waitFor([&] { return writer.written() && pages.seenCount() >= calls; },
                              (seconds + 120) * 1000);
     writer.finish();
+    // Calls still missing may only be late, or may never come: once the central server holds
+    // every call and the page has heard of no new one for a while, they never will.
+    std::optional<qint64> centralCalls;
+    if (!all) {
+        waitFor(
+            [&] {
+                centralCalls = server.rows(QStringLiteral("SELECT count(*) FROM corvalo.calls"))
+                                   .value(0)
+                                   .value(0)
+                                   .toLongLong();
+                return size_t(*centralCalls) >= calls;
+            },
+            120000);
+        size_t seenBefore = pages.seenCount();
+        QElapsedTimer quiet;
+        quiet.start();
+        waitFor(
+            [&] {
+                const size_t seen = pages.seenCount();
+                if (seen != seenBefore) {
+                    seenBefore = seen;
+                    quiet.start();
+                }
+                return seen >= calls || quiet.elapsed() >= SettleMilliseconds;
+            },
+            600000);
+    }
 
     std::vector<double> lags;
     for (const auto &[id, at] : pages.seen()) {
@@ -178,9 +216,14 @@ void run(PostgresServer &server, int count, int seconds)
     pageThread.quit();
     pageThread.wait();
     std::printf("%d stations at %d messages/s for %d s, %d pages: %zu of %zu calls on the 100th "
-                "page%s\n",
-                count, LineRate, seconds, Pages, lags.size(), calls,
-                all ? "" : " (timed out waiting for the rest)");
+                "page\n",
+                count, LineRate, seconds, Pages, lags.size(), calls);
+    if (centralCalls) {
+        std::printf("%zu calls never came: the central server held %lld of %zu calls, and the "
+                    "page heard of no new call for %lld s after the last came\n",
+                    calls - lags.size(), static_cast<long long>(*centralCalls), calls,
+                    static_cast<long long>(SettleMilliseconds / 1000));
+    }
     if (!lags.empty())
         std::printf("separator to the 100th page: median %.0f ms, p99 %.0f ms, max %.0f ms\n",
                     percentile(lags, 0.5), percentile(lags, 0.99), percentile(lags, 1.0));

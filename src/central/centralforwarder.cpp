@@ -6,6 +6,7 @@
 #include "forwardworker.h"
 #include "station/callstation.h"
 #include "station/livecalls.h"
+#include "station/stationengine.h"
 
 CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
     : QObject(parent), m_station(station)
@@ -13,13 +14,11 @@ CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
     qRegisterMetaType<CentralLinkStatus>();
     m_thread.setObjectName(QStringLiteral("Central link"));
     connect(&m_beat, &QTimer::timeout, this, &CentralForwarder::beat);
-    // The hub hears of a receiver lost or back at once, not with the next beat.
-    const auto beatWhenRunning = [this] {
+    // The hub hears of a receiver opened, lost or back at once, not with the next beat.
+    connect(&station.calls(), &LiveCalls::receiverChanged, this, [this] {
         if (m_worker)
             beat();
-    };
-    connect(&station, &CallStation::portLost, this, beatWhenRunning);
-    connect(&station, &CallStation::portBack, this, beatWhenRunning);
+    });
 }
 
 CentralForwarder::~CentralForwarder()
@@ -65,6 +64,9 @@ void CentralForwarder::start(const CentralSettings &settings)
             });
     connect(m_worker.get(), &ForwardWorker::lost, this, &CentralForwarder::linkLost);
     connect(m_worker.get(), &ForwardWorker::back, this, &CentralForwarder::linkBack);
+    // A call is sent as soon as it is recorded, straight from the call path's thread.
+    connect(&m_station.engine(), &StationEngine::recordsWritten, m_worker.get(),
+            &ForwardWorker::pump);
     m_thread.start();
     // Waits the few milliseconds until the outbox takes the station's changes, so every call
     // recorded from now on counts among those that wait while the server is away.
@@ -76,6 +78,10 @@ void CentralForwarder::start(const CentralSettings &settings)
 void CentralForwarder::beat()
 {
     const LiveCalls &calls = m_station.calls();
+    // Before the port was tried the receiver is closed only for want of trying: the hub would
+    // show a closed receiver until the next beat.
+    if (!calls.health().portTried)
+        return;
     StationBeat beat{receiverStateName(calls.health().receiver), std::nullopt, Version::text(),
                      m_runningSince};
     if (const auto age = calls.secondsSinceLastMessage())

@@ -72,6 +72,8 @@ void ForwardWorker::finish()
 {
     if (m_outbox)
         markSent(true);
+    // Wakes still queued find the link down.
+    m_standing.reset();
     m_poll.stop();
     m_retry.stop();
     m_store.reset();

@@ -25,7 +25,9 @@ class ForwardWorker : public QObject
 
 public:
     static constexpr int BatchEntries = 1000;
-    static constexpr std::chrono::milliseconds PollInterval{100};
+    // The call path's commits wake the worker; the poll finds what they do not announce, such
+    // as a directory edited in the window.
+    static constexpr std::chrono::milliseconds PollInterval{1000};
     static constexpr std::chrono::seconds RetryInterval{2};
     // How often the station's database is told what was sent while a backlog drains.
     static constexpr std::chrono::seconds MarkInterval{1};
@@ -41,6 +43,8 @@ public:
     // On the worker's thread: the station's heartbeat, written now when the link is up, else
     // as soon as it is.
     void beat(const StationBeat &beat);
+    // On the worker's thread: sends what the outbox holds now, if the link is up.
+    void pump();
 
 Q_SIGNALS:
     void statusChanged(const CentralLinkStatus &status);
@@ -51,7 +55,6 @@ Q_SIGNALS:
 private:
     void connectCentral();
     bool catchUp(const CentralStore::Standing &standing);
-    void pump();
     bool sendChanges(bool *more);
     bool sendOlder(bool *more);
     bool send(const ForwardBatch &batch);

@@ -8,6 +8,9 @@
 #include <QSqlQuery>
 #include <QTimeZone>
 
+#include <algorithm>
+#include <cmath>
+
 namespace {
 
 const QString CallColumns =
@@ -26,11 +29,8 @@ SiteFeed::SiteFeed(const QString &connection, std::chrono::seconds finishedShown
     m_conn = CentralConnection::add(m_name, connection);
     m_read.setInterval(ReadDelay);
     m_read.setSingleShot(true);
-    connect(&m_read, &QTimer::timeout, this, &SiteFeed::readCalls);
-    connect(m_conn.driver(), &QSqlDriver::notification, this, [this] {
-        if (!m_read.isActive())
-            m_read.start();
-    });
+    connect(&m_read, &QTimer::timeout, this, &SiteFeed::readGathered);
+    connect(m_conn.driver(), &QSqlDriver::notification, this, &SiteFeed::notified);
     m_poll.setInterval(PollInterval);
     connect(&m_poll, &QTimer::timeout, this, &SiteFeed::poll);
     m_retry.setInterval(RetryInterval);
@@ -81,6 +81,24 @@ void SiteFeed::connectCentral()
         Q_EMIT back();
     }
     Q_EMIT changed();
+}
+
+void SiteFeed::notified()
+{
+    if (m_read.isActive()) {
+        m_readPending = true;
+        return;
+    }
+    readCalls();
+    m_read.start();
+}
+
+void SiteFeed::readGathered()
+{
+    if (!std::exchange(m_readPending, false))
+        return;
+    readCalls();
+    m_read.start();
 }
 
 void SiteFeed::readCalls()
@@ -165,21 +183,29 @@ bool SiteFeed::readStations()
             "SELECT s.station, coalesce(h.receiver_state, ''), h.last_message, "
             "coalesce(h.version, ''), greatest(h.beat_at, s.last_seen), "
             "h.running_since, "
-            "floor(extract(epoch FROM now() - greatest(h.beat_at, s.last_seen)))::bigint "
+            "extract(epoch FROM greatest(h.beat_at, s.last_seen))::float8, "
+            "extract(epoch FROM now())::float8 "
             "FROM corvalo.stations s LEFT JOIN corvalo.heartbeats h ON h.station = s.station "
             "ORDER BY s.station"))) {
         goDown(query.lastError());
         return false;
     }
     QList<SiteStation> stations;
+    std::optional<double> now;
+    std::optional<double> oldestHeard;
     while (query.next()) {
+        now = query.value(7).toDouble();
+        if (const auto blindFrom = std::exchange(m_blindFrom, std::nullopt))
+            m_blind.push_back({*blindFrom, *now});
+        const double heard = query.value(6).toDouble();
+        oldestHeard = std::min(heard, oldestHeard.value_or(heard));
         SiteStation station{query.value(0).toString(),
                             query.value(1).toString(),
                             std::nullopt,
                             query.value(3).toString(),
                             std::nullopt,
                             query.value(4).toDateTime(),
-                            query.value(6).toLongLong()};
+                            unheardSeconds(heard, *now)};
         if (!query.value(2).isNull())
             station.lastMessage = query.value(2).toDateTime();
         if (!query.value(5).isNull())
@@ -187,7 +213,22 @@ bool SiteFeed::readStations()
         stations.append(station);
     }
     m_stations = std::move(stations);
+    if (!now) {
+        m_blindFrom.reset(); // no station to judge, then or later
+        return true;
+    }
+    m_readAt = now;
+    // What ended before every station's last word can no longer count for any.
+    std::erase_if(m_blind, [&](const Blind &blind) { return blind.to <= *oldestHeard; });
     return true;
+}
+
+qint64 SiteFeed::unheardSeconds(double lastHeard, double now) const
+{
+    double unheard = now - lastHeard;
+    for (const Blind &blind : m_blind)
+        unheard -= std::max(0.0, std::min(blind.to, now) - std::max(blind.from, lastHeard));
+    return qint64(std::floor(std::max(0.0, unheard)));
 }
 
 void SiteFeed::poll()
@@ -228,6 +269,9 @@ void SiteFeed::goDown(const QSqlError &error)
 
 void SiteFeed::goDown(const QString &reason)
 {
+    // The stations' beats from now until the next read are not seen here.
+    if (!m_blindFrom)
+        m_blindFrom = std::exchange(m_readAt, std::nullopt);
     m_connected = false;
     m_conn.close();
     m_retry.start();

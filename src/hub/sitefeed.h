@@ -12,6 +12,7 @@
 #include <map>
 #include <optional>
 #include <utility>
+#include <vector>
 
 class QSqlError;
 
@@ -37,7 +38,9 @@ struct SiteStation
     QString version;
     std::optional<QDateTime> runningSince; // since when its program runs
     QDateTime lastHeard;                   // its last heartbeat or record, on the server's clock
-    qint64 unheardSeconds = 0;             // since then, on the server's clock
+    // Since then, on the server's clock, less the time the hub could not read: a station is
+    // not silent for beats the hub could not have seen.
+    qint64 unheardSeconds = 0;
 };
 
 // The central database followed read-only, on a connection of the hub's own: the open calls of
@@ -52,8 +55,8 @@ class SiteFeed : public QObject
 public:
     static constexpr std::chrono::milliseconds PollInterval{1000};
     static constexpr std::chrono::seconds RetryInterval{2};
-    // Writes told within this long of the first are read together: a busy site's stations
-    // commit hundreds of times a second, and the pages take changes four times a second.
+    // The first write told is read at once; those told within this long after a read are read
+    // together: a busy site's stations commit hundreds of times a second.
     static constexpr std::chrono::milliseconds ReadDelay{50};
 
     // `finishedShownFor`: how long a finished call stays once the hub learnt of its end.
@@ -79,7 +82,16 @@ Q_SIGNALS:
     void back();
 
 private:
+    // A time the hub could not read, on the server's clock (seconds since the epoch).
+    struct Blind
+    {
+        double from = 0;
+        double to = 0;
+    };
+
     void connectCentral();
+    void notified();
+    void readGathered();
     void readCalls();
     bool readChanges(bool whole);
     bool readStations();
@@ -89,6 +101,7 @@ private:
     void goDown(const QSqlError &error);
     void goDown(const QString &reason);
     QDateTime stationTime(const QString &text, const QString &zone);
+    qint64 unheardSeconds(double lastHeard, double now) const;
 
     QString m_name;
     QSqlDatabase m_conn;
@@ -100,7 +113,11 @@ private:
     bool m_connected = false;
     std::optional<QDateTime> m_lostSince;
     QString m_problem;
+    std::optional<double> m_readAt;    // the server's clock at the last read of the stations
+    std::optional<double> m_blindFrom; // the last read before an outage of the hub's
+    std::vector<Blind> m_blind;
     QTimer m_read;
+    bool m_readPending = false; // a write was told while the reads gathered
     QTimer m_poll;
     QTimer m_retry;
 };

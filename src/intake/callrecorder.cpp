@@ -50,8 +50,11 @@ bool CallRecorder::submit(Write write)
 {
     // Behind held writes a new one waits its turn, so the rows keep the order of the calls.
     if (m_pending.empty()) {
-        if (m_batchOpen ? writeInBatch(write) : execute(write))
+        if (m_batchOpen ? writeInBatch(write) : execute(write)) {
+            if (!m_batchOpen)
+                Q_EMIT written(); // a batch tells once, when it commits
             return true;
+        }
     }
     hold(std::move(write));
     return false;
@@ -80,6 +83,7 @@ void CallRecorder::endBatch()
         return;
     if (m_conn.commit()) {
         m_batched.clear();
+        Q_EMIT written();
         return;
     }
     m_lastError = m_conn.lastError().text();
@@ -126,11 +130,17 @@ void CallRecorder::holdBatch()
 
 bool CallRecorder::retryPending()
 {
+    const qsizetype held = pendingWrites();
     while (!m_pending.empty()) {
-        if (!execute(m_pending.front()))
+        if (!execute(m_pending.front())) {
+            if (pendingWrites() < held)
+                Q_EMIT written();
             return false;
+        }
         m_pending.pop_front();
     }
+    if (held > 0)
+        Q_EMIT written();
     if (m_retryTimer.isActive()) {
         m_retryTimer.stop();
         Q_EMIT recordingResumed();

@@ -63,6 +63,8 @@ Q_SIGNALS:
     // Once when writes start failing, and once when they all went through again.
     void recordingFailed(const QString &error);
     void recordingResumed();
+    // Writes were committed: a reader of the database may find more in it.
+    void written();
 
 private:
     struct Write

@@ -114,6 +114,9 @@ public:
     // The viewers' own connection to the station's database, on their thread.
     QSqlDatabase &connection() { return m_conn; }
     const LiveCalls &calls() const { return m_calls; }
+    // The call path itself, for a service that follows its announcements on a thread of its
+    // own rather than through this one: connections to it queue across threads.
+    const StationEngine &engine() const { return *m_engine; }
     const StationNotices &notices() const { return m_notices; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }

@@ -93,7 +93,11 @@ void LiveCalls::takeLateCount(int count)
 
 void LiveCalls::takeHealth(const EngineHealth &health)
 {
+    const bool receiverChanged =
+        health.receiver != m_health.receiver || health.portTried != m_health.portTried;
     m_health = health;
+    if (receiverChanged)
+        Q_EMIT this->receiverChanged();
 }
 
 void LiveCalls::messageReceived()

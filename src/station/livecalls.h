@@ -35,6 +35,7 @@ struct EngineHealth
     enum class Receiver { Closed, Open, Lost };
 
     Receiver receiver = Receiver::Closed;
+    bool portTried = false; // the port's first open was tried: until then "closed" says nothing
     QString device;
     QString line; // "4800,e,8,1"
     qint64 heldWrites = 0;
@@ -104,6 +105,8 @@ Q_SIGNALS:
     void callRemoved(int type, int index);
     void countsChanged(const DailyCallCounts &counts);
     void lateCountChanged(int count);
+    // The receiver opened, was lost or closed, or its port was tried for the first time.
+    void receiverChanged();
     void thresholdPassed();
     // A call was added, ended or left, a threshold was passed or the counts changed.
     void changed();

@@ -95,6 +95,7 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
         if (!m_fileLost)
             Q_EMIT recordingFailed(error);
     });
+    connect(&recorder(), &CallRecorder::written, this, &StationEngine::recordsWritten);
     connect(&recorder(), &CallRecorder::recordingResumed, this, [this] {
         tellHealth();
         Q_EMIT recordingRecovered();
@@ -196,6 +197,7 @@ void StationEngine::replayNextBatch()
     HeldWriteJournal::Replayer &replay = m_replays.front();
     if (!replay.done()) {
         replay.step(m_env.clock.now());
+        Q_EMIT recordsWritten();
         return;
     }
     const QString path = replay.path();
@@ -229,6 +231,7 @@ void StationEngine::checkStorage()
 std::optional<ReceiverPort::Error> StationEngine::openPort()
 {
     auto error = m_port.TestAndOpenPort(m_store.receiverLine(m_settings.Port));
+    m_portTried = true;
     tellHealth();
     return error;
 }
@@ -304,6 +307,7 @@ void StationEngine::tellHealth()
 {
     EngineHealth health;
     health.receiver = receiverOf(m_port.state());
+    health.portTried = m_portTried;
     health.device = m_port.line().device;
     health.line = m_port.line().describe();
     health.heldWrites = recorder().pendingWrites();

@@ -110,6 +110,9 @@ Q_SIGNALS:
     void callRemoved(int type, int index);
     // The receiver sent something: the age of its last message starts again.
     void messageReceived();
+    // Records were committed: a reader of the database, such as the central link, may find
+    // more in it.
+    void recordsWritten();
 
 private:
     void tellClosing(const ClosingWrites::Outcome &outcome);
@@ -130,6 +133,7 @@ private:
     ReceiverPort m_port;
     std::optional<DatabaseFile> m_file;
     bool m_fileLost = false;
+    bool m_portTried = false;
     StorageWatch m_storage;
     std::deque<HeldWriteJournal::Replayer> m_replays;
     QTimer timReplay{this};

@@ -206,9 +206,18 @@ private Q_SLOTS:
 
     // Every few seconds (here every second) the station tells the central server that it is
     // alive, how its receiver is and when it last heard from it, in a row only its own role
-    // may write.
+    // may write. The first already knows the receiver's port.
     void heartbeatTellsTheReceiverInARowOfItsOwn()
     {
+        QVERIFY(m_site.server.execute(QStringLiteral("CREATE TABLE public.beats_seen "
+                                                     "(station text, receiver_state text)")));
+        QVERIFY(m_site.server.execute(QStringLiteral(
+            "CREATE FUNCTION public.note_beat() RETURNS trigger LANGUAGE plpgsql SECURITY "
+            "DEFINER AS $$ BEGIN INSERT INTO public.beats_seen VALUES (NEW.station, "
+            "NEW.receiver_state); RETURN NEW; END $$")));
+        QVERIFY(m_site.server.execute(
+            QStringLiteral("CREATE TRIGGER note_beat AFTER INSERT OR UPDATE ON corvalo.heartbeats "
+                           "FOR EACH ROW EXECUTE FUNCTION public.note_beat()")));
         QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_e")));
         QVERIFY(m_site.server.addStationRole(QStringLiteral("ward_f")));
         QVERIFY(m_site.server.addReaderRole(QStringLiteral("reader_e")));
@@ -220,10 +229,12 @@ private Q_SLOTS:
             QStringLiteral("SELECT receiver_state, version, last_message IS NULL, beat_at, "
                            "running_since <= beat_at FROM corvalo.heartbeats "
                            "WHERE station = 'Ward E'");
-        // The first may come before the receiver's port is open.
-        QTRY_COMPARE_WITH_TIMEOUT(m_site.server.rows(beat).value(0).value(0).toString(),
-                                  QStringLiteral("open"), Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(!m_site.server.rows(beat).isEmpty(), Patience);
         const QVariantList first = m_site.server.rows(beat).value(0);
+        QCOMPARE(m_site.server.rows(QStringLiteral("SELECT DISTINCT receiver_state FROM "
+                                                   "public.beats_seen WHERE station = 'Ward E'")),
+                 QList<QVariantList>{{QStringLiteral("open")}});
+        QCOMPARE(first.value(0).toString(), QStringLiteral("open"));
         QCOMPARE(first.value(1).toString(), Version::text());
         QCOMPARE(first.value(2).toBool(), true);
         QCOMPARE(first.value(4).toBool(), true);

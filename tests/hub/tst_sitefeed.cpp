@@ -10,6 +10,7 @@
 #include "hub/sitefeed.h"
 #include "manualclock.h"
 
+#include <QElapsedTimer>
 #include <QSqlQuery>
 #include <QTest>
 
@@ -179,6 +180,40 @@ private Q_SLOTS:
                  qPrintable(feed.problem()));
         QVERIFY(site.server.start());
         QTRY_VERIFY_WITH_TIMEOUT(feed.isUp(), Patience);
+    }
+
+    // While the database is away no station can beat, and the hub could not have read it if
+    // one did: that time does not make a well station silent once both are back.
+    void anOutageOfTheDatabaseSilencesNoStation()
+    {
+        CentralSite site;
+        QVERIFY(site.start());
+        QVERIFY(site.server.addStationRole(QStringLiteral("ward_c")));
+        QVERIFY(site.server.addReaderRole(QStringLiteral("hub")));
+        SiteFeed feed(site.connection(QStringLiteral("hub")), std::chrono::seconds(600));
+        feed.start();
+        {
+            Ward c(site, QStringLiteral("ward_c"), QStringLiteral("Ward C"));
+            QVERIFY(c.ok);
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(feed.stations().size(), 1, Patience);
+        QVERIFY(feed.stations().first().unheardSeconds < 5);
+
+        QVERIFY(site.server.stop());
+        QTRY_VERIFY_WITH_TIMEOUT(!feed.isUp(), Patience);
+        // Longer than anything else in this test can take, so that silence would show.
+        constexpr qint64 OutageSeconds = 12;
+        QElapsedTimer outage;
+        outage.start();
+        QVERIFY(QTest::qWaitFor([&] { return outage.elapsed() >= OutageSeconds * 1000; },
+                                2 * OutageSeconds * 1000));
+        QVERIFY(site.server.start());
+        QTRY_VERIFY_WITH_TIMEOUT(feed.isUp(), Patience);
+        const qint64 unheard = feed.stations().first().unheardSeconds;
+        QVERIFY2(unheard < OutageSeconds, qPrintable(QString::number(unheard)));
+
+        // A station that stays silent after the outage is found so in time all the same.
+        QTRY_VERIFY_WITH_TIMEOUT(feed.stations().first().unheardSeconds >= 5, Patience);
     }
 };
 
