@@ -12,6 +12,8 @@
 #include <QTcpSocket>
 #include <QUrlQuery>
 
+#include <utility>
+
 namespace {
 
 using Status = QHttpServerResponder::StatusCode;
@@ -77,10 +79,27 @@ WebViewServer::WebViewServer(const StationView &view, QObject *parent)
 {
     m_push.setSingleShot(true);
     m_push.setInterval(PushInterval);
-    connect(&m_push, &QTimer::timeout, this, &WebViewServer::pushChanges);
+    connect(&m_push, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_pushPending, false))
+            pushChanges();
+    });
+    // What is told in one go (a burst the engine took at once) goes out as one change: the
+    // push waits for the announcements already queued.
     connect(&view, &StationView::changed, this, [this] {
-        if (!m_viewers.empty() && !m_push.isActive())
-            m_push.start();
+        if (m_viewers.empty() || m_pushQueued)
+            return;
+        if (m_push.isActive()) {
+            m_pushPending = true;
+            return;
+        }
+        m_pushQueued = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                m_pushQueued = false;
+                pushChanges();
+            },
+            Qt::QueuedConnection);
     });
     m_heartbeat.setInterval(HeartbeatInterval);
     connect(&m_heartbeat, &QTimer::timeout, this, [this] { send(sseEvent("ping", "{}")); });
@@ -219,6 +238,7 @@ void WebViewServer::pushChanges()
 {
     if (m_viewers.empty())
         return;
+    m_push.start();
     WebState now = m_view.state();
     const auto changes = WebViewJson::changes(m_sent, now);
     m_sent = std::move(now);

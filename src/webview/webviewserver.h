@@ -31,7 +31,7 @@ class WebViewServer : public QObject
 public:
     // Open pages hear from the station at least this often, so they can tell a lost link.
     static constexpr std::chrono::seconds HeartbeatInterval{5};
-    // Changes that come together go out together, this long after the first of them.
+    // A change goes out at once; those that follow within this long go out together after it.
     static constexpr std::chrono::milliseconds PushInterval{250};
     // A page that has not taken this much yet is behind: it hears nothing more until it has
     // caught up, then the whole state once, instead of every change it missed.
@@ -68,6 +68,7 @@ private:
     void addRoutes();
     bool authorized(const QHttpServerRequest &request) const;
     void openEvents(const QHttpServerRequest &request, QHttpServerResponder &&responder);
+    // Pushes what changed, and gathers what follows for a while.
     void pushChanges();
     void send(const QByteArray &event);
     // The whole state to a page that has caught up.
@@ -83,5 +84,7 @@ private:
     quint16 m_port = 0;
     std::chrono::milliseconds m_requestTimeout;
     QTimer m_push;
+    bool m_pushQueued = false;  // a push waits for the announcements queued before it
+    bool m_pushPending = false; // a change came while the pushes gathered
     QTimer m_heartbeat;
 };
