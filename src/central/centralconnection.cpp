@@ -18,24 +18,36 @@ bool says(const QString &text, const char *words)
     return text.contains(QLatin1String(words), Qt::CaseInsensitive);
 }
 
+// A function of libpq, which Qt's driver loaded; the station does not link it.
+template <typename Function> Function libpq(const char *name)
+{
+    void *library = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
+    return library ? reinterpret_cast<Function>(dlsym(library, name)) : nullptr;
+}
+
+// libpq's own connection under the driver's; none before it opened.
+void *libpqConnection(const QSqlDatabase &conn)
+{
+    const QVariant handle = conn.driver()->handle();
+    const QByteArray type = handle.typeName();
+    if (type != "pg_conn*" && type != "PGconn*")
+        return nullptr;
+    return *static_cast<void *const *>(handle.constData());
+}
+
 // libpq prints what the server says outside a statement (that it shuts down, say) on standard
 // error, where a service's log takes it without a priority: it goes through the system log's
-// lines instead. libpq is loaded by Qt's driver; the station does not link it.
+// lines instead.
 void routeNotices(QSqlDatabase &conn)
 {
     using Processor = void (*)(void *, const char *);
     using SetProcessor = Processor (*)(void *, Processor, void *);
-    static const auto setProcessor = []() -> SetProcessor {
-        void *libpq = dlopen("libpq.so.5", RTLD_LAZY | RTLD_NOLOAD);
-        return libpq ? reinterpret_cast<SetProcessor>(dlsym(libpq, "PQsetNoticeProcessor"))
-                     : nullptr;
-    }();
-    const QVariant handle = conn.driver()->handle();
-    const QByteArray type = handle.typeName();
-    if (!setProcessor || (type != "pg_conn*" && type != "PGconn*"))
+    static const auto setProcessor = libpq<SetProcessor>("PQsetNoticeProcessor");
+    void *const pgConn = libpqConnection(conn);
+    if (!setProcessor || !pgConn)
         return;
     setProcessor(
-        *static_cast<void *const *>(handle.constData()),
+        pgConn,
         [](void *, const char *message) {
             SystemLog::write(SystemLog::Priority::Warning,
                              QStringLiteral("The central server says: %1")
@@ -65,17 +77,38 @@ QString driverMissingText()
                           "libqt6sql6-psql.");
 }
 
-QSqlDatabase add(const QString &name, const QString &connection)
+QSqlDatabase add(const QString &name, const QString &connection,
+                 std::chrono::seconds statementTimeout)
 {
     QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(DriverName), name);
+    // A server that does not answer, a network gone and a lock never given up are told within
+    // seconds, not after the system's TCP timeout; what the connection string sets stays.
+    const std::pair<const char *, QString> defaults[] = {
+        {"connect_timeout", QStringLiteral("5")},
+        {"keepalives", QStringLiteral("1")},
+        {"keepalives_idle", QStringLiteral("10")},
+        {"keepalives_interval", QStringLiteral("5")},
+        {"keepalives_count", QStringLiteral("3")},
+        {"tcp_user_timeout", QStringLiteral("30000")},
+        {"options", QStringLiteral("'-c statement_timeout=%1s'").arg(statementTimeout.count())},
+        {"application_name", QStringLiteral("corvalo")},
+    };
     QString options = connection;
-    // A server that does not answer is told within seconds, not after the system's TCP timeout.
-    if (!says(options, "connect_timeout"))
-        options += QStringLiteral(" connect_timeout=10");
-    if (!says(options, "application_name"))
-        options += QStringLiteral(" application_name=corvalo");
+    for (const auto &[key, value] : defaults) {
+        const QRegularExpression given(QStringLiteral("(^|\\s)%1\\s*=").arg(QLatin1String(key)));
+        if (!given.match(options).hasMatch())
+            options += QStringLiteral(" %1=%2").arg(QLatin1String(key), value);
+    }
     conn.setConnectOptions(options);
     return conn;
+}
+
+int socketOf(const QSqlDatabase &conn)
+{
+    using Socket = int (*)(const void *);
+    static const auto socket = libpq<Socket>("PQsocket");
+    const void *const pgConn = conn.isOpen() ? libpqConnection(conn) : nullptr;
+    return socket && pgConn ? socket(pgConn) : -1;
 }
 
 bool open(QSqlDatabase &conn)

@@ -4,6 +4,8 @@
 #include <QSqlError>
 #include <QString>
 
+#include <chrono>
+
 // A connection to the central PostgreSQL server through Qt's QPSQL driver, opened on a libpq
 // connection string ("host=/run/postgresql dbname=corvalo", "service=corvalo"); the password
 // comes from ~/.pgpass or the service file, never from Corvalo.
@@ -28,9 +30,17 @@ struct Problem
 bool driverAvailable();
 QString driverMissingText();
 
+// How long one statement may take: the link's are short; a report over years, or the setup
+// upgrading a site's years of rows, may take long.
+inline constexpr std::chrono::seconds StatementTimeout{30};
+inline constexpr std::chrono::seconds LongStatementTimeout{1800};
+
 // Adds a connection of that name on the string; opening is left to open().
-QSqlDatabase add(const QString &name, const QString &connection);
+QSqlDatabase add(const QString &name, const QString &connection,
+                 std::chrono::seconds statementTimeout = StatementTimeout);
 bool open(QSqlDatabase &conn);
+// The open connection's socket; -1 when it has none.
+int socketOf(const QSqlDatabase &conn);
 
 Failure classify(const QSqlError &error);
 // libpq's or the server's message, one line, without its "FATAL:" tag; where the driver had

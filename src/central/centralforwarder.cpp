@@ -3,20 +3,40 @@
 #include "base/clock.h"
 #include "base/version.h"
 #include "centralconnection.h"
+#include "connectioncut.h"
 #include "forwardworker.h"
+#include "stallwatch.h"
 #include "station/callstation.h"
 #include "station/livecalls.h"
 #include "station/stationengine.h"
+
+#include <QThread>
+
+// A worker on a thread of its own, and what cuts its connection.
+struct CentralForwarder::Link
+{
+    Link(const CentralSettings &settings, const QString &databasePath)
+        : worker(settings, databasePath, cut), watch(worker, cut, StallLimit)
+    {
+        thread.setObjectName(QStringLiteral("Central link"));
+        worker.moveToThread(&thread);
+    }
+    ~Link() { thread.wait(); }
+
+    ConnectionCut cut;
+    QThread thread;
+    ForwardWorker worker; // on `thread`, which it ends when it finishes
+    StallWatch watch;
+};
 
 CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
     : QObject(parent), m_station(station)
 {
     qRegisterMetaType<CentralLinkStatus>();
-    m_thread.setObjectName(QStringLiteral("Central link"));
     connect(&m_beat, &QTimer::timeout, this, &CentralForwarder::beat);
     // The hub hears of a receiver opened, lost or back at once, not with the next beat.
     connect(&station.calls(), &LiveCalls::receiverChanged, this, [this] {
-        if (m_worker)
+        if (m_link)
             beat();
     });
 }
@@ -24,6 +44,12 @@ CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
 CentralForwarder::~CentralForwarder()
 {
     stop();
+    // The station closes: a link still finishing has a moment, then its connection is cut.
+    for (const std::unique_ptr<Link> &link : m_stopping) {
+        if (!link->thread.wait(StopGrace))
+            link->cut.cutForGood();
+    }
+    m_stopping.clear();
 }
 
 std::optional<QString> CentralForwarder::apply(const SettingsStore &store)
@@ -55,22 +81,32 @@ std::optional<QString> CentralForwarder::apply(const SettingsStore &store)
 void CentralForwarder::start(const CentralSettings &settings)
 {
     m_running = settings;
-    m_worker = std::make_unique<ForwardWorker>(settings, m_station.databasePath());
-    m_worker->moveToThread(&m_thread);
-    connect(m_worker.get(), &ForwardWorker::statusChanged, this,
-            [this](const CentralLinkStatus &status) {
+    m_link = std::make_unique<Link>(settings, m_station.databasePath());
+    const Link *link = m_link.get();
+    ForwardWorker &worker = m_link->worker;
+    // What a link already stopped still tells is no news of the running one.
+    const auto current = [this, link] { return m_link.get() == link; };
+    connect(&worker, &ForwardWorker::statusChanged, this,
+            [this, current](const CentralLinkStatus &status) {
+                if (!current())
+                    return;
                 m_status = status;
                 Q_EMIT statusChanged(status);
             });
-    connect(m_worker.get(), &ForwardWorker::lost, this, &CentralForwarder::linkLost);
-    connect(m_worker.get(), &ForwardWorker::back, this, &CentralForwarder::linkBack);
+    connect(&worker, &ForwardWorker::lost, this,
+            [this, current](const CentralConnection::Problem &problem, qint64 waitingCalls) {
+                if (current())
+                    linkLost(problem, waitingCalls);
+            });
+    connect(&worker, &ForwardWorker::back, this, [this, current](qint64 sentCalls) {
+        if (current())
+            linkBack(sentCalls);
+    });
     // A call is sent as soon as it is recorded, straight from the call path's thread.
-    connect(&m_station.engine(), &StationEngine::recordsWritten, m_worker.get(),
-            &ForwardWorker::pump);
-    m_thread.start();
-    // Waits the few milliseconds until the outbox takes the station's changes, so every call
-    // recorded from now on counts among those that wait while the server is away.
-    QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::begin, Qt::BlockingQueuedConnection);
+    connect(&m_station.engine(), &StationEngine::recordsWritten, &worker, &ForwardWorker::pump);
+    m_link->thread.start();
+    QMetaObject::invokeMethod(&worker, &ForwardWorker::begin);
+    m_link->watch.start();
     beat();
     m_beat.start(settings.heartbeatInterval);
 }
@@ -86,19 +122,25 @@ void CentralForwarder::beat()
                      m_runningSince};
     if (const auto age = calls.secondsSinceLastMessage())
         beat.lastMessage = QDateTime::currentDateTimeUtc().addSecs(-*age);
-    QMetaObject::invokeMethod(m_worker.get(),
-                              [worker = m_worker.get(), beat] { worker->beat(beat); });
+    QMetaObject::invokeMethod(&m_link->worker,
+                              [worker = &m_link->worker, beat] { worker->beat(beat); });
 }
 
 void CentralForwarder::stop()
 {
     m_beat.stop();
-    if (m_worker) {
-        QMetaObject::invokeMethod(m_worker.get(), &ForwardWorker::finish,
-                                  Qt::BlockingQueuedConnection);
-        m_thread.quit();
-        m_thread.wait();
-        m_worker.reset();
+    if (m_link) {
+        // Asked, not waited for: the worker ends after the batch it is sending, and its
+        // connection is cut should the server not let it.
+        Link *link = m_link.get();
+        link->watch.stop();
+        link->worker.requestStop();
+        QMetaObject::invokeMethod(&link->worker, &ForwardWorker::finish);
+        QTimer::singleShot(StopGrace, &link->thread, [link] { link->cut.cutForGood(); });
+        connect(&link->thread, &QThread::finished, this, [this, link] {
+            std::erase_if(m_stopping, [link](const auto &stopping) { return stopping.get() == link; });
+        });
+        m_stopping.push_back(std::move(m_link));
     }
     m_running.reset();
     m_status = CentralLinkStatus();

@@ -3,6 +3,7 @@
 #include "centralconnection.h"
 #include "centralschema.h"
 #include "centralstore.h"
+#include "connectioncut.h"
 
 #include <QSqlQuery>
 #include <QTimeZone>
@@ -17,10 +18,12 @@ Outcome failed(const QSqlError &error)
     return {false, CentralConnection::describe(error)};
 }
 
-Outcome check(QSqlDatabase &conn, const QString &station)
+Outcome check(QSqlDatabase &conn, const QString &station, ConnectionCut *cut)
 {
     if (!CentralConnection::open(conn))
         return failed(conn.lastError());
+    if (cut)
+        cut->arm(conn);
     QSqlError error;
     const auto version = CentralSchema::installedVersion(conn, &error);
     if (!version)
@@ -56,7 +59,7 @@ Outcome check(QSqlDatabase &conn, const QString &station)
 
 } // namespace
 
-Outcome run(const CentralSettings &settings)
+Outcome run(const CentralSettings &settings, ConnectionCut *cut)
 {
     if (const auto refusal = settings.refusal())
         return {false, *refusal};
@@ -66,7 +69,9 @@ Outcome run(const CentralSettings &settings)
     Outcome outcome;
     {
         QSqlDatabase conn = CentralConnection::add(name, settings.connection);
-        outcome = check(conn, settings.stationName());
+        outcome = check(conn, settings.stationName(), cut);
+        if (cut)
+            cut->disarm();
         conn.close();
     }
     QSqlDatabase::removeDatabase(name);

@@ -2,6 +2,8 @@
 
 #include "centralsettings.h"
 
+class ConnectionCut;
+
 #include <QString>
 
 // Tries the central link as the settings give it, before the station forwards anything: the
@@ -16,6 +18,7 @@ struct Outcome
     QString text; // what was found, in words
 };
 
-Outcome run(const CentralSettings &settings);
+// `cut` lets another thread end a check that waits on a server that stopped answering.
+Outcome run(const CentralSettings &settings, ConnectionCut *cut = nullptr);
 
 } // namespace CentralLinkCheck

@@ -2,11 +2,13 @@
 
 #include "centralconnection.h"
 #include "centralschema.h"
+#include "connectioncut.h"
 #include "store/database.h"
 #include "store/storedtime.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimeZone>
 
 #include <csignal>
@@ -27,8 +29,9 @@ const QString RestoredAction = QStringLiteral("Database older than the central c
 
 } // namespace
 
-ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &databasePath)
-    : m_settings(settings), m_databasePath(databasePath),
+ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &databasePath,
+                             ConnectionCut &cut)
+    : m_settings(settings), m_cut(cut), m_databasePath(databasePath),
       m_localName(QStringLiteral("central-local-%1").arg(quintptr(this), 0, 16)),
       m_centralName(QStringLiteral("central-%1").arg(quintptr(this), 0, 16))
 {
@@ -78,16 +81,20 @@ void ForwardWorker::finish()
     m_retry.stop();
     m_store.reset();
     m_outbox.reset();
+    m_cut.disarm();
     m_central.close();
     m_local.close();
     m_central = QSqlDatabase();
     m_local = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_centralName);
     QSqlDatabase::removeDatabase(m_localName);
+    thread()->quit();
 }
 
 void ForwardWorker::connectCentral()
 {
+    if (m_stopping)
+        return;
     if (!m_outbox->startForwarding()) {
         goDown({QStringLiteral("The station's outbox cannot be made (%1).")
                     .arg(m_outbox->lastError())});
@@ -101,6 +108,7 @@ void ForwardWorker::connectCentral()
         goDown(CentralConnection::problem(m_central.lastError()));
         return;
     }
+    m_cut.arm(m_central);
     // The tables are the administrator's to make and upgrade: until they fit, the station
     // records on and its outbox fills, as while the server is away.
     QSqlError error;
@@ -173,7 +181,7 @@ bool ForwardWorker::catchUp(const CentralStore::Standing &standing)
 
 void ForwardWorker::pump()
 {
-    if (!m_standing)
+    if (!m_standing || m_stopping)
         return;
     bool more = false;
     if (!sendChanges(&more) || !sendOlder(&more))
@@ -268,6 +276,7 @@ void ForwardWorker::markSent(bool now)
 void ForwardWorker::goDown(const CentralConnection::Problem &problem)
 {
     m_standing.reset();
+    m_cut.disarm();
     m_central.close();
     m_retry.start();
     m_status.problem = problem.text;

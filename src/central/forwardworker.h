@@ -6,12 +6,15 @@
 #include "centralstore.h"
 #include "localoutbox.h"
 
+class ConnectionCut;
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QSet>
 #include <QSqlDatabase>
 #include <QTimer>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -32,13 +35,16 @@ public:
     // How often the station's database is told what was sent while a backlog drains.
     static constexpr std::chrono::seconds MarkInterval{1};
 
-    ForwardWorker(const CentralSettings &settings, const QString &databasePath);
+    // `cut` lets another thread cut the central connection when the server stops answering.
+    ForwardWorker(const CentralSettings &settings, const QString &databasePath, ConnectionCut &cut);
     ~ForwardWorker() override;
 
     // On the worker's thread: opens its connections, has the station's changes go into the
     // outbox, and starts forwarding.
     void begin();
-    // On the worker's thread: closes them.
+    // From any thread: no batch is begun from now on.
+    void requestStop() { m_stopping = true; }
+    // On the worker's thread: closes its connections and ends the thread.
     void finish();
     // On the worker's thread: the station's heartbeat, written now when the link is up, else
     // as soon as it is.
@@ -65,6 +71,8 @@ private:
     void dieAfterCommitWhenTold();
 
     CentralSettings m_settings;
+    ConnectionCut &m_cut;
+    std::atomic<bool> m_stopping = false;
     QString m_databasePath;
     QString m_localName;
     QString m_centralName;

@@ -1,7 +1,8 @@
-#include "sitefeed.h"
+#include "sitereader.h"
 
 #include "central/centralconnection.h"
 #include "central/centralschema.h"
+#include "central/connectioncut.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -21,42 +22,49 @@ const QString CallColumns =
 
 } // namespace
 
-SiteFeed::SiteFeed(const QString &connection, std::chrono::seconds finishedShownFor,
-                   QObject *parent)
+SiteReader::SiteReader(const QString &connection, std::chrono::seconds finishedShownFor,
+                       ConnectionCut &cut, QObject *parent)
     : QObject(parent), m_name(QStringLiteral("hub-%1").arg(quintptr(this), 0, 16)),
-      m_finishedShownFor(finishedShownFor)
+      m_connection(connection), m_cut(cut), m_finishedShownFor(finishedShownFor)
 {
-    m_conn = CentralConnection::add(m_name, connection);
     m_read.setInterval(ReadDelay);
     m_read.setSingleShot(true);
-    connect(&m_read, &QTimer::timeout, this, &SiteFeed::readGathered);
-    connect(m_conn.driver(), &QSqlDriver::notification, this, &SiteFeed::notified);
+    connect(&m_read, &QTimer::timeout, this, &SiteReader::readGathered);
     m_poll.setInterval(PollInterval);
-    connect(&m_poll, &QTimer::timeout, this, &SiteFeed::poll);
+    connect(&m_poll, &QTimer::timeout, this, &SiteReader::poll);
     m_retry.setInterval(RetryInterval);
     m_retry.setSingleShot(true);
-    connect(&m_retry, &QTimer::timeout, this, &SiteFeed::connectCentral);
+    connect(&m_retry, &QTimer::timeout, this, &SiteReader::connectCentral);
 }
 
-SiteFeed::~SiteFeed()
+SiteReader::~SiteReader() = default;
+
+void SiteReader::start()
 {
+    m_conn = CentralConnection::add(m_name, m_connection);
+    connect(m_conn.driver(), &QSqlDriver::notification, this, &SiteReader::notified);
+    m_poll.start();
+    connectCentral();
+}
+
+void SiteReader::finish()
+{
+    m_poll.stop();
+    m_read.stop();
+    m_retry.stop();
+    m_cut.disarm();
     m_conn.close();
     m_conn = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
 }
 
-void SiteFeed::start()
-{
-    m_poll.start();
-    connectCentral();
-}
-
-void SiteFeed::connectCentral()
+void SiteReader::connectCentral()
 {
     if (!CentralConnection::open(m_conn)) {
         goDown(m_conn.lastError());
         return;
     }
+    m_cut.arm(m_conn);
     QSqlError error;
     const auto version = CentralSchema::installedVersion(m_conn, &error);
     if (!version) {
@@ -75,15 +83,12 @@ void SiteFeed::connectCentral()
     m_connected = true;
     if (!readChanges(true) || !readStations())
         return;
-    if (m_lostSince) {
-        m_lostSince.reset();
-        m_problem.clear();
-        Q_EMIT back();
-    }
-    Q_EMIT changed();
+    m_lostSince.reset();
+    m_problem.clear();
+    tell();
 }
 
-void SiteFeed::notified()
+void SiteReader::notified()
 {
     if (m_read.isActive()) {
         m_readPending = true;
@@ -93,7 +98,7 @@ void SiteFeed::notified()
     m_read.start();
 }
 
-void SiteFeed::readGathered()
+void SiteReader::readGathered()
 {
     if (!std::exchange(m_readPending, false))
         return;
@@ -101,16 +106,16 @@ void SiteFeed::readGathered()
     m_read.start();
 }
 
-void SiteFeed::readCalls()
+void SiteReader::readCalls()
 {
     if (m_connected && readChanges(false))
-        Q_EMIT changed();
+        tell();
 }
 
 // In one snapshot: the oldest transaction still running, then the rows written by it or any
 // later one (or every open call, when `whole`). What commits after this read was written by a
 // transaction no older than that, so the next read finds it.
-bool SiteFeed::readChanges(bool whole)
+bool SiteReader::readChanges(bool whole)
 {
     if (!stillOpen())
         return false;
@@ -173,7 +178,7 @@ bool SiteFeed::readChanges(bool whole)
     return true;
 }
 
-bool SiteFeed::readStations()
+bool SiteReader::readStations()
 {
     if (!stillOpen())
         return false;
@@ -223,7 +228,7 @@ bool SiteFeed::readStations()
     return true;
 }
 
-qint64 SiteFeed::unheardSeconds(double lastHeard, double now) const
+qint64 SiteReader::unheardSeconds(double lastHeard, double now) const
 {
     double unheard = now - lastHeard;
     for (const Blind &blind : m_blind)
@@ -231,7 +236,7 @@ qint64 SiteFeed::unheardSeconds(double lastHeard, double now) const
     return qint64(std::floor(std::max(0.0, unheard)));
 }
 
-void SiteFeed::poll()
+void SiteReader::poll()
 {
     if (!m_connected)
         return;
@@ -239,10 +244,10 @@ void SiteFeed::poll()
         return;
     dropFinished();
     // Waiting calls pass their thresholds and stations fall silent as time goes by.
-    Q_EMIT changed();
+    tell();
 }
 
-void SiteFeed::dropFinished()
+void SiteReader::dropFinished()
 {
     const QDateTime now = QDateTime::currentDateTime();
     std::erase_if(m_calls, [this, &now](const auto &entry) {
@@ -253,7 +258,7 @@ void SiteFeed::dropFinished()
 
 // The driver closes a connection whose server went away while it waited for notifications, and
 // its statements then fail without a word: that is said as the server out of reach.
-bool SiteFeed::stillOpen()
+bool SiteReader::stillOpen()
 {
     if (m_conn.isOpen())
         return true;
@@ -262,31 +267,34 @@ bool SiteFeed::stillOpen()
     return false;
 }
 
-void SiteFeed::goDown(const QSqlError &error)
+void SiteReader::goDown(const QSqlError &error)
 {
     goDown(CentralConnection::describe(error, CentralConnection::Party::Hub));
 }
 
-void SiteFeed::goDown(const QString &reason)
+void SiteReader::goDown(const QString &reason)
 {
     // The stations' beats from now until the next read are not seen here.
     if (!m_blindFrom)
         m_blindFrom = std::exchange(m_readAt, std::nullopt);
     m_connected = false;
+    m_cut.disarm();
     m_conn.close();
     m_retry.start();
-    if (m_lostSince) {
-        m_problem = reason;
-        return;
-    }
-    m_lostSince = QDateTime::currentDateTime();
+    if (!m_lostSince)
+        m_lostSince = QDateTime::currentDateTime();
     m_problem = reason;
-    Q_EMIT lost(reason);
-    Q_EMIT changed();
+    tell();
+}
+
+void SiteReader::tell()
+{
+    Q_EMIT changed(std::make_shared<const SiteSnapshot>(
+        SiteSnapshot{m_calls, m_stations, m_connected, m_lostSince, m_problem}));
 }
 
 // A time as the station's wall clock gave it, in the station's own time zone.
-QDateTime SiteFeed::stationTime(const QString &text, const QString &zone)
+QDateTime SiteReader::stationTime(const QString &text, const QString &zone)
 {
     auto known = m_zones.constFind(zone);
     if (known == m_zones.cend())

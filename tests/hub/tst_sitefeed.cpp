@@ -12,6 +12,7 @@
 
 #include <QElapsedTimer>
 #include <QSqlQuery>
+#include <QTimeZone>
 #include <QTest>
 
 namespace {
@@ -214,6 +215,48 @@ private Q_SLOTS:
 
         // A station that stays silent after the outage is found so in time all the same.
         QTRY_VERIFY_WITH_TIMEOUT(feed.stations().first().unheardSeconds >= 5, Patience);
+    }
+
+    // A server whose processes stopped keeps its connections open and answers nothing: the
+    // hub's thread, which serves the pages and the health, goes on, says the database is out
+    // of reach, and shows every call once when the server answers again.
+    void aServerThatStopsAnsweringIsSaidOutOfReach()
+    {
+        CentralSite site;
+        QVERIFY(site.start());
+        QVERIFY(site.server.addStationRole(QStringLiteral("ward_d")));
+        QVERIFY(site.server.addReaderRole(QStringLiteral("hub")));
+        SiteFeed feed(site.connection(QStringLiteral("hub")), std::chrono::seconds(600));
+        ManualClock clock(QDateTime(QDate(2026, 3, 14), QTime(10, 0, 10)));
+        HubView view(feed, clock, RuntimeSettings(), std::chrono::seconds(3600));
+        feed.start();
+        {
+            Ward d(site, QStringLiteral("ward_d"), QStringLiteral("Ward D"));
+            QVERIFY(d.ok);
+            QVERIFY(d.write({call(1, "0012", "NN", "2026-03-14 10:00:00")}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(shown(view.normalCalls()),
+                                  QStringList{"Ward D 0012 Ward D/1 waiting"}, Patience);
+        QVERIFY(view.healthReport().healthy);
+
+        QVERIFY(site.server.freeze());
+        QTRY_VERIFY_WITH_TIMEOUT(!view.healthReport().healthy, Patience);
+        QVERIFY2(feed.problem().contains(QLatin1String("does not answer")),
+                 qPrintable(feed.problem()));
+        QVERIFY(feed.lostSince().has_value());
+        QCOMPARE(shown(view.normalCalls()), QStringList{"Ward D 0012 Ward D/1 waiting"});
+
+        QVERIFY(site.server.thaw());
+        {
+            Ward d(site, QStringLiteral("ward_d"), QStringLiteral("Ward D"));
+            QVERIFY(d.ok);
+            QVERIFY(d.write({call(2, "0013", "NN", "2026-03-14 10:00:05")}));
+        }
+        QTRY_COMPARE_WITH_TIMEOUT(
+            shown(view.normalCalls()),
+            (QStringList{"Ward D 0012 Ward D/1 waiting", "Ward D 0013 Ward D/2 waiting"}),
+            Patience);
+        QTRY_VERIFY_WITH_TIMEOUT(view.healthReport().healthy, Patience);
     }
 };
 

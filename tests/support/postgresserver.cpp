@@ -11,6 +11,8 @@
 #include <QSqlRecord>
 #include <QUuid>
 
+#include <csignal>
+
 #include <unistd.h>
 
 namespace {
@@ -88,6 +90,8 @@ PostgresServer::PostgresServer(bool durable)
 
 PostgresServer::~PostgresServer()
 {
+    if (m_frozen)
+        thaw();
     if (m_running)
         pgCtl({QStringLiteral("-m"), QStringLiteral("fast"), QStringLiteral("stop")});
     if (m_passFileWasSet)
@@ -141,6 +145,41 @@ bool PostgresServer::crash()
         pgCtl({QStringLiteral("-m"), QStringLiteral("immediate"), QStringLiteral("stop")});
     m_running = m_running && !stopped;
     return stopped;
+}
+
+bool PostgresServer::freeze()
+{
+    m_frozen = signalServer(SIGSTOP);
+    return m_frozen;
+}
+
+bool PostgresServer::thaw()
+{
+    m_frozen = !signalServer(SIGCONT);
+    return !m_frozen;
+}
+
+// The postmaster first, so that it starts no process meanwhile, then every process it started.
+bool PostgresServer::signalServer(int signal)
+{
+    QFile pidFile(serverPath(QStringLiteral("data/postmaster.pid")));
+    if (!pidFile.open(QIODevice::ReadOnly))
+        return false;
+    const pid_t postmaster = pid_t(pidFile.readLine().trimmed().toLongLong());
+    if (postmaster <= 0 || ::kill(postmaster, signal) != 0)
+        return false;
+    const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
+    for (const QString &process : processes) {
+        QFile stat(QStringLiteral("/proc/%1/stat").arg(process));
+        if (!stat.open(QIODevice::ReadOnly))
+            continue;
+        // "pid (name) state ppid ...": the name may hold spaces, but not past its ')'.
+        const QByteArray line = stat.readAll();
+        const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+        if (fields.size() > 1 && fields[1].toLongLong() == postmaster)
+            ::kill(pid_t(process.toLongLong()), signal);
+    }
+    return true;
 }
 
 QString PostgresServer::connection(const QString &user, const QString &database) const

@@ -31,6 +31,10 @@ public:
     bool stop();
     // Stops it as a crash would: no checkpoint, connections cut.
     bool crash();
+    // Stops every process of the server as a hung machine would: its connections stay open
+    // and nothing answers on them; thaw() lets it go on.
+    bool freeze();
+    bool thaw();
 
     QString socketFolder() const { return serverPath(); }
     // A libpq connection string for a user, without a password.
@@ -63,6 +67,7 @@ private:
     bool pgCtl(const QStringList &arguments);
     bool runTool(const QString &tool, const QStringList &arguments);
     void writePasswordFile();
+    bool signalServer(int signal);
 
     bool m_durable;
     QTemporaryDir m_dir;
@@ -70,4 +75,5 @@ private:
     bool m_passFileWasSet = false;
     QList<std::pair<QString, QString>> m_passwords; // role, password
     bool m_running = false;
+    bool m_frozen = false;
 };

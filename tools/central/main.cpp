@@ -30,7 +30,8 @@ int setUp(const QString &connection)
     const QString name = QStringLiteral("central-setup");
     CentralSetup::Outcome outcome;
     {
-        QSqlDatabase conn = CentralConnection::add(name, connection);
+        QSqlDatabase conn = CentralConnection::add(name, connection,
+                                                   CentralConnection::LongStatementTimeout);
         if (CentralConnection::open(conn))
             outcome = CentralSetup::run(conn);
         else

@@ -278,7 +278,8 @@ int fromCentral(const QCommandLineParser &parser, const Options &options,
     const QString name = QStringLiteral("central-report-") + QUuid::createUuid().toString();
     int code = Success;
     {
-        QSqlDatabase conn = CentralConnection::add(name, parser.value(options.central));
+        QSqlDatabase conn = CentralConnection::add(name, parser.value(options.central),
+                                                   CentralConnection::LongStatementTimeout);
         CentralReports reports(conn);
         std::optional<QStringList> stations;
         if (!reports.open())

@@ -53,8 +53,11 @@ CentralPanel::CentralPanel(SettingsStore &store, QWidget *parent) : QWidget(pare
 
 CentralPanel::~CentralPanel()
 {
-    if (m_test)
+    // A test still running is cut short: the window closes now, whatever the server does.
+    if (m_test && !m_test->isFinished()) {
+        m_testCut.cutForGood();
         m_test->wait();
+    }
 }
 
 void CentralPanel::load()
@@ -88,7 +91,7 @@ void CentralPanel::testConnection()
     lblCentralTest->setText(tr("Trying the central server..."));
     const CentralSettings settings = shown();
     m_test.reset(QThread::create([this, settings] {
-        const CentralLinkCheck::Outcome outcome = CentralLinkCheck::run(settings);
+        const CentralLinkCheck::Outcome outcome = CentralLinkCheck::run(settings, &m_testCut);
         QMetaObject::invokeMethod(this, [this, outcome] { showOutcome(outcome); });
     }));
     m_test->start();

@@ -2,6 +2,7 @@
 
 #include "central/centrallinkcheck.h"
 #include "central/centralsettings.h"
+#include "central/connectioncut.h"
 
 #include <QWidget>
 
@@ -36,6 +37,7 @@ private:
 
     SettingsStore &m_store;
     std::unique_ptr<QThread> m_test;
+    ConnectionCut m_testCut; // ends a test that waits on a server that stopped answering
 
     QCheckBox *chkCentralEnabled = nullptr;
     QLineEdit *txtCentralConnection = nullptr;
