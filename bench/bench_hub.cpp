@@ -1,7 +1,8 @@
-// The site's hub under a site's load: stations at the receiver line's full rate (62 messages a
-// second each) forwarding to a private PostgreSQL server that syncs its writes to disk, the hub
-// run as the program, and 100 pages open on it. Each call is timed from its separator written to
-// the station's line to the update that shows it arriving at the 100th page.
+// The site's hub, quiet and under a site's load: first one station with a call every second,
+// then stations at the receiver line's full rate (62 messages a second each), forwarding to a
+// private PostgreSQL server that syncs its writes to disk, the hub run as the program, and 100
+// pages open on it. Each call is timed from its separator written to the station's line to the
+// update that shows it arriving at the 100th page.
 //   bench_hub [stations [seconds]]
 #include "benchsite.h"
 #include "hub/hubsettings.h"
@@ -148,8 +149,11 @@ private:
     std::map<QString, qint64> m_seen;
 };
 
-void run(PostgresServer &server, int count, int seconds)
+void run(int count, int seconds, int rate)
 {
+    PostgresServer server(true);
+    if (!server.start() || !server.setUpSite())
+        qFatal("the central server did not start");
     ForwardingStations stations = lagStations(server, count);
 
     Hub hub(server);
@@ -171,7 +175,7 @@ void run(PostgresServer &server, int count, int seconds)
     if (!waitFor([&] { return pages.opened(); }, 60000))
         qFatal("the pages did not open");
 
-    LineRateWriter writer(stations, seconds);
+    LineRateWriter writer(stations, seconds, rate);
     const size_t calls = size_t(writer.calls());
     const bool all = waitFor([&] { return writer.written() && pages.seenCount() >= calls; },
                              (seconds + 120) * 1000);
@@ -205,11 +209,21 @@ void run(PostgresServer &server, int count, int seconds)
     }
 
     std::vector<double> lags;
-    for (const auto &[id, at] : pages.seen()) {
+    const std::map<QString, qint64> seen = pages.seen();
+    for (const auto &[id, at] : seen) {
         const int station = id.section(u'/', 0, 0).mid(4).toInt();
         const qint64 sent = writer.sentAt(size_t(station), id.section(u'/', 1).toLongLong() - 1);
         if (sent >= 0)
             lags.push_back(double(at - sent) / 1000.0);
+    }
+    QStringList missing;
+    for (size_t station = 0; station < stations.size(); ++station) {
+        for (qint64 call = 0; writer.sentAt(station, call) >= 0; ++call) {
+            const QString id =
+                QStringLiteral("Lag %1/%2").arg(station, 2, 10, QLatin1Char('0')).arg(call + 1);
+            if (!seen.contains(id))
+                missing.append(id);
+        }
     }
     QMetaObject::invokeMethod(
         &pages, [&pages] { pages.close(); }, Qt::BlockingQueuedConnection);
@@ -217,12 +231,14 @@ void run(PostgresServer &server, int count, int seconds)
     pageThread.wait();
     std::printf("%d stations at %d messages/s for %d s, %d pages: %zu of %zu calls on the 100th "
                 "page\n",
-                count, LineRate, seconds, Pages, lags.size(), calls);
+                count, rate, seconds, Pages, lags.size(), calls);
     if (centralCalls) {
-        std::printf("%zu calls never came: the central server held %lld of %zu calls, and the "
-                    "page heard of no new call for %lld s after the last came\n",
-                    calls - lags.size(), static_cast<long long>(*centralCalls), calls,
-                    static_cast<long long>(SettleMilliseconds / 1000));
+        std::printf("%lld calls never came (%s%s): the central server held %lld of %zu calls, and "
+                    "the page heard of no new call for %lld s after the last came\n",
+                    static_cast<long long>(missing.size()),
+                    qPrintable(missing.mid(0, 5).join(QStringLiteral(", "))),
+                    missing.size() > 5 ? ", ..." : "", static_cast<long long>(*centralCalls),
+                    calls, static_cast<long long>(SettleMilliseconds / 1000));
     }
     if (!lags.empty())
         std::printf("separator to the 100th page: median %.0f ms, p99 %.0f ms, max %.0f ms\n",
@@ -238,9 +254,8 @@ int main(int argc, char *argv[])
     const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 60;
     if (!PostgresServer::available())
         qFatal("PostgreSQL 15 and libqt6sql6-psql are needed");
-    PostgresServer server(true);
-    if (!server.start() || !server.setUpSite())
-        qFatal("the central server did not start");
-    run(server, stations, seconds);
+    // A call every second, each one alone on its way.
+    run(1, 30, 2);
+    run(stations, seconds, LineRate);
     return 0;
 }

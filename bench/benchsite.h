@@ -89,13 +89,13 @@ inline ForwardingStations lagStations(PostgresServer &server, int count)
     return stations;
 }
 
-// Every station's line at the full rate for `seconds`, on a thread of its own: a call starts
-// and ends in turn on each.
+// Every station's line at the full rate (or `rate` messages a second) for `seconds`, on a
+// thread of its own: a call starts and ends in turn on each.
 class LineRateWriter
 {
 public:
-    LineRateWriter(ForwardingStations &stations, int seconds)
-        : m_messages(LineRate * seconds), m_sent(stations.size()),
+    LineRateWriter(ForwardingStations &stations, int seconds, int rate = LineRate)
+        : m_rate(rate), m_messages(rate * seconds), m_sent(stations.size()),
           m_thread([this, &stations] { write(stations); })
     {
     }
@@ -121,7 +121,7 @@ public:
 private:
     void write(ForwardingStations &stations)
     {
-        const auto interval = std::chrono::nanoseconds(1'000'000'000 / LineRate);
+        const auto interval = std::chrono::nanoseconds(1'000'000'000 / m_rate);
         auto next = std::chrono::steady_clock::now();
         for (int m = 0; m < m_messages; ++m) {
             const int point = (m / 2) % 500;
@@ -136,6 +136,7 @@ private:
         m_written = true;
     }
 
+    const int m_rate;
     const int m_messages;
     std::vector<std::vector<qint64>> m_sent; // by station, by call
     std::atomic<bool> m_written{false};

@@ -103,7 +103,7 @@ void CentralForwarder::start(const CentralSettings &settings)
             linkBack(sentCalls);
     });
     // A call is sent as soon as it is recorded, straight from the call path's thread.
-    connect(&m_station.engine(), &StationEngine::recordsWritten, &worker, &ForwardWorker::pump);
+    connect(&m_station.engine(), &StationEngine::recordsWritten, &worker, &ForwardWorker::wake);
     m_link->thread.start();
     QMetaObject::invokeMethod(&worker, &ForwardWorker::begin);
     m_link->watch.start();

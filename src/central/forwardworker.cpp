@@ -12,6 +12,7 @@
 #include <QTimeZone>
 
 #include <csignal>
+#include <utility>
 
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -41,6 +42,12 @@ ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &dat
     m_retry.setInterval(RetryInterval);
     m_retry.setSingleShot(true);
     connect(&m_poll, &QTimer::timeout, this, &ForwardWorker::pump);
+    m_gather.setInterval(GatherInterval);
+    m_gather.setSingleShot(true);
+    connect(&m_gather, &QTimer::timeout, this, [this] {
+        if (std::exchange(m_woken, false))
+            wake();
+    });
     connect(&m_retry, &QTimer::timeout, this, &ForwardWorker::connectCentral);
     // The fault the tests make: the process killed between a central commit and its mark.
     m_commitsBeforeDeath = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
@@ -78,6 +85,7 @@ void ForwardWorker::finish()
     // Wakes still queued find the link down.
     m_standing.reset();
     m_poll.stop();
+    m_gather.stop();
     m_retry.stop();
     m_store.reset();
     m_outbox.reset();
@@ -177,6 +185,16 @@ bool ForwardWorker::catchUp(const CentralStore::Standing &standing)
     }
     std::vector<ForwardedPoint> directory;
     return m_outbox->readDirectory(directory) && m_store->replaceDirectory(directory);
+}
+
+void ForwardWorker::wake()
+{
+    if (m_gather.isActive()) {
+        m_woken = true;
+        return;
+    }
+    pump();
+    m_gather.start();
 }
 
 void ForwardWorker::pump()

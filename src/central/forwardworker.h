@@ -31,6 +31,9 @@ public:
     // The call path's commits wake the worker; the poll finds what they do not announce, such
     // as a directory edited in the window.
     static constexpr std::chrono::milliseconds PollInterval{1000};
+    // A commit is sent at once; those that follow within this long are sent together, so that
+    // a busy station costs the server a transaction now and then, not one for each message.
+    static constexpr std::chrono::milliseconds GatherInterval{50};
     static constexpr std::chrono::seconds RetryInterval{2};
     // How often the station's database is told what was sent while a backlog drains.
     static constexpr std::chrono::seconds MarkInterval{1};
@@ -49,8 +52,9 @@ public:
     // On the worker's thread: the station's heartbeat, written now when the link is up, else
     // as soon as it is.
     void beat(const StationBeat &beat);
-    // On the worker's thread: sends what the outbox holds now, if the link is up.
-    void pump();
+    // On the worker's thread: the station committed records; they are sent at once, or with
+    // those that follow.
+    void wake();
 
 Q_SIGNALS:
     void statusChanged(const CentralLinkStatus &status);
@@ -61,6 +65,7 @@ Q_SIGNALS:
 private:
     void connectCentral();
     bool catchUp(const CentralStore::Standing &standing);
+    void pump();
     bool sendChanges(bool *more);
     bool sendOlder(bool *more);
     bool send(const ForwardBatch &batch);
@@ -90,6 +95,8 @@ private:
     bool m_outage = false;
     QSet<qint64> m_sentDuringCatchUp; // calls sent since the server came back
     QTimer m_poll{this};
+    QTimer m_gather{this};
+    bool m_woken = false; // a commit came while the sends gathered
     QTimer m_retry{this};
     int m_commitsBeforeDeath = 0; // a test's fault: 0 never
 };
