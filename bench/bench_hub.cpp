@@ -101,6 +101,9 @@ public:
     void close() { m_sockets.clear(); }
 
     bool opened() const { return m_events.load() > 0; }
+    // How often the hub found the page behind and sent it the whole state instead of what it
+    // missed: calls that came and went meanwhile never reach it.
+    int timesBehind() const { return std::max(0, m_states.load() - 1); }
 
     size_t seenCount()
     {
@@ -128,6 +131,8 @@ private:
             if (data < 0)
                 continue;
             ++m_events;
+            if (event.startsWith("event: state"))
+                ++m_states;
             const QJsonObject json = QJsonDocument::fromJson(event.mid(data + 6)).object();
             const std::lock_guard lock(m_mutex);
             for (const auto *queue : {u"assist", u"normal"}) {
@@ -145,6 +150,7 @@ private:
     std::vector<std::unique_ptr<QTcpSocket>> m_sockets;
     QByteArray m_buffer;
     std::atomic<int> m_events{0};
+    std::atomic<int> m_states{0}; // the whole state: when it opened, and after it fell behind
     std::mutex m_mutex;
     std::map<QString, qint64> m_seen;
 };
@@ -239,6 +245,9 @@ void run(int count, int seconds, int rate)
                     qPrintable(missing.mid(0, 5).join(QStringLiteral(", "))),
                     missing.size() > 5 ? ", ..." : "", static_cast<long long>(*centralCalls),
                     calls, static_cast<long long>(SettleMilliseconds / 1000));
+        std::printf("the page fell behind the hub %d times, and was sent the whole state instead "
+                    "of what it missed\n",
+                    pages.timesBehind());
     }
     if (!lags.empty())
         std::printf("separator to the 100th page: median %.0f ms, p99 %.0f ms, max %.0f ms\n",
