@@ -126,6 +126,24 @@ private Q_SLOTS:
         QCOMPARE(rowTexts(normal, 0).last(), QStringLiteral("01:15"));
     }
 
+    // The lengths' tick only repaints the rows: nothing else (a close, a box) runs inside it.
+    void callLengthsTickRunsNothingElse()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        QVERIFY(station.receiver.write("NN0002\r"));
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
+        station.clock.advance(75);
+        bool ranMeanwhile = false;
+        QMetaObject::invokeMethod(
+            &station.window(), [&ranMeanwhile] { ranMeanwhile = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(station.child<QTimer>("timCallLengths"), "timeout");
+        QVERIFY(!ranMeanwhile);
+        QCOMPARE(rowTexts(normal, 0).last(), QStringLiteral("01:15"));
+        QTRY_VERIFY(ranMeanwhile);
+    }
+
     void cancelledCallTurnsGreenAndLeaves()
     {
         Station station;
