@@ -19,6 +19,29 @@ namespace {
 // A job that ends this soon shows no progress.
 constexpr int ProgressDelayMs = 500;
 
+// A printer of a print job's own, set as `chosen` is: where, how many copies and how, on
+// what sheet. The printer a preview chooses with and lays out for is the window's alone.
+std::shared_ptr<QPrinter> printerAsChosen(const QPrinter &chosen)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // The engine first: changing it carries over only some of the settings.
+    printer->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat)
+        printer->setPrinterName(chosen.printerName());
+    printer->setOutputFileName(chosen.outputFileName());
+    printer->setFullPage(chosen.fullPage());
+    printer->setPageLayout(chosen.pageLayout());
+    printer->setResolution(chosen.resolution());
+    printer->setCopyCount(chosen.copyCount());
+    printer->setCollateCopies(chosen.collateCopies());
+    printer->setDuplex(chosen.duplex());
+    printer->setColorMode(chosen.colorMode());
+    printer->setPageOrder(chosen.pageOrder());
+    printer->setPaperSource(chosen.paperSource());
+    printer->setDocName(chosen.docName());
+    return printer;
+}
+
 } // namespace
 
 ReportPreviews::ReportPreviews(Dialogs &dialogs, QWidget *owner)
@@ -88,10 +111,12 @@ ReportPreview *ReportPreviews::create(const QString &layoutName)
 
 void ReportPreviews::print(ReportPreview *preview)
 {
-    const std::shared_ptr<QPrinter> printer = preview->printer();
-    QPrintDialog choice(printer.get(), preview);
+    QPrintDialog choice(preview->printer().get(), preview);
     if (choice.exec() != QDialog::Accepted)
         return;
+    // The job paints on another thread meanwhile; Print again, or another report in this
+    // preview, has the preview's printer to itself.
+    const std::shared_ptr<QPrinter> printer = printerAsChosen(*preview->printer());
     const auto document = preview->document();
     const QString caption = document->layout.windowCaption;
     run(
