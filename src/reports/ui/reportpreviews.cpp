@@ -1,23 +1,18 @@
 #include "reportpreviews.h"
 
 #include "base/dialogs.h"
+#include "controls/ui/progressjob.h"
 #include "reportpreview.h"
 #include "reports/bandedrenderer.h"
 #include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QToolBar>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
-
-// A job that ends this soon shows no progress.
-constexpr int ProgressDelayMs = 500;
 
 // A printer of a print job's own, set as `chosen` is: where, how many copies and how, on
 // what sheet. The printer a preview chooses with and lays out for is the window's alone.
@@ -132,8 +127,8 @@ void ReportPreviews::print(ReportPreview *preview)
         });
 }
 
-void ReportPreviews::exportTo(ReportPreview *preview, const QString &title,
-                              const QString &filter, const Writer &write)
+void ReportPreviews::exportTo(ReportPreview *preview, const QString &title, const QString &filter,
+                              const Writer &write)
 {
     const auto document = preview->document();
     const auto path = m_dialogs.saveFileName(title, QDir::homePath(), filter);
@@ -152,33 +147,17 @@ void ReportPreviews::exportTo(ReportPreview *preview, const QString &title,
         });
 }
 
-void ReportPreviews::run(QWidget *window, const QString &label, Job job,
+void ReportPreviews::run(QWidget *window, const QString &label, ProgressJob::Work job,
                          std::function<void(const QString &)> failed)
 {
-    auto *progress = new QProgressDialog(label, tr("Cancel"), 0, 100, window);
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setMinimumDuration(ProgressDelayMs);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    auto *watcher = new QFutureWatcher<QString>(progress);
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, progress,
-            &QProgressDialog::setValue);
-    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcherBase::cancel);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, progress, failed] {
-        const QFuture<QString> future = watcher->future();
-        const QString error =
-            !future.isCanceled() && future.resultCount() > 0 ? future.result() : QString();
-        progress->deleteLater();
-        if (!error.isEmpty())
-            failed(error);
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&m_threads, [job = std::move(job)](QPromise<QString> &promise) {
+    ProgressJob::run(
+        m_threads, window, label,
+        [job = std::move(job)](const ProgressJob::Progress &progress) {
             ReportThreads::yieldToCallPath();
-            promise.setProgressRange(0, 100);
-            promise.addResult(job([&promise](int percent) {
-                promise.setProgressValue(percent);
-                return !promise.isCanceled();
-            }));
-        }));
+            return job(progress);
+        },
+        [failed = std::move(failed)](const std::optional<QString> &failure) {
+            if (failure && !failure->isEmpty())
+                failed(*failure);
+        });
 }
