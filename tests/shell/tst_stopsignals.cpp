@@ -243,7 +243,7 @@ private Q_SLOTS:
         const QStringList audit = station.audit() + station.journal();
         QVERIFY2(audit.count(QStringLiteral("Close Corvalo")) ==
                      audit.count(QStringLiteral("Started Corvalo")),
-                 qPrintable(audit.join(u'|')));
+                 qPrintable(audit.filter(QStringLiteral(" Corvalo")).join(u'|')));
         QVERIFY(audit.count(QStringLiteral("Close Corvalo")) <= 1);
         if (moment != Moment::StartUp)
             QCOMPARE(audit.count(QStringLiteral("Close Corvalo")), 1);
