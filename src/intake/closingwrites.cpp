@@ -3,40 +3,54 @@
 #include "callrecorder.h"
 #include "store/audit.h"
 
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QTimer>
-
 ClosingWrites::ClosingWrites(CallRecorder &recorder, QSqlDatabase &conn,
                              const QString &databasePath, QObject *parent)
     : QObject(parent), m_recorder(recorder), m_conn(conn),
       m_journals(HeldWriteJournal::places(databasePath))
-{}
-
-ClosingWrites::Outcome ClosingWrites::finish(const QString &closingAction, const QDateTime &now)
 {
-    if (!m_recorder.retryPending()) {
-        Q_EMIT waiting(m_recorder.pendingWrites());
-        QElapsedTimer waited;
-        waited.start();
-        bool taken = false;
-        while (!taken && std::chrono::milliseconds(waited.elapsed()) < Patience) {
-            // A pause paced by a timer: the window keeps painting and taking calls meanwhile.
-            QEventLoop pause;
-            QTimer::singleShot(RetryInterval, &pause, &QEventLoop::quit);
-            pause.exec();
-            taken = m_recorder.retryPending();
-        }
-        Q_EMIT waitOver(m_recorder.pendingWrites());
+    m_retry.setObjectName(QStringLiteral("timClosingRetry"));
+    m_retry.setInterval(RetryInterval);
+    connect(&m_retry, &QTimer::timeout, this, &ClosingWrites::retry);
+}
+
+void ClosingWrites::start(const QString &closingAction, const QDateTime &now)
+{
+    m_closingAction = closingAction;
+    m_now = now;
+    if (m_recorder.retryPending()) {
+        finish();
+        return;
     }
+    Q_EMIT waiting(m_recorder.pendingWrites());
+    m_waited.start();
+    m_retry.start();
+}
+
+void ClosingWrites::retry()
+{
+    if (!m_recorder.retryPending() && std::chrono::milliseconds(m_waited.elapsed()) < Patience)
+        return;
+    m_retry.stop();
+    Q_EMIT waitOver(m_recorder.pendingWrites());
+    finish();
+}
+
+void ClosingWrites::finish()
+{
     std::vector<RecordWrite> left = m_recorder.takeHeld();
     // The closing entry comes after the calls, in the database or in the journal.
-    if (!closingAction.isEmpty() && (!left.empty() || !WriteAudit(m_conn, closingAction, now)))
-        left.push_back(RecordWrite::audit(closingAction, now));
+    if (!m_closingAction.isEmpty() &&
+        (!left.empty() || !WriteAudit(m_conn, m_closingAction, m_now)))
+        left.push_back(RecordWrite::audit(m_closingAction, m_now));
+    Q_EMIT finished(keep(std::move(left)));
+}
+
+ClosingWrites::Outcome ClosingWrites::keep(std::vector<RecordWrite> left) const
+{
     Outcome outcome;
     if (left.empty())
         return outcome;
-    for (const QString &path : std::as_const(m_journals)) {
+    for (const QString &path : m_journals) {
         QString error;
         if (HeldWriteJournal(path).append(left, &error)) {
             outcome.journaled = qsizetype(left.size());

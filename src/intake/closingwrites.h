@@ -3,9 +3,11 @@
 #include "store/heldwritejournal.h"
 
 #include <QDateTime>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QSqlDatabase>
 #include <QStringList>
+#include <QTimer>
 
 #include <chrono>
 #include <vector>
@@ -36,18 +38,29 @@ public:
     };
 
     // Waits for the held writes, then writes `closingAction` (none when empty) to the audit
-    // log and keeps in the journal whatever the database still refuses. Events go on while
-    // it waits, so the window stays alive.
-    Outcome finish(const QString &closingAction, const QDateTime &now);
+    // log and keeps in the journal whatever the database still refuses; finished() tells how
+    // it went, at once when nothing is held. The retries are paced by a timer, so the thread
+    // goes on with its other events meanwhile.
+    void start(const QString &closingAction, const QDateTime &now);
 
 Q_SIGNALS:
     // Once as it starts to wait: how many writes are held; once when the wait is over: how
     // many the database still refuses.
     void waiting(qsizetype heldWrites);
     void waitOver(qsizetype stillHeld);
+    void finished(const ClosingWrites::Outcome &outcome);
 
 private:
+    void retry();
+    void finish();
+    // Puts what is left into the first journal that takes it.
+    Outcome keep(std::vector<RecordWrite> left) const;
+
     CallRecorder &m_recorder;
     QSqlDatabase &m_conn;
     QStringList m_journals;
+    QString m_closingAction;
+    QDateTime m_now;
+    QElapsedTimer m_waited;
+    QTimer m_retry{this};
 };

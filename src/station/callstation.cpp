@@ -286,10 +286,18 @@ QList<CallStation::Problem> CallStation::start()
 
 void CallStation::stop(const QString &closingAction)
 {
-    // Nothing is served of a station that stops; its viewers hear how closing goes meanwhile.
-    for (const Service &running : m_services)
-        running.service->stop();
-    m_thread.runWhileResponsive([this, &closingAction] { m_engine->stop(closingAction); });
+    // One close, however often it is asked for: a request handled while the close goes on (a
+    // second stop signal) waits for the same close.
+    if (!m_closing) {
+        // Nothing is served of a station that stops; its viewers hear how closing goes.
+        for (const Service &running : m_services)
+            running.service->stop();
+        m_closing = m_thread.start([this, closingAction](const EngineThread::JobEnd &over) {
+            connect(m_engine, &StationEngine::closed, m_engine, over, Qt::SingleShotConnection);
+            m_engine->stop(closingAction);
+        });
+    }
+    EngineThread::waitFor(*m_closing);
     m_running = false;
 }
 

@@ -95,6 +95,7 @@ public:
     QList<Problem> start();
     // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
     // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
+    // Events go on meanwhile. A station closes once: a later call waits for that close.
     void stop(const QString &closingAction);
 
     // An entry in the audit log, written on the call path's connection.
@@ -170,4 +171,5 @@ private:
     std::vector<Service> m_services;
     UnusableSettingsReport m_unusableReport;
     bool m_running = false;
+    std::optional<QFuture<void>> m_closing; // once the close has begun
 };

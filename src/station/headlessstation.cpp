@@ -68,6 +68,10 @@ void HeadlessStation::log(const StationNotice &notice)
 
 void HeadlessStation::stop()
 {
+    // A signal handled while the close waits for the database adds nothing to it.
+    if (m_stopping)
+        return;
+    m_stopping = true;
     m_systemd.stopping();
     m_station.stop(QStringLiteral("Close Corvalo"));
     SystemLog::write(SystemLog::Priority::Info, tr("Corvalo closed."));

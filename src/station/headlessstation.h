@@ -32,4 +32,5 @@ private:
     CallStation &m_station;
     SystemdNotifier m_systemd;
     bool m_ready = false; // the status is told from READY on, when it is true
+    bool m_stopping = false;
 };

@@ -36,7 +36,8 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
       m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
       m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
                                                 environment.sounds)),
-      m_feed(std::make_unique<LiveCallFeed>(*m_queue)), m_counter(environment.clock)
+      m_feed(std::make_unique<LiveCallFeed>(*m_queue)), m_counter(environment.clock),
+      m_closing(recorder(), m_conn, environment.databasePath)
 {
     setObjectName(QStringLiteral("StationEngine"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
@@ -115,6 +116,14 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
     connect(m_queue.get(), &clsQueueItems::CallEnded, &m_counter, &DailyCounter::recountSoon);
     connect(&recorder(), &CallRecorder::recordingResumed, &m_counter, &DailyCounter::recount);
     connect(&m_counter, &DailyCounter::changed, this, &StationEngine::countsChanged);
+
+    connect(&m_closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
+    connect(&m_closing, &ClosingWrites::waitOver, this, &StationEngine::closingWaitOver);
+    connect(&m_closing, &ClosingWrites::finished, this,
+            [this](const ClosingWrites::Outcome &outcome) {
+                tellClosing(outcome);
+                Q_EMIT closed();
+            });
 }
 
 StationEngine::~StationEngine()
@@ -259,11 +268,7 @@ void StationEngine::stop(const QString &closingAction)
     closePort();
     timReplay.stop();
     m_replays.clear();
-    ClosingWrites closing(recorder(), m_conn, m_env.databasePath);
-    connect(&closing, &ClosingWrites::waiting, this, &StationEngine::closingWait);
-    connect(&closing, &ClosingWrites::waitOver, this, &StationEngine::closingWaitOver);
-    const ClosingWrites::Outcome outcome = closing.finish(closingAction, m_env.clock.now());
-    tellClosing(outcome);
+    m_closing.start(closingAction, m_env.clock.now());
 }
 
 // Said on standard error, which journald keeps: a write no journal took is written out there

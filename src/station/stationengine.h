@@ -63,8 +63,9 @@ public:
     void audit(const QString &action);
     // Texts from the debug console's test keys, as if the receiver had sent them.
     void feed(const QString &text);
-    // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
-    // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
+    // Closes the receiver and begins the close: a few seconds' wait for calls the database has
+    // not taken yet, paced by a timer, then the rest kept for the next start; closed() tells
+    // when it is over. `closingAction` (none when empty) is the closing audit entry.
     void stop(const QString &closingAction);
     // The once-a-minute look at the database's disk and file; after a failed write too.
     void checkStorage();
@@ -99,6 +100,8 @@ Q_SIGNALS:
     // how many it still refuses.
     void closingWait(qsizetype heldWrites);
     void closingWaitOver(qsizetype stillHeld);
+    // The close is over: what the database refused is kept, or said lost.
+    void closed();
     void lateCountChanged(int count);
     void thresholdPassed();
     void escalated();
@@ -136,6 +139,7 @@ private:
     bool m_portTried = false;
     StorageWatch m_storage;
     std::deque<HeldWriteJournal::Replayer> m_replays;
+    ClosingWrites m_closing;
     QTimer timReplay{this};
     QTimer timStorage{this};
     QTimer timTimeout{this};

@@ -6,10 +6,13 @@
 
 #include <QAction>
 #include <QDir>
+#include <QPrintDialog>
 #include <QPrinter>
 #include <QProgressDialog>
 #include <QPushButton>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 namespace {
 
@@ -33,9 +36,8 @@ struct Feed
         const QDateTime start = at("2026-12-02 00:00:00");
         for (int i = 0; i < calls; ++i) {
             const QDateTime begin = start.addSecs(60 * i);
-            rows.append(
-                QStringLiteral("0012|Room 12|NN|%1|%2")
-                    .arg(StoredTime::toText(begin), StoredTime::toText(begin.addSecs(30))));
+            rows.append(QStringLiteral("0012|Room 12|NN|%1|%2")
+                            .arg(StoredTime::toText(begin), StoredTime::toText(begin.addSecs(30))));
         }
         fixture.db.connection().transaction();
         fixture.addCalls(rows);
@@ -55,10 +57,7 @@ struct Feed
         document->rows->publish();
     }
 
-    void end()
-    {
-        document->rows->fill(*result.rows);
-    }
+    void end() { document->rows->fill(*result.rows); }
 
     ReportFixture fixture;
     ReportResult result;
@@ -93,6 +92,7 @@ private Q_SLOTS:
     void showsTheFirstPageBeforeTheRestIsLaidOut();
     void aCancelledExportLeavesNoFile_data();
     void aCancelledExportLeavesNoFile();
+    void aPrintJobKeepsWhatWasChosen();
 };
 
 // The first rows are in: the first page shows and the preview says its pages are still being
@@ -129,8 +129,10 @@ void tst_ReportPreview::aCancelledExportLeavesNoFile_data()
     QTest::addColumn<QString>("action");
     QTest::addColumn<QString>("file");
 
-    QTest::newRow("pdf") << "actionExportPdf" << "activity.pdf";
-    QTest::newRow("csv") << "actionExportCsv" << "activity.csv";
+    QTest::newRow("pdf") << "actionExportPdf"
+                         << "activity.pdf";
+    QTest::newRow("csv") << "actionExportCsv"
+                         << "activity.csv";
 }
 
 // An export waits for the last rows; cancelled meanwhile, it writes nothing, then or later,
@@ -151,13 +153,48 @@ void tst_ReportPreview::aCancelledExportLeavesNoFile()
     QPointer<QProgressDialog> progress = preview->findChild<QProgressDialog *>();
     QVERIFY(progress);
     progress->findChild<QPushButton *>()->click(); // Cancel
-    QTRY_VERIFY_WITH_TIMEOUT(!progress, 20000); // the job has ended
+    QTRY_VERIFY_WITH_TIMEOUT(!progress, 20000);    // the job has ended
     feed.end();
     QTRY_VERIFY_WITH_TIMEOUT(preview->counted(), 20000);
-    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries),
-             QStringList());
-    QCOMPARE(station.dialogs.titles(), QStringList{action.contains("Pdf") ? "Export PDF"
-                                                                          : "Export CSV"});
+    QCOMPARE(QDir(folder.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries), QStringList());
+    QCOMPARE(station.dialogs.titles(),
+             QStringList{action.contains("Pdf") ? "Export PDF" : "Export CSV"});
+}
+
+// A print job paints into a printer of its own, as chosen in its dialog: the next print chosen
+// in the same preview while the job waits for its rows is the next job's, not this one's.
+void tst_ReportPreview::aPrintJobKeepsWhatWasChosen()
+{
+    Feed feed(300);
+    feed.hand(50);
+    Previews station;
+    station.previews.show(feed.document);
+    ReportPreview *preview = station.previews.preview(QStringLiteral("rptCallActivity"));
+    const QTemporaryDir folder;
+    const QString chosen = folder.filePath(QStringLiteral("chosen.pdf"));
+    preview->printer()->setOutputFormat(QPrinter::PdfFormat);
+    preview->printer()->setOutputFileName(chosen);
+    // Whoever prints takes the dialog as it stands.
+    QTimer accept;
+    accept.setInterval(10);
+    connect(&accept, &QTimer::timeout, preview, [preview] {
+        auto *dialog = preview->findChild<QPrintDialog *>();
+        if (dialog && dialog->isVisible())
+            dialog->accept();
+    });
+    accept.start();
+    preview->findChild<QAction *>(QStringLiteral("actionPrint"))->trigger();
+    accept.stop();
+    QPointer<QProgressDialog> progress = preview->findChild<QProgressDialog *>();
+    QVERIFY(progress);
+
+    const QString next = folder.filePath(QStringLiteral("next.pdf"));
+    preview->printer()->setOutputFileName(next);
+    feed.end();
+    QTRY_VERIFY_WITH_TIMEOUT(!progress, 30000); // the job has ended
+    QVERIFY(QFileInfo(chosen).size() > 0);
+    QVERIFY(!QFile::exists(next));
+    QVERIFY(station.dialogs.boxes.isEmpty());
 }
 
 QTEST_MAIN(tst_ReportPreview)

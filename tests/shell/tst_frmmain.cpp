@@ -20,6 +20,8 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QSqlQuery>
@@ -124,6 +126,24 @@ private Q_SLOTS:
         station.clock.advance(75);
         QTRY_COMPARE(rowTexts(assist, 0).last(), QStringLiteral("01:15"));
         QCOMPARE(rowTexts(normal, 0).last(), QStringLiteral("01:15"));
+    }
+
+    // The lengths' tick only repaints the rows: nothing else (a close, a box) runs inside it.
+    void callLengthsTickRunsNothingElse()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *normal = station.child<QueueListView>("lvwQueue1");
+        QVERIFY(station.receiver.write("NN0002\r"));
+        QTRY_COMPARE(normal->model()->rowCount(), 1);
+        station.clock.advance(75);
+        bool ranMeanwhile = false;
+        QMetaObject::invokeMethod(
+            &station.window(), [&ranMeanwhile] { ranMeanwhile = true; }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(station.child<QTimer>("timCallLengths"), "timeout");
+        QVERIFY(!ranMeanwhile);
+        QCOMPARE(rowTexts(normal, 0).last(), QStringLiteral("01:15"));
+        QTRY_VERIFY(ranMeanwhile);
     }
 
     void cancelledCallTurnsGreenAndLeaves()
@@ -413,7 +433,7 @@ private Q_SLOTS:
         const QString copy = station.folder.filePath("Backup/2026-03-14 Corvalo.mdb");
         QVERIFY(!QFileInfo::exists(station.folder.filePath("Backup")));
         station.child<QAction>("mnuFileBackup")->trigger();
-        QCOMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
+        QTRY_COMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
         QCOMPARE(station.dialogs.boxes.last().text,
                  QStringLiteral("Backup was successfully written to ") +
                      QDir::toNativeSeparators(copy));
@@ -429,12 +449,54 @@ private Q_SLOTS:
 
         station.dialogs.answers = {"Yes"};
         station.child<QAction>("mnuFileBackup")->trigger();
-        QCOMPARE(station.dialogs.titles().last(), QStringLiteral("Backup Complete"));
+        QTRY_COMPARE(station.dialogs.titles().mid(3),
+                     (QStringList{"Overwrite Backup?", "Backup Complete"}));
 
         station.clock.advance(24 * 3600);
         station.child<QAction>("mnuFileBackup")->trigger();
-        QCOMPARE(station.dialogs.titles().last(), QStringLiteral("Backup Complete"));
+        QTRY_COMPARE(station.dialogs.titles().mid(5), QStringList{"Backup Complete"});
         QVERIFY(QFileInfo::exists(station.folder.filePath("Backup/2026-03-15 Corvalo.mdb")));
+    }
+
+    // The copy runs beside the window, under a progress dialog: the window goes on with its
+    // events meanwhile, and a second backup waits until the first has ended.
+    void backupRunsBesideTheWindow()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *backup = station.child<QAction>("mnuFileBackup");
+        backup->trigger();
+        QCOMPARE(station.dialogs.titles(), QStringList());
+        QVERIFY(!backup->isEnabled());
+        QVERIFY(station.window().findChild<QProgressDialog *>());
+        QTRY_COMPARE(station.dialogs.titles(), QStringList{"Backup Complete"});
+        QVERIFY(backup->isEnabled());
+        QCOMPARE(TestDatabase::rowsIn(station.folder.filePath("Backup/2026-03-14 Corvalo.mdb"),
+                                      "PRAGMA integrity_check"),
+                 (QList<QVariantList>{{"ok"}}));
+    }
+
+    // Cancelled, the copy says nothing and leaves no part of itself: there is today's copy
+    // whole, when it was done before Cancel was heard, or none. Backup is there again.
+    void cancelledBackupSaysNothing()
+    {
+        Station station;
+        QVERIFY(station.window().Load());
+        auto *backup = station.child<QAction>("mnuFileBackup");
+        backup->trigger();
+        QPointer<QProgressDialog> progress = station.window().findChild<QProgressDialog *>();
+        QVERIFY(progress);
+        progress->findChild<QPushButton *>()->click(); // Cancel
+        QTRY_VERIFY(!progress);
+        QVERIFY(backup->isEnabled());
+        QCOMPARE(station.dialogs.titles(), QStringList());
+        const QDir folder(station.folder.filePath("Backup"));
+        const QStringList left = folder.entryList(QDir::Files);
+        QVERIFY2(left.isEmpty() || left == QStringList{"2026-03-14 Corvalo.mdb"},
+                 qPrintable(left.join(u',')));
+        if (!left.isEmpty())
+            QCOMPARE(TestDatabase::rowsIn(folder.filePath(left.first()), "PRAGMA integrity_check"),
+                     (QList<QVariantList>{{"ok"}}));
     }
 
     void backupToAMissingFolderFails()

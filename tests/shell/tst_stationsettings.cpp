@@ -257,11 +257,12 @@ private Q_SLOTS:
         QVERIFY(station.window().Load());
         station.window().runBackup();
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
+        QTRY_COMPARE(station.boxesTitled(QStringLiteral("Backup Complete")).size(), 1);
         station.dialogs.script.answers = {"Yes"};
         station.window().runBackup();
         QCOMPARE(station.dialogs.busyAtQuestion, QList<bool>{false});
         QCOMPARE(QGuiApplication::overrideCursor(), nullptr);
-        QCOMPARE(station.dialogs.script.boxes.last().title, QStringLiteral("Backup Complete"));
+        QTRY_COMPARE(station.boxesTitled(QStringLiteral("Backup Complete")).size(), 2);
     }
 
     // A copy that cannot be written says where, and leaves nothing of itself behind.
@@ -272,8 +273,8 @@ private Q_SLOTS:
         QDir backup(station.folder.filePath("Backup"));
         QVERIFY(backup.mkpath("2026-03-14 Corvalo.mdb.partial"));
         station.window().runBackup();
-        const auto box = station.dialogs.script.boxes.last();
-        QCOMPARE(box.title, QStringLiteral("Error creating Backup"));
+        QTRY_VERIFY(!station.boxesTitled(QStringLiteral("Error creating Backup")).isEmpty());
+        const auto box = station.boxesTitled(QStringLiteral("Error creating Backup")).last();
         QCOMPARE(box.text,
                  QStringLiteral("An error occured while attempting to create backup\n70 - The "
                                 "backup cannot be written in %1. Check that the folder is "

@@ -130,16 +130,22 @@ private Q_SLOTS:
             engine.stop(QStringLiteral("Close Corvalo"));
         });
         QVERIFY(delivered);
-        QFile journal(HeldWriteJournal::besidePath(f.databasePath()));
-        QVERIFY(journal.open(QIODevice::ReadOnly));
-        QStringList kept;
-        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(journal.readAll()).whole) {
-            for (const RecordWrite &write : batch.writes)
-                kept.append(write.kind == RecordWrite::Kind::Audit
-                                ? write.action
-                                : write.callCode + write.callPointCode);
-        }
-        QCOMPARE(kept, (QStringList{"NN0001", "NA0002", "NN0003", "Close Corvalo"}));
+        // Kept once the close has waited its while for the database.
+        const auto kept = [&f] {
+            QFile journal(HeldWriteJournal::besidePath(f.databasePath()));
+            QStringList writes;
+            if (!journal.open(QIODevice::ReadOnly))
+                return writes;
+            for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(journal.readAll()).whole) {
+                for (const RecordWrite &write : batch.writes)
+                    writes.append(write.kind == RecordWrite::Kind::Audit
+                                      ? write.action
+                                      : write.callCode + write.callPointCode);
+            }
+            return writes;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(
+            kept(), (QStringList{"NN0001", "NA0002", "NN0003", "Close Corvalo"}), 30000);
     }
 
     // A long journal of held writes keeps no call waiting: a call pressed while it is replayed

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -51,6 +52,21 @@ QVariant valueIn(const QString &path, const QString &sql)
     }
     QSqlDatabase::removeDatabase(QStringLiteral("copy"));
     return result;
+}
+
+// Calls enough for a database of many pages, written at once.
+void addCalls(TestDatabase &db, int calls)
+{
+    QSqlQuery query(db.connection());
+    db.connection().transaction();
+    query.prepare(
+        "INSERT INTO CallTransactions (CallPointCode, CallPoint, CallCode, CallStart, "
+        "CallEnd) VALUES (?, 'Room', 'NN', '2026-03-14 10:00:00', '1899-12-30 00:00:00')");
+    for (int i = 0; i < calls; ++i) {
+        query.addBindValue(QString::number(i % 10000).rightJustified(4, '0'));
+        query.exec();
+    }
+    db.connection().commit();
 }
 
 // Today's backup as an earlier run left it.
@@ -125,6 +141,61 @@ private Q_SLOTS:
                  committedBefore);
         QCOMPARE(valueIn(copy, "PRAGMA journal_mode").toString(), QStringLiteral("delete"));
         QVERIFY(!QFile::exists(copy + ".partial"));
+    }
+
+    // A copy made in steps is of the database as it stood when it began: calls written while it
+    // goes on neither start it again nor get into it; they are the next copy's.
+    void copyInStepsIsOfTheDatabaseAsItBegan()
+    {
+        TestDatabase db;
+        addCalls(db, 20000);
+        QSqlDatabase receiver = db.otherConnection();
+        QList<int> told;
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
+        const auto error =
+            Backup::copyDatabaseFile(db.path(), copy, [&told, &receiver](int percent) {
+                told.append(percent);
+                // A call written while the copy goes on, after each of its first steps.
+                if (told.size() <= 3)
+                    QSqlQuery(receiver).exec("INSERT INTO CallTransactions (CallPointCode, "
+                                             "CallCode) VALUES ('0001', 'NA')");
+                return true;
+            });
+        QVERIFY2(!error, qPrintable(error ? error->description : QString()));
+        QVERIFY2(told.size() > 3, qPrintable(QString::number(told.size())));
+        QVERIFY(std::is_sorted(told.begin(), told.end()));
+        QCOMPARE(told.last(), 100);
+        QCOMPARE(db.value("SELECT count(*) FROM CallTransactions").toInt(), 20003);
+        QCOMPARE(valueIn(copy, "SELECT count(*) FROM CallTransactions").toInt(), 20000);
+        QCOMPARE(valueIn(copy, "PRAGMA integrity_check").toString(), QStringLiteral("ok"));
+    }
+
+    // Stopped at any step, even the last, a copy leaves nothing of itself and the earlier
+    // backup as it was.
+    void stoppedCopyLeavesTheEarlierBackup_data()
+    {
+        QTest::addColumn<int>("stopAt");
+        QTest::newRow("at the first step") << 0;
+        QTest::newRow("once every page is copied") << 100;
+    }
+
+    void stoppedCopyLeavesTheEarlierBackup()
+    {
+        QFETCH(int, stopAt);
+        TestDatabase db;
+        addCalls(db, 20000);
+        QTemporaryDir dir;
+        const QString copy = dir.filePath("2026-03-14 Corvalo.mdb");
+        QVERIFY(writeEarlierBackup(copy));
+        const auto error = Backup::copyDatabase(db.connection(), copy,
+                                                [stopAt](int percent) { return percent < stopAt; });
+        QVERIFY(error);
+        QCOMPARE(error->number, 18);
+        QFile earlier(copy);
+        QVERIFY(earlier.open(QIODevice::ReadOnly));
+        QCOMPARE(earlier.readAll(), QByteArray("earlier backup"));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList{"2026-03-14 Corvalo.mdb"});
     }
 
     void failedCopyLeavesTheEarlierBackup()

@@ -1,23 +1,41 @@
 #include "reportpreviews.h"
 
 #include "base/dialogs.h"
+#include "controls/ui/progressjob.h"
 #include "reportpreview.h"
 #include "reports/bandedrenderer.h"
 #include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
-#include <QFutureWatcher>
 #include <QPrintDialog>
 #include <QPrinter>
-#include <QProgressDialog>
 #include <QToolBar>
-#include <QtConcurrent/QtConcurrentRun>
 
 namespace {
 
-// A job that ends this soon shows no progress.
-constexpr int ProgressDelayMs = 500;
+// A printer of a print job's own, set as `chosen` is: where, how many copies and how, on
+// what sheet. The printer a preview chooses with and lays out for is the window's alone.
+std::shared_ptr<QPrinter> printerAsChosen(const QPrinter &chosen)
+{
+    auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+    // The engine first: changing it carries over only some of the settings.
+    printer->setOutputFormat(chosen.outputFormat());
+    if (chosen.outputFormat() == QPrinter::NativeFormat)
+        printer->setPrinterName(chosen.printerName());
+    printer->setOutputFileName(chosen.outputFileName());
+    printer->setFullPage(chosen.fullPage());
+    printer->setPageLayout(chosen.pageLayout());
+    printer->setResolution(chosen.resolution());
+    printer->setCopyCount(chosen.copyCount());
+    printer->setCollateCopies(chosen.collateCopies());
+    printer->setDuplex(chosen.duplex());
+    printer->setColorMode(chosen.colorMode());
+    printer->setPageOrder(chosen.pageOrder());
+    printer->setPaperSource(chosen.paperSource());
+    printer->setDocName(chosen.docName());
+    return printer;
+}
 
 } // namespace
 
@@ -88,10 +106,12 @@ ReportPreview *ReportPreviews::create(const QString &layoutName)
 
 void ReportPreviews::print(ReportPreview *preview)
 {
-    const std::shared_ptr<QPrinter> printer = preview->printer();
-    QPrintDialog choice(printer.get(), preview);
+    QPrintDialog choice(preview->printer().get(), preview);
     if (choice.exec() != QDialog::Accepted)
         return;
+    // The job paints on another thread meanwhile; Print again, or another report in this
+    // preview, has the preview's printer to itself.
+    const std::shared_ptr<QPrinter> printer = printerAsChosen(*preview->printer());
     const auto document = preview->document();
     const QString caption = document->layout.windowCaption;
     run(
@@ -107,8 +127,8 @@ void ReportPreviews::print(ReportPreview *preview)
         });
 }
 
-void ReportPreviews::exportTo(ReportPreview *preview, const QString &title,
-                              const QString &filter, const Writer &write)
+void ReportPreviews::exportTo(ReportPreview *preview, const QString &title, const QString &filter,
+                              const Writer &write)
 {
     const auto document = preview->document();
     const auto path = m_dialogs.saveFileName(title, QDir::homePath(), filter);
@@ -127,33 +147,17 @@ void ReportPreviews::exportTo(ReportPreview *preview, const QString &title,
         });
 }
 
-void ReportPreviews::run(QWidget *window, const QString &label, Job job,
+void ReportPreviews::run(QWidget *window, const QString &label, ProgressJob::Work job,
                          std::function<void(const QString &)> failed)
 {
-    auto *progress = new QProgressDialog(label, tr("Cancel"), 0, 100, window);
-    progress->setObjectName(QStringLiteral("progress"));
-    progress->setMinimumDuration(ProgressDelayMs);
-    progress->setAutoClose(false);
-    progress->setAutoReset(false);
-    auto *watcher = new QFutureWatcher<QString>(progress);
-    connect(watcher, &QFutureWatcherBase::progressValueChanged, progress,
-            &QProgressDialog::setValue);
-    connect(progress, &QProgressDialog::canceled, watcher, &QFutureWatcherBase::cancel);
-    connect(watcher, &QFutureWatcherBase::finished, this, [watcher, progress, failed] {
-        const QFuture<QString> future = watcher->future();
-        const QString error =
-            !future.isCanceled() && future.resultCount() > 0 ? future.result() : QString();
-        progress->deleteLater();
-        if (!error.isEmpty())
-            failed(error);
-    });
-    watcher->setFuture(
-        QtConcurrent::run(&m_threads, [job = std::move(job)](QPromise<QString> &promise) {
+    ProgressJob::run(
+        m_threads, window, label,
+        [job = std::move(job)](const ProgressJob::Progress &progress) {
             ReportThreads::yieldToCallPath();
-            promise.setProgressRange(0, 100);
-            promise.addResult(job([&promise](int percent) {
-                promise.setProgressValue(percent);
-                return !promise.isCanceled();
-            }));
-        }));
+            return job(progress);
+        },
+        [failed = std::move(failed)](const std::optional<QString> &failure) {
+            if (failure && !failure->isEmpty())
+                failed(*failure);
+        });
 }

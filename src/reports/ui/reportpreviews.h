@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ui/progressjob.h"
 #include "reports/reportdocument.h"
 #include "reports/reportexport.h"
 
@@ -43,11 +44,10 @@ public:
 private:
     ReportPreview *create(const QString &layoutName);
     void print(ReportPreview *preview);
-    // Work on a thread of its own, told how far it got; it gives its failure, or nothing.
-    using Job = std::function<QString(const ReportExport::Progress &)>;
-    // Runs a job under a progress dialog of `window` whose Cancel stops it; `failed` is told
-    // of a failure on the window's thread, and nothing of a cancelled job.
-    void run(QWidget *window, const QString &label, Job job,
+    // Runs a job on the previews' threads, second to the call path, under a progress dialog
+    // of `window` whose Cancel stops it; `failed` is told of a failure on the window's
+    // thread, and nothing of a cancelled job.
+    void run(QWidget *window, const QString &label, ProgressJob::Work job,
              std::function<void(const QString &)> failed);
     using Writer = std::function<bool(const ReportDocument &, const QString &, QString *,
                                       const ReportExport::Progress &)>;

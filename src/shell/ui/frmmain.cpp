@@ -58,11 +58,7 @@ frmMain::~frmMain()
 
 void frmMain::connectStation()
 {
-    connect(&timCallLengths, &QTimer::timeout, this, [this] {
-        // What the station told meanwhile is taken in first, so the rows match its calls.
-        QCoreApplication::processEvents();
-        UpdateCallLengths();
-    });
+    connect(&timCallLengths, &QTimer::timeout, this, &frmMain::UpdateCallLengths);
     connect(&m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
     connect(&m_station, &CallStation::callIn, this, &frmMain::onCallIn);
     connect(&m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);

@@ -5,16 +5,18 @@
 #include "base/clock.h"
 #include "base/dialogs.h"
 #include "callpoints/ui/frmcallpoints.h"
+#include "controls/ui/progressjob.h"
 #include "controls/ui/screenplacement.h"
 #include "displays/ui/displayupload.h"
 #include "frmwhatsnew.h"
+#include "mainmenu.h"
 #include "reports/ui/frmrunreport.h"
 #include "settings/ui/frmsettings.h"
 #include "store/backup.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QThreadPool>
 
 void frmMain::showAbout()
 {
@@ -87,18 +89,23 @@ void frmMain::applySettings()
 
 void frmMain::runBackup()
 {
-    const auto fail = [this](const Backup::Error &error) {
-        m_env.dialogs.message(
-            Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
-            QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
-                .arg(error.number)
-                .arg(error.description));
+    // One copy at a time into today's file.
+    if (!m_menu->mnuFileBackup->isEnabled())
+        return;
+    const auto failure = [](const Backup::Error &error) {
+        return QStringLiteral("An error occured while attempting to create backup\n%1 - %2")
+            .arg(error.number)
+            .arg(error.description);
+    };
+    const auto fail = [this](const QString &text) {
+        m_env.dialogs.message(Dialogs::Icon::Exclamation, QStringLiteral("Error creating Backup"),
+                              text);
     };
     const Backup::Target target =
         Backup::target(m_station.store().text(SettingsKey::BackupLocation),
                        m_station.programFolder(), clock().now().date());
     if (target.error)
-        return fail(*target.error);
+        return fail(failure(*target.error));
     if (QFileInfo::exists(target.path) &&
         !m_env.dialogs.question(QStringLiteral("Overwrite Backup?"),
                                 QStringLiteral("A backup for today already exists. Do you wish to "
@@ -107,13 +114,26 @@ void frmMain::runBackup()
                               QStringLiteral("Existing backup was not overwritten."));
         return;
     }
-    // Busy only while copying: the question above needs the ordinary pointer.
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const auto error = Backup::copyDatabase(m_station.connection(), target.path);
-    QApplication::restoreOverrideCursor();
-    if (error)
-        return fail(*error);
-    m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
-                          QStringLiteral("Backup was successfully written to %1")
-                              .arg(QDir::toNativeSeparators(target.path)));
+    // A large database takes a while: it is copied on a thread of its own, in steps, while
+    // the window shows and takes calls.
+    m_menu->mnuFileBackup->setEnabled(false);
+    const QString path = target.path;
+    ProgressJob::run(
+        *QThreadPool::globalInstance(), this,
+        tr("Copying the database to %1...").arg(QDir::toNativeSeparators(path)),
+        [database = m_station.databasePath(), path,
+         failure](const ProgressJob::Progress &progress) {
+            const auto error = Backup::copyDatabaseFile(database, path, progress);
+            return error ? failure(*error) : QString();
+        },
+        [this, path, fail](const std::optional<QString> &error) {
+            m_menu->mnuFileBackup->setEnabled(true);
+            if (!error) // cancelled: whoever cancelled needs no box
+                return;
+            if (!error->isEmpty())
+                return fail(*error);
+            m_env.dialogs.message(Dialogs::Icon::Information, QStringLiteral("Backup Complete"),
+                                  QStringLiteral("Backup was successfully written to %1")
+                                      .arg(QDir::toNativeSeparators(path)));
+        });
 }
