@@ -5,6 +5,7 @@
 // 250,000 calls, recorded while the server was away, drained once it is back, with the
 // station's own latency (separator to committed row) while it drains and without forwarding.
 //   bench_central [stations [seconds [backlog]]]
+#include "base/zonefile.h"
 #include "benchsite.h"
 #include "store/database.h"
 
@@ -190,6 +191,7 @@ void drain(PostgresServer &server, int calls)
 
 int main(int argc, char *argv[])
 {
+    ZoneFile::readOnce(); // as the program does
     QCoreApplication app(argc, argv);
     const int stations = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
     const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 60;

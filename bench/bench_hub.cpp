@@ -4,6 +4,7 @@
 // pages open on it. Each call is timed from its separator written to the station's line to the
 // update that shows it arriving at the 100th page.
 //   bench_hub [stations [seconds]]
+#include "base/zonefile.h"
 #include "benchsite.h"
 #include "hub/hubsettings.h"
 
@@ -258,6 +259,7 @@ void run(int count, int seconds, int rate)
 
 int main(int argc, char *argv[])
 {
+    ZoneFile::readOnce(); // as the program does
     QCoreApplication app(argc, argv);
     const int stations = argc > 1 ? QByteArray(argv[1]).toInt() : 20;
     const int seconds = argc > 2 ? QByteArray(argv[2]).toInt() : 60;

@@ -3,6 +3,7 @@
 #include "base/exitcode.h"
 #include "base/systemlog.h"
 #include "base/version.h"
+#include "base/zonefile.h"
 #include "central/centralforwarder.h"
 #include "controls/ui/qtdialogs.h"
 #include "demo/demo.h"
@@ -167,6 +168,7 @@ int runDesktop(int argc, char *argv[], const CommandLine &command)
 // runs them without one.
 int main(int argc, char *argv[])
 {
+    ZoneFile::readOnce();
     CommandLine command;
     command.parse(argumentList(argc, argv));
     if (command.answersAlone()) {

@@ -23,7 +23,7 @@ class QTcpSocket;
 
 // Serves the live calls to browsers on the ward network, read-only: the page, the calls pushed
 // to every open page as Server-Sent Events (the whole state when it opens, then what changed,
-// a few times a second at most), and JSON for monitoring systems.
+// at once, and at most ten times a second), and JSON for monitoring systems.
 class WebViewServer : public QObject
 {
     Q_OBJECT
@@ -31,8 +31,9 @@ class WebViewServer : public QObject
 public:
     // Open pages hear from the station at least this often, so they can tell a lost link.
     static constexpr std::chrono::seconds HeartbeatInterval{5};
-    // A change goes out at once; those that follow within this long go out together after it.
-    static constexpr std::chrono::milliseconds PushInterval{250};
+    // A change goes out at once; those that follow within this long go out together after it,
+    // so that a busy site's pages take a few large updates, not one for each message.
+    static constexpr std::chrono::milliseconds PushInterval{100};
     // A page that has not taken this much yet is behind: it hears nothing more until it has
     // caught up, then the whole state once, instead of every change it missed.
     static constexpr qint64 BehindBytes = 256 * 1024;

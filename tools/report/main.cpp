@@ -1,4 +1,5 @@
 #include "base/version.h"
+#include "base/zonefile.h"
 #include "reportcommand.h"
 
 #include <QFile>
@@ -9,6 +10,7 @@
 
 int main(int argc, char *argv[])
 {
+    ZoneFile::readOnce();
     // Fonts for the PDF come through a platform; the offscreen one needs no display.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
