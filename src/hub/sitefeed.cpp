@@ -21,8 +21,8 @@ SiteFeed::~SiteFeed()
     m_watch.stop();
     // A read that waits on a server that stopped answering ends now.
     m_cut.cutForGood();
+    // It ends its thread once it has closed, with its timers, on that thread.
     QMetaObject::invokeMethod(m_reader.get(), &SiteReader::finish);
-    m_thread.quit();
     m_thread.wait();
 }
 

@@ -7,6 +7,7 @@
 #include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QThread>
 #include <QTimeZone>
 
 #include <algorithm>
@@ -56,6 +57,7 @@ void SiteReader::finish()
     m_conn.close();
     m_conn = QSqlDatabase();
     QSqlDatabase::removeDatabase(m_name);
+    thread()->quit();
 }
 
 void SiteReader::connectCentral()

@@ -41,7 +41,7 @@ public:
 
     // On the reader's thread: connects, and keeps reading from then on.
     void start();
-    // On the reader's thread: closes its connection.
+    // On the reader's thread: closes its connection and ends the thread.
     void finish();
 
 Q_SIGNALS:

@@ -238,12 +238,13 @@ void WebViewServer::pushChanges()
 {
     if (m_viewers.empty())
         return;
-    m_push.start();
     WebState now = m_view.state();
     const auto changes = WebViewJson::changes(m_sent, now);
     m_sent = std::move(now);
-    if (changes)
-        send(jsonEvent("changes", *changes));
+    if (!changes)
+        return; // a tick that changed nothing holds back no change that follows
+    send(jsonEvent("changes", *changes));
+    m_push.start();
 }
 
 void WebViewServer::send(const QByteArray &data)
