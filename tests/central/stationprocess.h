@@ -91,14 +91,7 @@ public:
     // What it wrote to standard error so far.
     QString log() const { return m_log; }
 
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row : TestDatabase::rowsIn(
-                 databasePath(), QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
-            actions.append(row.value(0).toString());
-        return actions;
-    }
+    QStringList audit() { return TestDatabase::auditIn(databasePath()); }
     int recordedCalls()
     {
         return TestDatabase::rowsIn(databasePath(),

@@ -90,14 +90,7 @@ public:
 
     QList<QVariantList> rows(const QString &sql) { return TestDatabase::rowsIn(database(), sql); }
 
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row :
-             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
-            actions.append(row.value(0).toString());
-        return actions;
-    }
+    QStringList audit() { return TestDatabase::auditIn(database()); }
 
     PseudoTerminal receiver;
 

@@ -116,29 +116,11 @@ public:
         return TestDatabase::rowsIn(Database::filePath(folder()), sql);
     }
 
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row :
-             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
-            actions.append(row.value(0).toString());
-        return actions;
-    }
+    QStringList audit() { return TestDatabase::auditIn(Database::filePath(folder())); }
 
-    // What the journal beside the database keeps for the next start: each call's number and
-    // each audit entry, in order.
     QStringList journal() const
     {
-        QFile file(HeldWriteJournal::besidePath(Database::filePath(folder())));
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList kept;
-        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(file.readAll()).whole) {
-            for (const RecordWrite &write : batch.writes)
-                kept.append(write.kind == RecordWrite::Kind::Audit ? write.action
-                                                                   : write.callPointCode);
-        }
-        return kept;
+        return TestDatabase::journalBeside(Database::filePath(folder()));
     }
 
     PseudoTerminal receiver;

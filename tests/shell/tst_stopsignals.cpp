@@ -96,29 +96,9 @@ public:
 
     QList<QVariantList> rows(const QString &sql) { return TestDatabase::rowsIn(database(), sql); }
 
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row :
-             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
-            actions.append(row.value(0).toString());
-        return actions;
-    }
+    QStringList audit() { return TestDatabase::auditIn(database()); }
 
-    // Each call's number and each audit entry the journal keeps, in order.
-    QStringList journal() const
-    {
-        QFile file(journalPath());
-        if (!file.open(QIODevice::ReadOnly))
-            return {};
-        QStringList kept;
-        for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(file.readAll()).whole) {
-            for (const RecordWrite &write : batch.writes)
-                kept.append(write.kind == RecordWrite::Kind::Audit ? write.action
-                                                                   : write.callPointCode);
-        }
-        return kept;
-    }
+    QStringList journal() const { return TestDatabase::journalBeside(database()); }
 
     // A journal as a close long ago left it: a call a batch, so long that its replay lasts.
     void plantJournal(int calls)

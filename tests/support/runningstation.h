@@ -54,14 +54,7 @@ struct RunningStation
         return TestDatabase::rowsIn(databasePath(), sql);
     }
 
-    QStringList audit()
-    {
-        QStringList actions;
-        for (const auto &row :
-             rows(QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
-            actions.append(row.first().toString());
-        return actions;
-    }
+    QStringList audit() { return TestDatabase::auditIn(databasePath()); }
 
     QTemporaryDir folder;
     TestSettings settings;

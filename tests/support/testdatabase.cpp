@@ -1,8 +1,11 @@
 #include "testdatabase.h"
 
 #include "store/database.h"
+#include "store/heldwritefile.h"
+#include "store/heldwritejournal.h"
 #include "store/installeddatabase.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -92,6 +95,29 @@ QList<QVariantList> TestDatabase::rowsIn(const QString &path, const QString &sql
     }
     QSqlDatabase::removeDatabase(name);
     return result;
+}
+
+QStringList TestDatabase::auditIn(const QString &path)
+{
+    QStringList actions;
+    for (const QVariantList &row :
+         rowsIn(path, QStringLiteral("SELECT [Action] FROM AppActivity ORDER BY rowid")))
+        actions.append(row.value(0).toString());
+    return actions;
+}
+
+QStringList TestDatabase::journalBeside(const QString &path)
+{
+    QFile file(HeldWriteJournal::besidePath(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    QStringList kept;
+    for (const HeldWriteFile::Batch &batch : HeldWriteFile::read(file.readAll()).whole) {
+        for (const RecordWrite &write : batch.writes)
+            kept.append(write.kind == RecordWrite::Kind::Audit ? write.action
+                                                               : write.callPointCode);
+    }
+    return kept;
 }
 
 void TestDatabase::executeIn(const QString &path, const QString &sql)

@@ -32,6 +32,12 @@ public:
     // nothing while the file or its tables are missing.
     static QList<QVariantList> rowsIn(const QString &path, const QString &sql);
 
+    // The audit log's actions in the database file at `path`, in order.
+    static QStringList auditIn(const QString &path);
+    // What the held-write journal beside the database file at `path` keeps for the next
+    // start: each call's number and each audit entry, in order.
+    static QStringList journalBeside(const QString &path);
+
     // Runs a statement on the database file at `path`, as another program would.
     static void executeIn(const QString &path, const QString &sql);
     // Names a call point in the database file at `path`, as the call point window would.
