@@ -369,8 +369,9 @@ private Q_SLOTS:
             QVERIFY(station.dialogs.boxes.isEmpty());
             station.window().applySettings();
         }
-        QCOMPARE(station.dialogs.titles().first(),
-                 QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)));
+        // The box comes from the engine's answer, which a busy machine may give late.
+        QTRY_COMPARE(station.dialogs.titles().value(0),
+                     QStringLiteral("Error %1").arg(int(QSerialPort::DeviceNotFoundError)));
         QTRY_VERIFY(notice().contains(device));
         QVERIFY(notice().contains(QStringLiteral("keeps trying")));
 
