@@ -171,5 +171,5 @@ private:
     std::vector<Service> m_services;
     UnusableSettingsReport m_unusableReport;
     bool m_running = false;
-    std::optional<QFuture<void>> m_closing; // once the close has begun
+    std::optional<EngineThread::Job> m_closing; // once the close has begun
 };

@@ -1,20 +1,25 @@
 #pragma once
 
-#include <QAbstractEventDispatcher>
-#include <QCoreApplication>
-#include <QEventLoop>
-#include <QFuture>
 #include <QObject>
-#include <QPromise>
 #include <QThread>
 
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <type_traits>
+
+class QAbstractEventDispatcher;
 
 // The thread the call path runs on. Work is handed to it as a function that runs there; the
 // caller waits for its result. The engine never waits for its callers: it only queues signals
 // to them, so the two can never wait on each other.
+//
+// Jobs and their results pass through a queue and a flag of the standard library rather than
+// through Qt's event queue alone, so that a thread checker sees every hand-off.
 class EngineThread
 {
     // A job's end, shared by the job and the threads waiting for it, so that neither holds
@@ -23,26 +28,43 @@ class EngineThread
     class JobState
     {
     public:
-        explicit JobState(QAbstractEventDispatcher *waiter) : m_waiter(waiter)
-        {
-            m_promise.start();
-        }
+        explicit JobState(QAbstractEventDispatcher *waiter) : m_waiter(waiter) {}
         ~JobState() { finish(); }
         JobState(const JobState &) = delete;
         JobState &operator=(const JobState &) = delete;
 
-        QFuture<void> future() { return m_promise.future(); }
-        void finish()
-        {
-            if (m_promise.future().isFinished())
-                return;
-            m_promise.finish();
-            m_waiter->wakeUp();
-        }
+        bool isFinished() const { return m_finished.load(std::memory_order_acquire); }
+        void finish();
 
     private:
-        QPromise<void> m_promise;
+        std::atomic<bool> m_finished = false;
         QAbstractEventDispatcher *m_waiter;
+    };
+
+    // The context the jobs run in, on the engine thread.
+    class Runner : public QObject
+    {
+    public:
+        explicit Runner(EngineThread &thread) : m_thread(thread) {}
+
+    protected:
+        void customEvent(QEvent *event) override;
+
+    private:
+        EngineThread &m_thread;
+    };
+
+    // Where a caller waits for a job it handed over.
+    class Rendezvous
+    {
+    public:
+        void open();
+        void wait();
+
+    private:
+        std::mutex m_mutex;
+        std::condition_variable m_opened;
+        bool m_open = false;
     };
 
 public:
@@ -58,19 +80,20 @@ public:
         std::shared_ptr<JobState> m_state;
     };
 
-    EngineThread()
+    // A job started to end later, as seen by those who wait for it.
+    class Job
     {
-        m_thread.setObjectName(QStringLiteral("Corvalo engine"));
-        m_thread.start();
-        m_context.moveToThread(&m_thread);
-    }
+    public:
+        bool isFinished() const { return m_state->isFinished(); }
 
-    ~EngineThread()
-    {
-        m_thread.quit();
-        m_thread.wait();
-    }
+    private:
+        friend class EngineThread;
+        explicit Job(std::shared_ptr<const JobState> state) : m_state(std::move(state)) {}
+        std::shared_ptr<const JobState> m_state;
+    };
 
+    EngineThread();
+    ~EngineThread();
     EngineThread(const EngineThread &) = delete;
     EngineThread &operator=(const EngineThread &) = delete;
 
@@ -80,23 +103,30 @@ public:
     template <typename Work> auto run(Work &&work)
     {
         using Result = std::invoke_result_t<Work>;
+        Rendezvous done;
         if constexpr (std::is_void_v<Result>) {
-            QMetaObject::invokeMethod(&m_context, std::forward<Work>(work),
-                                      Qt::BlockingQueuedConnection);
+            post([&] {
+                work();
+                done.open();
+            });
+            done.wait();
         } else {
             std::optional<Result> result;
-            QMetaObject::invokeMethod(
-                &m_context, [&] { result.emplace(work()); }, Qt::BlockingQueuedConnection);
+            post([&] {
+                result.emplace(work());
+                done.open();
+            });
+            done.wait();
             return std::move(*result);
         }
     }
 
     // Starts work that may take a while on the engine thread, handing it the JobEnd it calls
-    // once it is over: at once, or later from the engine's own events. The future says when.
-    template <typename Work> QFuture<void> start(Work &&work)
+    // once it is over: at once, or later from the engine's own events.
+    template <typename Work> Job start(Work &&work)
     {
-        auto state = std::make_shared<JobState>(QAbstractEventDispatcher::instance());
-        QFuture<void> over = state->future();
+        auto state = std::make_shared<JobState>(callerDispatcher());
+        Job over(state);
         post([work = std::forward<Work>(work), end = JobEnd(std::move(state))]() mutable {
             work(end);
         });
@@ -106,19 +136,18 @@ public:
     // Waits until a job is over. The calling thread handles its events meanwhile (a window
     // keeps painting what the engine tells it), and none of them ends the wait early: not a
     // second request for the same job, nor the application's exit.
-    static void waitFor(const QFuture<void> &job)
-    {
-        while (!job.isFinished())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
+    static void waitFor(const Job &job);
 
     // Hands `work` to the engine thread without waiting for it.
-    template <typename Work> void post(Work &&work)
-    {
-        QMetaObject::invokeMethod(&m_context, std::forward<Work>(work), Qt::QueuedConnection);
-    }
+    void post(std::function<void()> work);
 
 private:
+    static QAbstractEventDispatcher *callerDispatcher();
+    void runQueued();
+
     QThread m_thread;
-    QObject m_context;
+    Rendezvous m_ended; // the engine thread's last word
+    Runner m_runner{*this};
+    std::mutex m_mutex;
+    std::deque<std::function<void()>> m_queue; // guarded by m_mutex
 };
