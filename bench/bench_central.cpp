@@ -7,6 +7,7 @@
 //   bench_central [stations [seconds [backlog]]]
 #include "base/zonefile.h"
 #include "benchsite.h"
+#include "station/stationengine.h"
 #include "store/database.h"
 
 #include <QCoreApplication>
@@ -86,7 +87,8 @@ std::vector<double> ownLatency(Bench::Station &station, PseudoTerminal &receiver
 {
     std::vector<double> times;
     QEventLoop loop;
-    QObject::connect(&station.engine, &CallStation::callsChanged, &loop, &QEventLoop::quit);
+    QObject::connect(&station.engine.engine(), &StationEngine::callsChanged, &loop,
+                     &QEventLoop::quit);
     QElapsedTimer timer;
     for (int i = 0; !enough(i); ++i) {
         timer.start();

@@ -108,10 +108,10 @@ void run(int open, int calls)
     Bench::SilentSounds sounds;
     SilentDialogs dialogs;
     CallStation station({clock, sounds, dir.path()});
-    frmMain window({station, dialogs, {}, 1ms});
+    frmMain window({station, dialogs, 1ms});
     if (!window.Load())
         qFatal("the station did not start");
-    const LiveCalls &live = station.calls();
+    const StationState &live = station.state();
     auto *list = window.findChild<QueueListView *>(QStringLiteral("lvwQueue1"));
 
     for (int i = 0; i < open; i += 50) {

@@ -150,7 +150,9 @@ int main(int argc, char *argv[])
                          });
     });
     int dropped = 0;
-    QObject::connect(&station.engine, &CallStation::fragmentDropped, [&dropped] { ++dropped; });
+    QObject heard; // the engine's announcements, queued to this thread
+    QObject::connect(&station.engine.engine(), &StationEngine::fragmentDropped, &heard,
+                     [&dropped] { ++dropped; });
 
     const Traffic traffic = makeTraffic(pairs, 2026);
     std::atomic<bool> written = false;
@@ -162,7 +164,7 @@ int main(int argc, char *argv[])
     QElapsedTimer quiet;
     quiet.start();
     qint64 lastChange = 0;
-    QObject::connect(&station.engine, &CallStation::callsChanged,
+    QObject::connect(&station.engine.engine(), &StationEngine::callsChanged, &heard,
                      [&] { lastChange = timer.elapsed(); });
     QEventLoop loop;
     QTimer watch;

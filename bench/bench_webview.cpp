@@ -16,14 +16,14 @@
 #include "webview/webviewserver.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
 #include <QSqlQuery>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
-#include <QDir>
-#include <QFile>
 
 #include <algorithm>
 #include <atomic>
@@ -159,7 +159,7 @@ void run(Station &station, PseudoTerminal &receiver, Viewers *viewers, int messa
             loop.quit();
     };
     const auto onChanged =
-        QObject::connect(&station.engine, &CallStation::callsChanged, &loop, [&] {
+        QObject::connect(&station.engine.engine(), &StationEngine::callsChanged, &loop, [&] {
             if (!haveChanged) {
                 changed = SteadyClock::now();
                 haveChanged = true;
@@ -282,12 +282,12 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     for (int point = 0; point < OpenCalls; ++point)
         open += Bench::message("NN", point);
     receiver.write(open);
-    while (station.engine.calls().count(clsQueueItems::NormalQueue) < OpenCalls)
+    while (station.engine.state().count(clsQueueItems::NormalQueue) < OpenCalls)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The lists hear of a burst before its one commit: the engine is done with it after this.
     station.engine.onEngine([](StationEngine &) {});
-    QMetaObject::invokeMethod(&viewers, [&viewers] { viewers.takeUpdates(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &viewers, [&viewers] { viewers.takeUpdates(); }, Qt::BlockingQueuedConnection);
 
     // Each new call is cancelled by the next message: 500 stay open throughout.
     const int messages = seconds * PerSecond;
@@ -304,8 +304,8 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     pace.setTimerType(Qt::PreciseTimer);
     QObject::connect(&pace, &QTimer::timeout, &loop, [&] {
         // Due by now, by the line's own pace.
-        const int due = int(std::chrono::duration<double>(SteadyClock::now() - start).count() *
-                            PerSecond);
+        const int due =
+            int(std::chrono::duration<double>(SteadyClock::now() - start).count() * PerSecond);
         for (; written < std::min(due, messages); ++written) {
             const int point = OpenCalls + written / 2 % 500;
             if (written % 2 == 0)
@@ -328,8 +328,8 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     for (size_t i = 0; i < committed.size(); ++i)
         commits.push_back(ms(committed[i] - sent[i]));
     std::vector<std::pair<int, int>> updates;
-    QMetaObject::invokeMethod(&viewers, [&] { updates = viewers.takeUpdates(); },
-                              Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(
+        &viewers, [&] { updates = viewers.takeUpdates(); }, Qt::BlockingQueuedConnection);
     std::vector<double> perPage;
     int fullStates = 0;
     for (const auto &[count, full] : updates) {
@@ -341,7 +341,7 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     for (int point = 0; point < OpenCalls; ++point)
         cancel += Bench::message("NC", point);
     receiver.write(cancel);
-    while (station.engine.calls().count(clsQueueItems::NormalQueue) > 0)
+    while (station.engine.state().count(clsQueueItems::NormalQueue) > 0)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
 
     std::printf("line rate, %d messages/s for %d s, %d calls open, %zu pages:\n", PerSecond,
@@ -368,7 +368,7 @@ int main(int argc, char *argv[])
     run(station, receiver, nullptr, messages / 5, warmUp);
     run(station, receiver, nullptr, messages, alone);
 
-    LiveCallsView view(station.engine.calls(), station.clock);
+    LiveCallsView view(station.engine.state(), station.clock);
     WebViewServer server(view);
     WebViewSettings settings;
     settings.enabled = true;

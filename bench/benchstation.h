@@ -33,7 +33,7 @@ struct Station
         QSqlDatabase::removeDatabase(QLatin1String(QSqlDatabase::defaultConnection));
         if (prepare)
             prepare(engine);
-        if (!engine.start().isEmpty())
+        if (!engine.start().problems.isEmpty())
             qFatal("the station did not start on %s", qPrintable(device));
     }
 

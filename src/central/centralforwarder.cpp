@@ -7,7 +7,7 @@
 #include "forwardworker.h"
 #include "stallwatch.h"
 #include "station/callstation.h"
-#include "station/livecalls.h"
+#include "station/stationstate.h"
 #include "station/stationengine.h"
 
 #include <QThread>
@@ -35,7 +35,7 @@ CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
     qRegisterMetaType<CentralLinkStatus>();
     connect(&m_beat, &QTimer::timeout, this, &CentralForwarder::beat);
     // The hub hears of a receiver opened, lost or back at once, not with the next beat.
-    connect(&station.calls(), &LiveCalls::receiverChanged, this, [this] {
+    connect(&station.state(), &StationState::receiverChanged, this, [this] {
         if (m_link)
             beat();
     });
@@ -113,7 +113,7 @@ void CentralForwarder::start(const CentralSettings &settings)
 
 void CentralForwarder::beat()
 {
-    const LiveCalls &calls = m_station.calls();
+    const StationState &calls = m_station.state();
     // Before the port was tried the receiver is closed only for want of trying: the hub would
     // show a closed receiver until the next beat.
     if (!calls.health().portTried)

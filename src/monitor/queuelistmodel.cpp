@@ -2,20 +2,20 @@
 
 #include "base/clock.h"
 #include "callformat.h"
-#include "station/livecalls.h"
+#include "station/stationstate.h"
 #include "store/storedtime.h"
 
-QueueListModel::QueueListModel(const LiveCalls &calls, int queueType, const Clock &clock,
+QueueListModel::QueueListModel(const StationState &calls, int queueType, const Clock &clock,
                                QObject *parent)
     : QAbstractTableModel(parent), m_calls(calls), m_queueType(queueType), m_clock(clock)
 {
     takeTime();
     for (int i = 0; i < calls.count(queueType); ++i)
         m_rows.push_back(timesOf(i));
-    connect(&calls, &LiveCalls::callAdded, this, &QueueListModel::onCallAdded);
-    connect(&calls, &LiveCalls::callEnded, this, &QueueListModel::onCallEnded);
-    connect(&calls, &LiveCalls::callLeaving, this, &QueueListModel::onCallLeaving);
-    connect(&calls, &LiveCalls::callRemoved, this, &QueueListModel::onCallRemoved);
+    connect(&calls, &StationState::callAdded, this, &QueueListModel::onCallAdded);
+    connect(&calls, &StationState::callEnded, this, &QueueListModel::onCallEnded);
+    connect(&calls, &StationState::callLeaving, this, &QueueListModel::onCallLeaving);
+    connect(&calls, &StationState::callRemoved, this, &QueueListModel::onCallRemoved);
 }
 
 int QueueListModel::rowCount(const QModelIndex &parent) const

@@ -9,7 +9,7 @@
 #include <vector>
 
 class Clock;
-class LiveCalls;
+class StationState;
 
 // One queue of the live calls as rows of name, start and length, oldest first. It follows
 // the station's copy of its calls call by call: a new call inserts one row, an ended call
@@ -31,7 +31,7 @@ public:
     static inline const QColor EscalatedText{Qt::white};
     static inline const QColor FinishedText{0, 255, 0};
 
-    QueueListModel(const LiveCalls &calls, int queueType, const Clock &clock,
+    QueueListModel(const StationState &calls, int queueType, const Clock &clock,
                    QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -60,7 +60,7 @@ private:
     RowTimes timesOf(qint32 index) const;
     void takeTime();
 
-    const LiveCalls &m_calls;
+    const StationState &m_calls;
     const int m_queueType;
     const Clock &m_clock;
     // The time the rows are shown at, in seconds since the epoch.

@@ -89,8 +89,8 @@ int runHeadless(int argc, char *argv[], const CommandLine &command)
     }
     SystemClock clock;
     SystemSoundPlayer sounds;
-    CallStation station({clock, sounds, *folder});
-    station.settings().DebugMode = commandLineSetsDebugMode(command.stationArguments());
+    CallStation station(
+        {clock, sounds, *folder, commandLineSetsDebugMode(command.stationArguments())});
     addServices(station);
     return HeadlessStation(station, termination).exec();
 }
@@ -139,10 +139,10 @@ int runDesktop(int argc, char *argv[], const CommandLine &command)
         return refuse(QString(), DataFolderRefusal.arg(error));
     }
 
-    CallStation station({clock, sounds, dataFolder});
+    CallStation station(
+        {clock, sounds, dataFolder, commandLineSetsDebugMode(command.stationArguments())});
     addServices(station);
-    frmMain window({station, dialogs, command.stationArguments(), frmSplashscreen::DisposeDelay,
-                    demo != nullptr});
+    frmMain window({station, dialogs, frmSplashscreen::DisposeDelay, demo != nullptr});
     dialogs.setParent(&window);
 
     QObject::connect(&window, &frmMain::exitRequested, &app,

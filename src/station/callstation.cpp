@@ -5,6 +5,7 @@
 #include "store/audit.h"
 #include "store/database.h"
 #include "store/databasecheck.h"
+#include "store/heldwritejournal.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -12,6 +13,13 @@
 namespace {
 
 const QString InstallationTitle = QStringLiteral("Incorrect Installation");
+
+RuntimeSettings beforeReading(bool debugMode)
+{
+    RuntimeSettings settings;
+    settings.DebugMode = debugMode;
+    return settings;
+}
 
 bool folderUsable(const QString &folder)
 {
@@ -23,7 +31,7 @@ bool folderUsable(const QString &folder)
 
 CallStation::CallStation(const Environment &environment, QObject *parent)
     : QObject(parent), m_env(environment), m_lock(Database::filePath(environment.programFolder)),
-      m_notices(environment.clock),
+      m_state(beforeReading(environment.debugMode)), m_notices(environment.clock),
       m_connectionName(QStringLiteral("Corvalo-%1").arg(quintptr(this), 0, 16))
 {
     setObjectName(QStringLiteral("CallStation"));
@@ -33,9 +41,11 @@ CallStation::CallStation(const Environment &environment, QObject *parent)
     qRegisterMetaType<DailyCallCounts>();
     qRegisterMetaType<RuntimeSettings>();
     qRegisterMetaType<HeldWriteJournal::Replay>();
-    const StationEngine::Environment engine{environment.clock, environment.sounds, databasePath()};
+    const StationEngine::Environment engine{environment.clock, environment.sounds, databasePath(),
+                                            environment.debugMode};
     m_engine = m_thread.run([&engine] { return new StationEngine(engine); });
-    follow(*m_engine);
+    m_state.follow(*m_engine);
+    putIntoWords(*m_engine);
 }
 
 CallStation::~CallStation()
@@ -48,56 +58,22 @@ CallStation::~CallStation()
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
-// What the engine tells crosses to this thread queued, in the order it was told.
-void CallStation::follow(const StationEngine &engine)
+// Put into words for the band of a window or the log of a station without one.
+void CallStation::putIntoWords(const StationEngine &engine)
 {
-    constexpr auto queued = Qt::QueuedConnection;
-    connect(&engine, &StationEngine::callAdded, &m_calls, &LiveCalls::add, queued);
-    connect(&engine, &StationEngine::callEnded, &m_calls, &LiveCalls::end, queued);
-    connect(&engine, &StationEngine::callRemoved, &m_calls, &LiveCalls::remove, queued);
-    connect(&engine, &StationEngine::settingsRead, &m_calls, &LiveCalls::takeSettings, queued);
-    connect(&engine, &StationEngine::countsChanged, &m_calls, &LiveCalls::takeCounts, queued);
-    connect(&engine, &StationEngine::lateCountChanged, &m_calls, &LiveCalls::takeLateCount, queued);
-    connect(&engine, &StationEngine::thresholdPassed, &m_calls, &LiveCalls::passThreshold, queued);
-    connect(&engine, &StationEngine::healthChanged, &m_calls, &LiveCalls::takeHealth, queued);
-    connect(&engine, &StationEngine::messageReceived, &m_calls, &LiveCalls::messageReceived,
-            queued);
-
-    connect(&engine, &StationEngine::callsChanged, this, &CallStation::callsChanged, queued);
-    connect(&engine, &StationEngine::callIn, this, &CallStation::callIn, queued);
-    connect(&engine, &StationEngine::received, this, &CallStation::received, queued);
-    connect(&engine, &StationEngine::fragmentDropped, this, &CallStation::fragmentDropped, queued);
-    connect(&engine, &StationEngine::polledWhileClosed, this, &CallStation::polledWhileClosed,
-            queued);
-    connect(&engine, &StationEngine::cleanedUp, this, &CallStation::cleanedUp, queued);
-    connect(&engine, &StationEngine::portLost, this, &CallStation::portLost, queued);
-    connect(&engine, &StationEngine::portBack, this, &CallStation::portBack, queued);
-    connect(&engine, &StationEngine::recordingFailed, this, &CallStation::recordingFailed, queued);
-    connect(&engine, &StationEngine::recordingRecovered, this, &CallStation::recordingRecovered,
-            queued);
-    connect(&engine, &StationEngine::countsChanged, this, &CallStation::countsChanged, queued);
-    connect(&engine, &StationEngine::diskSpaceLow, this, &CallStation::diskSpaceLow, queued);
-    connect(&engine, &StationEngine::diskSpaceRecovered, this, &CallStation::diskSpaceRecovered,
-            queued);
-    connect(&engine, &StationEngine::databaseFileLost, this, &CallStation::databaseFileLost,
-            queued);
-    connect(&engine, &StationEngine::journalReplayed, this, &CallStation::journalReplayed, queued);
-    connect(&engine, &StationEngine::closingWait, this, &CallStation::closingWait, queued);
-    connect(&engine, &StationEngine::closingWaitOver, this, &CallStation::closingWaitOver, queued);
-    connect(&engine, &StationEngine::escalated, this, &CallStation::escalated, queued);
-
-    // Put into words for the band of a window or the log of a station without one.
-    connect(this, &CallStation::portLost, &m_notices, &StationNotices::receiverLost);
-    connect(this, &CallStation::portBack, &m_notices, &StationNotices::receiverBack);
-    connect(this, &CallStation::recordingFailed, &m_notices, &StationNotices::recordingHeld);
-    connect(this, &CallStation::recordingRecovered, &m_notices, &StationNotices::recordingResumed);
-    connect(this, &CallStation::journalReplayed, &m_notices, &StationNotices::journalReplayed);
-    connect(this, &CallStation::closingWait, &m_notices, &StationNotices::closingWait);
-    connect(this, &CallStation::closingWaitOver, &m_notices, &StationNotices::closingWaitOver);
-    connect(this, &CallStation::diskSpaceLow, &m_notices, &StationNotices::diskSpaceLow);
-    connect(this, &CallStation::diskSpaceRecovered, &m_notices,
+    StationNotices *notices = &m_notices;
+    connect(&engine, &StationEngine::portLost, notices, &StationNotices::receiverLost);
+    connect(&engine, &StationEngine::portBack, notices, &StationNotices::receiverBack);
+    connect(&engine, &StationEngine::recordingFailed, notices, &StationNotices::recordingHeld);
+    connect(&engine, &StationEngine::recordingRecovered, notices,
+            &StationNotices::recordingResumed);
+    connect(&engine, &StationEngine::journalReplayed, notices, &StationNotices::journalReplayed);
+    connect(&engine, &StationEngine::closingWait, notices, &StationNotices::closingWait);
+    connect(&engine, &StationEngine::closingWaitOver, notices, &StationNotices::closingWaitOver);
+    connect(&engine, &StationEngine::diskSpaceLow, notices, &StationNotices::diskSpaceLow);
+    connect(&engine, &StationEngine::diskSpaceRecovered, notices,
             &StationNotices::diskSpaceRecovered);
-    connect(this, &CallStation::databaseFileLost, &m_notices, &StationNotices::databaseFileLost);
+    connect(&engine, &StationEngine::databaseFileLost, notices, &StationNotices::databaseFileLost);
 }
 
 QString CallStation::databasePath() const
@@ -138,29 +114,28 @@ QList<CallStation::Problem> CallStation::installationProblems(LockState lock) co
         problems.append(
             {Step::Lock, true, QString(),
              lock == LockState::HeldByAnother
-                 ? lockHeldText()
+                 ? tr("Another Corvalo station is running on the database %1 (it holds the "
+                      "lock file %2); this one ends.")
+                       .arg(QDir::toNativeSeparators(databasePath()),
+                            QDir::toNativeSeparators(m_lock.path()))
                  : tr("Corvalo cannot take its lock file %1, which keeps a second "
                       "station off the same database (%2).")
                        .arg(QDir::toNativeSeparators(m_lock.path()), m_lock.errorString())});
     return problems;
 }
 
-QString CallStation::lockHeldText() const
+bool CallStation::lockHeldByAnother() const
 {
-    return tr("Another Corvalo station is running on the database %1 (it holds the lock file "
-              "%2); this one ends.")
-        .arg(QDir::toNativeSeparators(databasePath()), QDir::toNativeSeparators(m_lock.path()));
+    return m_lock.heldByAnother();
 }
 
 void CallStation::readSettings()
 {
-    const RuntimeSettings engine = m_thread.run([this] { return m_engine->readSettings(); });
-    // Read here too, for what the viewers and the services use: the same file, the same values,
-    // and the values it cannot use noted for the report.
-    const bool debugMode = m_settings.DebugMode;
-    m_store.read(m_settings);
-    m_settings.DebugMode = debugMode;
-    m_calls.takeSettings(engine);
+    const auto read = m_thread.run([this] { return m_engine->readSettings(); });
+    m_state.takeSettings(read.values);
+    m_unusableOperating = read.unusable;
+    // The services read theirs again when applied.
+    m_store.forgetUnusableValues();
 }
 
 QList<CallStation::Problem> CallStation::openDatabase()
@@ -175,16 +150,6 @@ QList<CallStation::Problem> CallStation::openDatabase()
     return problems;
 }
 
-void CallStation::replayHeldWrites()
-{
-    m_thread.run([this] { m_engine->replayHeldWrites(); });
-}
-
-void CallStation::startQueue()
-{
-    m_thread.run([this] { m_engine->startQueue(); });
-}
-
 std::optional<PortError> CallStation::openPort()
 {
     return m_thread.run([this] { return m_engine->openPort(); });
@@ -197,13 +162,13 @@ QList<CallStation::Problem> CallStation::openReceiver()
         return {};
     return {{Step::Port, false, error->title(), error->text()},
             {Step::Port, false, QStringLiteral("Port Error"),
-             QStringLiteral("Could not open Port %1").arg(m_settings.Port)}};
+             QStringLiteral("Could not open Port %1").arg(settings().Port)}};
 }
 
 void CallStation::closeReceiver()
 {
     m_thread.run([this] { m_engine->closePort(); });
-    const QString device = m_store.serialDevice(m_settings.Port);
+    const QString device = m_store.serialDevice(settings().Port);
     audit(AuditEntry::ofDevice(QStringLiteral("Receiver stopped for upload"), device));
     m_notices.receiverLent(device);
 }
@@ -213,15 +178,9 @@ void CallStation::reopenReceiver()
     // A port that does not open is the receiver's outage: said and retried as such.
     if (openPort())
         return;
-    const QString device = m_store.serialDevice(m_settings.Port);
+    const QString device = m_store.serialDevice(settings().Port);
     audit(AuditEntry::ofDevice(QStringLiteral("Receiver reopened after upload"), device));
     m_notices.receiverReturned(device);
-}
-
-void CallStation::recordStart()
-{
-    audit(QStringLiteral("Started Corvalo"));
-    m_running = true;
 }
 
 void CallStation::addService(std::unique_ptr<StationService> service)
@@ -258,7 +217,12 @@ void CallStation::serviceNews(const QString &service, StationNotice::Level level
 
 QList<UnusableSetting> CallStation::reportUnusableSettings()
 {
-    const QList<UnusableSetting> news = m_unusableReport.news(m_store.unusableValues());
+    // The operating settings as the engine read them, then those the services read here.
+    QList<UnusableSetting> unusable = m_unusableOperating;
+    for (const UnusableSetting &value : m_store.unusableValues())
+        if (!unusable.contains(value))
+            unusable.append(value);
+    const QList<UnusableSetting> news = m_unusableReport.news(unusable);
     for (const UnusableSetting &value : news)
         audit(UnusableSettingsReport::auditText(value));
     if (!news.isEmpty())
@@ -266,22 +230,29 @@ QList<UnusableSetting> CallStation::reportUnusableSettings()
     return news;
 }
 
-QList<CallStation::Problem> CallStation::start()
+CallStation::StartOutcome CallStation::start(const StartHooks &hooks)
 {
-    QList<Problem> problems = installationProblems(takeLock());
-    if (!problems.isEmpty() && problems.last().ends)
-        return problems;
+    StartOutcome outcome;
+    QList<Problem> &problems = outcome.problems;
+    const auto ended = [&problems] { return !problems.isEmpty() && problems.last().ends; };
+    problems = installationProblems(takeLock());
+    if (ended() || (hooks.beforeSettings && !hooks.beforeSettings()))
+        return outcome;
     readSettings();
+    if (hooks.afterSettings)
+        hooks.afterSettings();
     problems += openDatabase();
-    if (!problems.isEmpty() && problems.last().ends)
-        return problems;
-    startQueue();
+    if (ended())
+        return outcome;
+    m_thread.run([this] { m_engine->startQueue(); });
     problems += openReceiver();
-    recordStart();
-    replayHeldWrites();
+    audit(QStringLiteral("Started Corvalo"));
+    m_running = true;
+    // After the start is recorded, a batch at a time between the receiver's messages.
+    m_thread.run([this] { m_engine->replayHeldWrites(); });
     applyServices();
-    reportUnusableSettings();
-    return problems;
+    outcome.unusable = reportUnusableSettings();
+    return outcome;
 }
 
 void CallStation::stop(const QString &closingAction)

@@ -3,19 +3,19 @@
 #include "base/runtimesettings.h"
 #include "dailycounts.h"
 #include "enginethread.h"
-#include "livecalls.h"
 #include "settingsstore.h"
 #include "singleinstance.h"
 #include "stationnotices.h"
 #include "stationproblem.h"
 #include "stationservice.h"
-#include "store/heldwritejournal.h"
+#include "stationstate.h"
 #include "unusablesettingsreport.h"
 
 #include <QList>
 #include <QObject>
 #include <QSqlDatabase>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -27,8 +27,8 @@ class StationEngine;
 // The station, as its window, its web view and a run without a window hold it. Its call path
 // (receiver, live queue, recording, waiting alarms, counts) runs on an engine thread of its own
 // that nothing else the station does can hold up; here are the lock beside the database, the
-// start and closing steps (run on the engine, their problems returned as values), a copy of
-// the live calls for the viewers, the station's notices in words, the services that run beside
+// start and closing steps (run on the engine, their problems returned as values), the state
+// of the station as the viewers read it, its notices in words, the services that run beside
 // the calls, and a database connection of the viewers' own.
 class CallStation : public QObject
 {
@@ -39,44 +39,51 @@ public:
     {
         const Clock &clock;
         SoundPlayer &sounds;
-        QString programFolder; // holds Corvalo.mdb
+        QString programFolder;  // holds Corvalo.mdb
+        bool debugMode = false; // from the command line
     };
 
     using Problem = StationProblem;
     using Step = StationProblem::Step;
-    enum class LockState { Taken, HeldByAnother, Failed };
 
     explicit CallStation(const Environment &environment, QObject *parent = nullptr);
     ~CallStation() override;
 
-    // The steps of a start, in their order; a viewer may do its own work between them.
-    LockState takeLock();
-    // The database driver, the program folder and, when `lock` failed, the lock file.
-    QList<Problem> installationProblems(LockState lock) const;
-    // Why a station ends whose database another station holds.
-    QString lockHeldText() const;
+    // What a viewer does between the steps of a start.
+    struct StartHooks
+    {
+        // Once the installation is found sound, before the settings are read (the window's
+        // splash); false ends the start there.
+        std::function<bool()> beforeSettings;
+        // Once the settings are read (the window's size and timers).
+        std::function<void()> afterSettings;
+    };
+    struct StartOutcome
+    {
+        // In their order; the last one ends the start when its `ends` is set.
+        QList<Problem> problems;
+        // Stored settings the station cannot use, not said before.
+        QList<UnusableSetting> unusable;
+    };
+
+    // All the start steps: the lock, the installation, the settings, the database, the queue,
+    // the receiver, the start's audit entry, the writes kept at the last close, the services.
+    // isRunning() tells whether it got through.
+    StartOutcome start(const StartHooks &hooks = {});
+    // The start ended because another station holds the database.
+    bool lockHeldByAnother() const;
+
     // Takes the operating settings from the store (again, after the settings window saved
     // them) and sets the timers by them.
     void readSettings();
-    // Connection, refusal of a file that is no working database, opening, schema upgrade.
-    QList<Problem> openDatabase();
-    // Writes kept at the last close go in, after the start is recorded, a batch at a time
-    // between the receiver's messages: a long journal delays no call.
-    void replayHeldWrites();
-    void startQueue();
     // (Re)opens the receiver port on the stored line; the error when it cannot be opened.
     std::optional<PortError> openPort();
-    // The same at start-up, as its boxes say a failure: the port's own error, then "Port
-    // Error". The station keeps trying the port either way.
-    QList<Problem> openReceiver();
     // Closes the receiver on purpose, its port lent to the zone display for an upload: said
     // in the band and the audit log, it stays closed until reopenReceiver().
     void closeReceiver();
     // Takes the port back after the upload: reopened and said, or, when it cannot be opened,
     // an outage of the receiver like any other, tried again by itself.
     void reopenReceiver();
-    // The audit entry of a start; from then on the station counts as running.
-    void recordStart();
     // A service that runs beside the calls (the web view), the station's from now on.
     void addService(std::unique_ptr<StationService> service);
     // Applies the services to the settings; a service that cannot run is said in a notice
@@ -90,9 +97,6 @@ public:
     // the audit log, and returned for a window to show.
     QList<UnusableSetting> reportUnusableSettings();
 
-    // All start steps in a row, for a station without a window: the problems met, the last
-    // one ending the start when its `ends` is set.
-    QList<Problem> start();
     // Closes the receiver, waits a little for calls the database has not taken yet, then keeps
     // the rest for the next start; `closingAction` (none when empty) is the closing audit entry.
     // Events go on meanwhile. A station closes once: a later call waits for that close.
@@ -109,57 +113,40 @@ public:
     }
 
     bool isRunning() const { return m_running; }
-    const RuntimeSettings &settings() const { return m_settings; }
-    RuntimeSettings &settings() { return m_settings; }
+    const RuntimeSettings &settings() const { return m_state.settings(); }
     SettingsStore &store() { return m_store; }
     // The viewers' own connection to the station's database, on their thread.
     QSqlDatabase &connection() { return m_conn; }
-    const LiveCalls &calls() const { return m_calls; }
-    // The call path itself, for a service that follows its announcements on a thread of its
-    // own rather than through this one: connections to it queue across threads.
+    // The live calls, counts, health and settings, as the viewers read them on their thread.
+    const StationState &state() const { return m_state; }
+    // The call path itself, whose announcements the viewers follow: it lives on a thread of its
+    // own, so a connection to it must name a receiver on the viewer's thread, which makes it
+    // queued. What it announces that the state holds is in the state by the time it arrives.
     const StationEngine &engine() const { return *m_engine; }
     const StationNotices &notices() const { return m_notices; }
     const Clock &clock() const { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
     QString databasePath() const;
 
-Q_SIGNALS:
-    // A call came, ended or left; calls() holds it by then.
-    void callsChanged();
-    // Every text from the receiver long enough to hold a message, before it is handled.
-    void callIn(const QString &text);
-    // Text as read from the port, and fragments let go, for the debug console.
-    void received(const QString &text);
-    void fragmentDropped(const QString &text);
-    void polledWhileClosed();
-    // The clean-up ran: finished calls shown long enough may have left.
-    void cleanedUp();
-    void portLost(const QString &device, const PortError &error);
-    void portBack(const QString &device);
-    void recordingFailed(const QString &error);
-    void recordingRecovered();
-    void diskSpaceLow(qint64 freeMB, qint64 thresholdMB);
-    void diskSpaceRecovered(qint64 freeMB);
-    void databaseFileLost(const QString &text);
-    void countsChanged(const DailyCallCounts &counts);
-    void journalReplayed(const QString &journal, const HeldWriteJournal::Replay &replay);
-    // Closing waits for the database: how many writes are held; and when the wait is over,
-    // how many it still refuses.
-    void closingWait(qsizetype heldWrites);
-    void closingWaitOver(qsizetype stillHeld);
-    // A call passed its escalate threshold.
-    void escalated();
-
 private:
-    void follow(const StationEngine &engine);
+    enum class LockState { Taken, HeldByAnother, Failed };
+
+    void putIntoWords(const StationEngine &engine);
+    LockState takeLock();
+    // The database driver, the program folder and, when `lock` failed, the lock file.
+    QList<Problem> installationProblems(LockState lock) const;
+    // Connection, refusal of a file that is no working database, opening, schema upgrade.
+    QList<Problem> openDatabase();
+    // The port's own error, then "Port Error", as a start says it. The station keeps trying
+    // the port either way.
+    QList<Problem> openReceiver();
 
     Environment m_env;
-    RuntimeSettings m_settings;
     SettingsStore m_store;
     SingleInstance m_lock;
     EngineThread m_thread;
     StationEngine *m_engine = nullptr; // lives on m_thread
-    LiveCalls m_calls;
+    StationState m_state;
     StationNotices m_notices;
     QString m_connectionName;
     QSqlDatabase m_conn;
@@ -169,6 +156,7 @@ private:
         std::optional<QString> refusal; // as said last
     };
     std::vector<Service> m_services;
+    QList<UnusableSetting> m_unusableOperating; // as the engine last read them
     UnusableSettingsReport m_unusableReport;
     bool m_running = false;
     std::optional<EngineThread::Job> m_closing; // once the close has begun

@@ -44,15 +44,15 @@ EngineThread::EngineThread()
     // Qt's own wait for a thread's end is made of parts a thread checker cannot see; this end
     // is one it can, so that what the engine touched last is known to come before what follows.
     QObject::connect(
-        &m_thread, &QThread::finished, &m_thread, [this] { m_ended.open(); },
-        Qt::DirectConnection);
+        &m_thread, &QThread::finished, &m_thread, [this] { m_ended.open(); }, Qt::DirectConnection);
     m_thread.start();
     m_runner.moveToThread(&m_thread);
 }
 
 EngineThread::~EngineThread()
 {
-    m_thread.quit();
+    // Told as a job, after those before it, rather than woken from this thread once more.
+    post([this] { m_thread.quit(); });
     m_thread.wait();
     m_ended.wait();
 }
@@ -70,17 +70,12 @@ QAbstractEventDispatcher *EngineThread::callerDispatcher()
 
 void EngineThread::post(std::function<void()> work)
 {
-    QEvent *wake = nullptr;
-    {
-        const std::lock_guard lock(m_mutex);
-        m_queue.push_back(std::move(work));
-        // One event wakes the engine for all the jobs queued before it runs. It is made under
-        // the lock so that its hand-off, too, is the queue's.
-        if (m_queue.size() == 1)
-            wake = new QEvent(JobsQueued);
-    }
-    if (wake)
-        QCoreApplication::postEvent(&m_runner, wake);
+    // One event wakes the engine for all the jobs queued before it runs. It is posted under
+    // the lock, so that its hand-off, the thread's wake-up included, is the queue's too.
+    const std::lock_guard lock(m_mutex);
+    m_queue.push_back(std::move(work));
+    if (m_queue.size() == 1)
+        QCoreApplication::postEvent(&m_runner, new QEvent(JobsQueued));
 }
 
 void EngineThread::runQueued()

@@ -3,7 +3,7 @@
 #include "base/exitcode.h"
 #include "base/systemlog.h"
 #include "callstation.h"
-#include "livecalls.h"
+#include "stationstate.h"
 #include "terminationsignals.h"
 
 #include <QCoreApplication>
@@ -18,14 +18,13 @@ HeadlessStation::HeadlessStation(CallStation &station, TerminationSignals &termi
         if (m_ready)
             m_systemd.status(status());
     };
-    connect(&station, &CallStation::portLost, this, showStatus);
-    connect(&station, &CallStation::portBack, this, showStatus);
-    connect(&station, &CallStation::countsChanged, this, showStatus);
+    connect(&station.state(), &StationState::receiverChanged, this, showStatus);
+    connect(&station.state(), &StationState::countsChanged, this, showStatus);
 }
 
 int HeadlessStation::exec()
 {
-    const QList<CallStation::Problem> problems = m_station.start();
+    const QList<CallStation::Problem> problems = m_station.start().problems;
     for (const CallStation::Problem &problem : problems) {
         const QString text = problem.title.isEmpty()
                                  ? problem.text
@@ -53,7 +52,7 @@ int HeadlessStation::exec()
 
 QString HeadlessStation::status() const
 {
-    const LiveCalls &calls = m_station.calls();
+    const StationState &calls = m_station.state();
     const auto &counts = calls.counts();
     return QStringLiteral("Receiver %1 %2, %3 calls today")
         .arg(calls.health().device, receiverStateName(calls.health().receiver))

@@ -55,6 +55,8 @@ public:
     // it is.
     void read(RuntimeSettings &settings) const;
     QList<UnusableSetting> unusableValues() const { return m_unusable; }
+    // Starts the list again, for the reads that follow.
+    void forgetUnusableValues() const { m_unusable.clear(); }
 
     WindowGeometry readWindowGeometry() const;
     void writeWindowGeometry(const WindowGeometry &geometry);

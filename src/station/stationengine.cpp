@@ -36,8 +36,7 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
       m_queue(std::make_unique<clsQueueItems>(m_settings, environment.clock, environment.sounds)),
       m_waiting(std::make_unique<WaitingAlarms>(*m_queue, m_settings, environment.clock,
                                                 environment.sounds)),
-      m_feed(std::make_unique<LiveCallFeed>(*m_queue)), m_counter(environment.clock),
-      m_closing(recorder(), m_conn, environment.databasePath)
+      m_counter(environment.clock), m_closing(recorder(), m_conn, environment.databasePath)
 {
     setObjectName(QStringLiteral("StationEngine"));
     timTimeout.setObjectName(QStringLiteral("timTimeout"));
@@ -67,9 +66,14 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
         Q_EMIT callsChanged();
     });
     connect(m_queue.get(), &clsQueueItems::CallIn, this, &StationEngine::callIn);
-    connect(m_feed.get(), &LiveCallFeed::added, this, &StationEngine::callAdded);
-    connect(m_feed.get(), &LiveCallFeed::ended, this, &StationEngine::callEnded);
-    connect(m_feed.get(), &LiveCallFeed::removed, this, &StationEngine::callRemoved);
+    // Each change of the queue, as values that can cross to the viewers' thread.
+    connect(m_queue.get(), &clsQueueItems::CallAdded, this, [this](int type, qint32 index) {
+        Q_EMIT callAdded(type, index, LiveCall::of(m_queue->Items(type, index)));
+    });
+    connect(m_queue.get(), &clsQueueItems::CallEnded, this, [this](int type, qint32 index) {
+        Q_EMIT callEnded(type, index, m_queue->Items(type, index).CallEnd);
+    });
+    connect(m_queue.get(), &clsQueueItems::CallRemoved, this, &StationEngine::callRemoved);
 
     connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),
             &clsQueueItems::ProcessCallPoint);
@@ -130,7 +134,6 @@ StationEngine::~StationEngine()
 {
     m_port.close();
     m_waiting.reset();
-    m_feed.reset();
     m_queue.reset();
     m_counter.stop();
     m_conn.close();
@@ -143,13 +146,13 @@ CallRecorder &StationEngine::recorder()
     return m_queue->recorder();
 }
 
-RuntimeSettings StationEngine::readSettings()
+StationEngine::OperatingSettings StationEngine::readSettings()
 {
     m_store.read(m_settings);
+    m_settings.DebugMode = m_env.debugMode;
     m_storage.setThresholdMB(m_settings.LowDiskWarningMB);
     applyTimerIntervals();
-    Q_EMIT settingsRead(m_settings);
-    return m_settings;
+    return {m_settings, m_store.unusableValues()};
 }
 
 QList<StationProblem> StationEngine::openDatabase()

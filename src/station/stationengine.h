@@ -4,9 +4,9 @@
 #include "dailycounts.h"
 #include "intake/closingwrites.h"
 #include "intake/receiverport.h"
-#include "livecalls.h"
 #include "settingsstore.h"
 #include "stationproblem.h"
+#include "stationstate.h"
 #include "storagewatch.h"
 #include "store/databasefile.h"
 #include "store/heldwritejournal.h"
@@ -43,13 +43,21 @@ public:
         const Clock &clock;
         SoundPlayer &sounds;
         QString databasePath;
+        bool debugMode = false; // from the command line
+    };
+
+    // The operating settings as read, with the stored values that could not be used.
+    struct OperatingSettings
+    {
+        RuntimeSettings values;
+        QList<UnusableSetting> unusable;
     };
 
     explicit StationEngine(const Environment &environment, QObject *parent = nullptr);
     ~StationEngine() override;
 
     // Takes the operating settings from the store and sets the timers by them.
-    RuntimeSettings readSettings();
+    OperatingSettings readSettings();
     // Connection, refusal of a file that is no working database, opening, schema upgrade.
     QList<StationProblem> openDatabase();
     // Writes kept at the last close go in a batch at a time between the receiver's messages,
@@ -106,7 +114,6 @@ Q_SIGNALS:
     void thresholdPassed();
     void escalated();
     void healthChanged(const EngineHealth &health);
-    void settingsRead(const RuntimeSettings &settings);
     // Each change of the live calls, as values.
     void callAdded(int type, int index, const LiveCall &call);
     void callEnded(int type, int index, const QDateTime &end);
@@ -131,7 +138,6 @@ private:
     QSqlDatabase m_conn;
     std::unique_ptr<clsQueueItems> m_queue;
     std::unique_ptr<WaitingAlarms> m_waiting;
-    std::unique_ptr<LiveCallFeed> m_feed;
     DailyCounter m_counter;
     ReceiverPort m_port;
     std::optional<DatabaseFile> m_file;

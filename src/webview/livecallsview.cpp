@@ -4,15 +4,15 @@
 #include "base/version.h"
 #include "central/centralforwarder.h"
 #include "intake/clsqueueitems.h"
-#include "station/livecalls.h"
+#include "station/stationstate.h"
 #include "store/storedtime.h"
 #include "webviewjson.h"
 
-LiveCallsView::LiveCallsView(const LiveCalls &calls, const Clock &clock,
+LiveCallsView::LiveCallsView(const StationState &calls, const Clock &clock,
                              const CentralForwarder *central, QObject *parent)
     : StationView(parent), m_calls(calls), m_clock(clock), m_central(central)
 {
-    connect(&calls, &LiveCalls::changed, this, &StationView::changed);
+    connect(&calls, &StationState::changed, this, &StationView::changed);
 }
 
 QDateTime LiveCallsView::now() const

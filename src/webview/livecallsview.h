@@ -4,7 +4,7 @@
 
 class CentralForwarder;
 class Clock;
-class LiveCalls;
+class StationState;
 
 // The station's live calls, counts and health as the web view reads them, from the copy kept
 // on the viewers' thread, and the state of its central link when it has one. It changes
@@ -14,7 +14,7 @@ class LiveCallsView final : public StationView
     Q_OBJECT
 
 public:
-    LiveCallsView(const LiveCalls &calls, const Clock &clock,
+    LiveCallsView(const StationState &calls, const Clock &clock,
                   const CentralForwarder *central = nullptr, QObject *parent = nullptr);
 
     QDateTime now() const override;
@@ -27,7 +27,7 @@ public:
 private:
     QList<WebCall> calls(int type) const;
 
-    const LiveCalls &m_calls;
+    const StationState &m_calls;
     const Clock &m_clock;
     const CentralForwarder *m_central;
 };

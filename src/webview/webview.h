@@ -14,7 +14,7 @@ class WebView final : public StationService
 public:
     // `central`, when given, is the station's central link, whose state the health tells.
     explicit WebView(const CallStation &station, const CentralForwarder *central = nullptr)
-        : m_view(station.calls(), station.clock(), central), m_server(m_view)
+        : m_view(station.state(), station.clock(), central), m_server(m_view)
     {}
 
     QString name() const override { return QStringLiteral("Web view"); }

@@ -47,8 +47,8 @@ private Q_SLOTS:
         // The link's next batch waits on the server; the calls go on.
         station->send("NN0013\r");
         station->send("NA0014\r");
-        QCOMPARE(station->engine.calls().count(clsQueueItems::NormalQueue), 2);
-        QCOMPARE(station->engine.calls().count(clsQueueItems::AssistQueue), 1);
+        QCOMPARE(station->engine.state().count(clsQueueItems::NormalQueue), 2);
+        QCOMPARE(station->engine.state().count(clsQueueItems::AssistQueue), 1);
         QTRY_COMPARE_WITH_TIMEOUT(station->forwarder->status().state,
                                   CentralLinkStatus::State::Down, Patience);
         station->send("NC0012\r");

@@ -38,7 +38,7 @@ struct Station
         settings.store()->setValue("Settings/CommPortRodar", "2");
         station =
             std::make_unique<CallStation>(CallStation::Environment{clock, sounds, folder.path()});
-        window = std::make_unique<frmMain>(frmMain::Environment{*station, dialogs, {}, 20ms});
+        window = std::make_unique<frmMain>(frmMain::Environment{*station, dialogs, 20ms});
     }
 
     // Chooses "Display Upload..."; returns when the upload has ended.
@@ -95,7 +95,7 @@ private Q_SLOTS:
     {
         Station station;
         QVERIFY(station.window->Load());
-        const LiveCalls &calls = station.station->calls();
+        const StationState &calls = station.station->state();
         const auto progress = [&station] {
             frmCallPoints *window = station.callPoints();
             auto *bar = window ? window->findChild<QProgressBar *>("ProgressBar1") : nullptr;
@@ -189,7 +189,7 @@ private Q_SLOTS:
         QCOMPARE(auditWhileClosed,
                  (QStringList{"Started Corvalo", "Receiver stopped for upload: " + device}));
 
-        QTRY_COMPARE(station.station->calls().health().receiver, EngineHealth::Receiver::Open);
+        QTRY_COMPARE(station.station->state().health().receiver, EngineHealth::Receiver::Open);
         QTRY_COMPARE(station.window->statusText(), QStringLiteral("Status: Waiting"));
         QTRY_VERIFY2(band().contains(QStringLiteral("open again")), qPrintable(band()));
         QTRY_COMPARE(station.audit(),

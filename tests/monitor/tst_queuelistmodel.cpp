@@ -5,7 +5,7 @@
 #include "monitor/ui/queuelistview.h"
 #include "queuefixture.h"
 #include "recordingsoundplayer.h"
-#include "station/livecalls.h"
+#include "station/stationstate.h"
 #include "testdatabase.h"
 
 #include <QAbstractItemModelTester>
@@ -23,13 +23,19 @@ private:
         Lists()
         {
             queue.Init(db.connection(), 5);
-            calls.follow(feed);
-            calls.takeSettings(settings);
+            // The queue's announcements, followed on the same thread as the engine tells them.
+            QObject::connect(&queue, &clsQueueItems::CallAdded, &calls,
+                             [this](int type, int index) {
+                                 calls.add(type, index, LiveCall::of(queue.Items(type, index)));
+                             });
+            QObject::connect(&queue, &clsQueueItems::CallEnded, &calls,
+                             [this](int type, int index) {
+                                 calls.end(type, index, queue.Items(type, index).CallEnd);
+                             });
+            QObject::connect(&queue, &clsQueueItems::CallRemoved, &calls, &StationState::remove);
         }
 
-        // The queue's announcements, followed on the same thread.
-        LiveCallFeed feed{queue};
-        LiveCalls calls;
+        StationState calls{settings};
         QueueListModel normal{calls, clsQueueItems::NormalQueue, clock};
         QueueListModel assist{calls, clsQueueItems::AssistQueue, clock};
         QAbstractItemModelTester normalTester{&normal};

@@ -36,7 +36,7 @@ void tst_ReportsMenu::entriesOpenAndRelabelOneWindow()
     RecordingSoundPlayer sounds;
     ScriptedDialogs dialogs;
     CallStation station({clock, sounds, folder.path()});
-    frmMain window(frmMain::Environment{station, dialogs, {}, 20ms});
+    frmMain window(frmMain::Environment{station, dialogs, 20ms});
     QVERIFY(window.Load());
     window.show();
 

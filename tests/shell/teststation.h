@@ -39,10 +39,11 @@ struct Station
     {
         if (!m_window) {
             m_station = std::make_unique<CallStation>(
-                CallStation::Environment{clock, sounds, folder.path()});
+                CallStation::Environment{clock, sounds, folder.path(),
+                                         commandLineSetsDebugMode(arguments)});
             m_station->addService(std::make_unique<WebView>(*m_station));
             m_window = std::make_unique<frmMain>(
-                frmMain::Environment{*m_station, dialogs, arguments, 20ms, demo});
+                frmMain::Environment{*m_station, dialogs, 20ms, demo});
         }
         return *m_window;
     }

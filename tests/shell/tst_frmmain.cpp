@@ -88,7 +88,7 @@ private Q_SLOTS:
         ScriptedDialogs dialogs;
         {
             CallStation station({first.clock, first.sounds, first.folder.path()});
-            frmMain second({station, dialogs, {}, 20ms});
+            frmMain second({station, dialogs, 20ms});
             QVERIFY(!second.Load());
         }
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(m_runtime.path()));

@@ -93,7 +93,7 @@ private Q_SLOTS:
         QCOMPARE(station.dialogs.boxes.size(), box); // no box after the request
         QCOMPARE(station.audit(), audit);
         QVERIFY(!station.window().isVisible());
-        QTRY_VERIFY(station.window().station().calls().health().receiver !=
+        QTRY_VERIFY(station.window().station().state().health().receiver !=
                     EngineHealth::Receiver::Open);
     }
 

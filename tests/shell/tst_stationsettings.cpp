@@ -75,7 +75,7 @@ struct Station
                 clock, sounds, programFolder.isEmpty() ? folder.path() : programFolder});
             m_station->addService(std::make_unique<WebView>(*m_station));
             m_window =
-                std::make_unique<frmMain>(frmMain::Environment{*m_station, dialogs, {}, 20ms});
+                std::make_unique<frmMain>(frmMain::Environment{*m_station, dialogs, 20ms});
         }
         return *m_window;
     }

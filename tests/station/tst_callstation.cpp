@@ -38,8 +38,8 @@ class tst_CallStation : public QObject
         QStringList calls(int type)
         {
             QStringList numbers;
-            for (int i = 0; i < engine.calls().count(type); ++i)
-                numbers.append(engine.calls().call(type, i).number);
+            for (int i = 0; i < engine.state().count(type); ++i)
+                numbers.append(engine.state().call(type, i).number);
             return numbers;
         }
 
@@ -60,43 +60,43 @@ private Q_SLOTS:
         std::optional<PseudoTerminal> receiver(std::in_place);
         QVERIFY(QFile::link(receiver->slavePath(), device));
         Fixture f(device);
-        QSignalSpy changed(&f.engine, &CallStation::callsChanged);
-        QSignalSpy lost(&f.engine, &CallStation::portLost);
-        QSignalSpy back(&f.engine, &CallStation::portBack);
+        EngineAnnouncement changed(f.engine, &StationEngine::callsChanged);
+        EngineAnnouncement lost(f.engine, &StationEngine::portLost);
+        EngineAnnouncement back(f.engine, &StationEngine::portBack);
 
-        QVERIFY(f.engine.start().isEmpty());
+        QVERIFY(f.engine.start().problems.isEmpty());
         QVERIFY(f.engine.isRunning());
-        QTRY_COMPARE(f.engine.calls().health().receiver, EngineHealth::Receiver::Open);
+        QTRY_COMPARE(f.engine.state().health().receiver, EngineHealth::Receiver::Open);
         QCOMPARE(f.audit(), QStringList{"Started Corvalo"});
 
         // Calls come in and are recorded.
         QVERIFY(receiver->write("NA0001\rNN0002\r"));
         QTRY_COMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0002"});
-        QVERIFY(changed.size() >= 2);
+        QVERIFY(changed.count() >= 2);
         QTRY_COMPARE(f.recorded(), 2);
 
         // A cancel ends the call; after the set time it leaves the queue. Today's counts, kept
         // for every viewer, follow it at once.
-        QTRY_VERIFY(f.engine.calls().counts().has_value());
-        QCOMPARE(f.engine.calls().counts()->standard, 0);
-        QSignalSpy counted(&f.engine, &CallStation::countsChanged);
+        QTRY_VERIFY(f.engine.state().counts().has_value());
+        QCOMPARE(f.engine.state().counts()->standard, 0);
+        EngineAnnouncement counted(f.engine, &StationEngine::countsChanged);
         QVERIFY(receiver->write("NC0002\r"));
         QTRY_COMPARE(f.recorded(QStringLiteral("WHERE CallEnd <> '1899-12-30 00:00:00'")), 1);
-        QTRY_COMPARE(counted.size(), 1);
-        QCOMPARE(f.engine.calls().counts()->standard, 1);
-        QCOMPARE(f.engine.calls().counts()->assist, 0);
+        QTRY_COMPARE(counted.count(), 1);
+        QCOMPARE(f.engine.state().counts()->standard, 1);
+        QCOMPARE(f.engine.state().counts()->assist, 0);
         f.clock.advance(2);
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList());
         QCOMPARE(f.calls(clsQueueItems::AssistQueue), QStringList{"0001"});
 
         // The receiver goes away and comes back; calls go on.
         receiver.reset();
-        QTRY_COMPARE(lost.size(), 1);
+        QTRY_COMPARE(lost.count(), 1);
         receiver.emplace();
         QFile::remove(device);
         QVERIFY(QFile::link(receiver->slavePath(), device));
-        QTRY_COMPARE_WITH_TIMEOUT(back.size(), 1, 10000);
+        QTRY_COMPARE_WITH_TIMEOUT(back.count(), 1, 10000);
         QVERIFY(receiver->write("NN0003\r"));
         QTRY_COMPARE(f.calls(clsQueueItems::NormalQueue), QStringList{"0003"});
         // The lists hear of a call before the commit of the read it came in.
@@ -167,7 +167,7 @@ private Q_SLOTS:
         QVERIFY(journal.open(QIODevice::WriteOnly) && journal.write(lines) == lines.size());
         journal.close();
 
-        QVERIFY(f.engine.start().isEmpty());
+        QVERIFY(f.engine.start().problems.isEmpty());
         QVERIFY(f.receiver.write("NN0012\r"));
         const QString held = QStringLiteral("SELECT COUNT(*) FROM CallTransactions "
                                             "WHERE CallPointCode = '0099'");
@@ -188,7 +188,7 @@ private Q_SLOTS:
         PseudoTerminal receiver;
         Fixture f(receiver.slavePath());
         QFile::remove(f.databasePath());
-        const QList<CallStation::Problem> problems = f.engine.start();
+        const QList<CallStation::Problem> problems = f.engine.start().problems;
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().step, CallStation::Step::Database);
         QVERIFY(problems.first().ends);
@@ -199,7 +199,7 @@ private Q_SLOTS:
     void aMissingReceiverIsToldAndTheStationRuns()
     {
         Fixture f(QStringLiteral("/dev/corvalo-no-such-receiver"));
-        const QList<CallStation::Problem> problems = f.engine.start();
+        const QList<CallStation::Problem> problems = f.engine.start().problems;
         QCOMPARE(problems.size(), 2); // the port's own error, then "Port Error"
         for (const CallStation::Problem &problem : problems) {
             QCOMPARE(problem.step, CallStation::Step::Port);
@@ -213,13 +213,14 @@ private Q_SLOTS:
     {
         PseudoTerminal receiver;
         Fixture f(receiver.slavePath());
-        QVERIFY(f.engine.start().isEmpty());
+        QVERIFY(f.engine.start().problems.isEmpty());
         RecordingSoundPlayer sounds;
         CallStation second({f.clock, sounds, f.folder.path()});
-        QCOMPARE(second.takeLock(), CallStation::LockState::HeldByAnother);
-        const QList<CallStation::Problem> problems = second.start();
+        const QList<CallStation::Problem> problems = second.start().problems;
         QCOMPARE(problems.size(), 1);
         QCOMPARE(problems.first().step, CallStation::Step::Lock);
+        QVERIFY(second.lockHeldByAnother());
+        QVERIFY(!second.isRunning());
         f.engine.stop(QStringLiteral("Close Corvalo"));
     }
 };

@@ -58,22 +58,22 @@ private Q_SLOTS:
         RecordingSoundPlayer sounds;
         CallStation station({clock, sounds, disk.path()});
         const Said said(station);
-        QVERIFY(station.start().isEmpty());
+        QVERIFY(station.start().problems.isEmpty());
         settleEngine(station);
-        QVERIFY(!station.calls().health().lowDisk);
-        QVERIFY(station.calls().health().freeDiskMB.value_or(0) >= 2);
+        QVERIFY(!station.state().health().lowDisk);
+        QVERIFY(station.state().health().freeDiskMB.value_or(0) >= 2);
 
         disk.fill(1024 * 1024); // below the threshold, with room for the audit entry
         checkStorage(station);
         checkStorage(station);
-        QVERIFY(station.calls().health().lowDisk);
-        QVERIFY(station.calls().health().freeDiskMB.value_or(2) < 2);
+        QVERIFY(station.state().health().lowDisk);
+        QVERIFY(station.state().health().freeDiskMB.value_or(2) < 2);
         QVERIFY2(said.all().contains(QStringLiteral("nearly full: 1 MB free")),
                  qPrintable(said.all()));
 
         QFile::remove(disk.path() + QStringLiteral("/filler"));
         checkStorage(station);
-        QVERIFY(!station.calls().health().lowDisk);
+        QVERIFY(!station.state().health().lowDisk);
         QVERIFY2(said.all().contains(QStringLiteral("has room again")), qPrintable(said.all()));
         const QList<QVariantList> entries = TestDatabase::rowsIn(
             Database::filePath(disk.path()),
@@ -111,23 +111,23 @@ private Q_SLOTS:
         {
             CallStation station({clock, sounds, folder.path()});
             const Said said(station);
-            QVERIFY(station.start().isEmpty());
+            QVERIFY(station.start().problems.isEmpty());
             QVERIFY(receiver.write("NN0001\r"));
             QTRY_COMPARE(rows(), (QList<QVariantList>{{"0001"}}));
 
             QVERIFY(QFile::remove(database));
             QVERIFY(receiver.write("NN0002\rNN0003\r"));
-            QTRY_COMPARE(station.calls().count(clsQueueItems::NormalQueue), 3);
+            QTRY_COMPARE(station.state().count(clsQueueItems::NormalQueue), 3);
             clock.advance(30);
             QVERIFY(receiver.write("NC0001\r"));
-            QTRY_COMPARE_WITH_TIMEOUT(station.calls().health().heldWrites, 3, 30000);
+            QTRY_COMPARE_WITH_TIMEOUT(station.state().health().heldWrites, 3, 30000);
             checkStorage(station);
             const QString lost = QStringLiteral("The database file Corvalo.mdb was removed or "
                                                 "replaced while Corvalo was running");
             QVERIFY2(said.all().contains(lost), qPrintable(said.all()));
-            QCOMPARE(station.calls().health().databaseProblem, lost);
-            QCOMPARE(station.calls().health().heldWrites, 3);
-            QVERIFY(!station.calls().health().databaseWritable);
+            QCOMPARE(station.state().health().databaseProblem, lost);
+            QCOMPARE(station.state().health().heldWrites, 3);
+            QVERIFY(!station.state().health().databaseWritable);
             station.stop(QStringLiteral("Close Corvalo"));
         }
 
@@ -138,7 +138,7 @@ private Q_SLOTS:
         QVERIFY(QFile::copy(backup, database));
         CallStation next({clock, sounds, folder.path()});
         const Said said(next);
-        const auto problems = next.start();
+        const auto problems = next.start().problems;
         QVERIFY2(problems.isEmpty(), qPrintable(problems.value(0).text));
         QTRY_COMPARE(rows(), (QList<QVariantList>{{"0002"}, {"0003"}}));
         const QString aside = database + QStringLiteral(".held.unmatched");

@@ -5,6 +5,7 @@
 #include "station/stationengine.h"
 
 #include <QCoreApplication>
+#include <QTest>
 #include <QTimer>
 
 // Returns once the engine has done all it was handed before and this thread has heard all it
@@ -14,6 +15,28 @@ inline void settleEngine(CallStation &station)
     station.onEngine([](StationEngine &) {});
     QCoreApplication::sendPostedEvents();
 }
+
+// Counts an announcement of the engine as it reaches the test's thread, queued there as it is
+// to a viewer. (A QSignalSpy on the engine itself would count on the engine's thread.)
+class EngineAnnouncement
+{
+public:
+    template <typename Signal> EngineAnnouncement(const CallStation &station, Signal signal)
+    {
+        QObject::connect(&station.engine(), signal, &m_heard, [this] { ++m_count; });
+    }
+
+    int count() const { return m_count; }
+    // Waits until it has been heard `count` times in all.
+    bool waitFor(int count)
+    {
+        return QTest::qWaitFor([&] { return m_count >= count; }, 30000);
+    }
+
+private:
+    QObject m_heard;
+    int m_count = 0;
+};
 
 struct EngineTimer
 {

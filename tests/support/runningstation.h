@@ -43,9 +43,9 @@ struct RunningStation
     // have heard all it changed.
     void send(const QByteArray &text)
     {
-        QSignalSpy changed(&engine, &CallStation::callsChanged);
+        EngineAnnouncement changed(engine, &StationEngine::callsChanged);
         QVERIFY(receiver.write(text));
-        QVERIFY(changed.wait(30000));
+        QVERIFY(changed.waitFor(1));
         settleEngine(engine);
     }
 

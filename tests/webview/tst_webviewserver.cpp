@@ -69,7 +69,7 @@ private:
             QVERIFY(joined.wait());
         }
 
-        LiveCallsView view{engine.calls(), clock};
+        LiveCallsView view{engine.state(), clock};
         WebViewServer server{view};
     };
 
@@ -295,7 +295,7 @@ private Q_SLOTS:
         QSignalSpy finished(reply.get(), &QNetworkReply::finished);
         QVERIFY(finished.wait());
         QCOMPARE(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 404);
-        QCOMPARE(station.engine.calls().count(clsQueueItems::NormalQueue), 0);
+        QCOMPARE(station.engine.state().count(clsQueueItems::NormalQueue), 0);
     }
 
     void pushesEveryChangeToOpenPages()

@@ -1,15 +1,15 @@
 #include "latecallsnotice.h"
 
 #include "monitor/queuelistmodel.h"
-#include "station/livecalls.h"
+#include "station/stationstate.h"
 
-LateCallsNotice::LateCallsNotice(const LiveCalls &calls, QWidget *parent) : QLabel(parent)
+LateCallsNotice::LateCallsNotice(const StationState &calls, QWidget *parent) : QLabel(parent)
 {
     setObjectName(QStringLiteral("lblLateCalls"));
     setStyleSheet(
         QStringLiteral("QLabel { background: %1; color: %2; padding: 0 6px; }")
             .arg(QueueListModel::EscalatedBackground.name(), QueueListModel::EscalatedText.name()));
-    connect(&calls, &LiveCalls::lateCountChanged, this, &LateCallsNotice::showCount);
+    connect(&calls, &StationState::lateCountChanged, this, &LateCallsNotice::showCount);
     showCount(calls.lateCount());
 }
 

@@ -2,7 +2,7 @@
 
 #include <QLabel>
 
-class LiveCalls;
+class StationState;
 
 // The count of open calls past their waiting thresholds, in white on red while there are any.
 class LateCallsNotice : public QLabel
@@ -10,7 +10,7 @@ class LateCallsNotice : public QLabel
     Q_OBJECT
 
 public:
-    explicit LateCallsNotice(const LiveCalls &calls, QWidget *parent = nullptr);
+    explicit LateCallsNotice(const StationState &calls, QWidget *parent = nullptr);
 
 private:
     void showCount(int count);

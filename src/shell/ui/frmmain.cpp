@@ -19,6 +19,7 @@
 #include "monitor/ui/queuelistview.h"
 #include "monitor/ui/statusline.h"
 #include "reports/reportcatalogue.h"
+#include "station/stationengine.h"
 
 #include <QAction>
 #include <QApplication>
@@ -26,21 +27,18 @@
 #include <QMenuBar>
 #include <QScreen>
 
-#include <algorithm>
-
 frmMain::frmMain(const Environment &environment, QWidget *parent)
     : QMainWindow(parent), m_env(environment), m_station(environment.station)
 {
     setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
-    m_station.settings().DebugMode = commandLineSetsDebugMode(m_env.arguments);
     m_ui = std::make_unique<MainLayout>(*this, clock());
     for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
         m_queueModels[size_t(type)] =
-            std::make_unique<QueueListModel>(m_station.calls(), type, clock());
+            std::make_unique<QueueListModel>(m_station.state(), type, clock());
         m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
     }
-    m_ui->StatusBar1->addPermanentWidget(new LateCallsNotice(m_station.calls(), m_ui->StatusBar1));
+    m_ui->StatusBar1->addPermanentWidget(new LateCallsNotice(m_station.state(), m_ui->StatusBar1));
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);
     if (m_env.demo)
         m_status->setMark(QStringLiteral("Demo"));
@@ -59,19 +57,22 @@ frmMain::~frmMain()
 void frmMain::connectStation()
 {
     connect(&timCallLengths, &QTimer::timeout, this, &frmMain::UpdateCallLengths);
-    connect(&m_station, &CallStation::callsChanged, this, &frmMain::onQueueChanged);
-    connect(&m_station, &CallStation::callIn, this, &frmMain::onCallIn);
-    connect(&m_station, &CallStation::cleanedUp, this, &frmMain::RefreshQueueLists);
-    connect(&m_station.calls(), &LiveCalls::thresholdPassed, this, &frmMain::UpdateCallLengths);
-    connect(&m_station, &CallStation::escalated, this, &frmMain::bringForward);
-    connect(&m_station, &CallStation::countsChanged, this, [this](const DailyCallCounts &counts) {
+    const StationState &state = m_station.state();
+    connect(&state, &StationState::thresholdPassed, this, &frmMain::UpdateCallLengths);
+    connect(&state, &StationState::countsChanged, this, [this](const DailyCallCounts &counts) {
         m_ui->m_newsTicker->setText(counts.tickerText());
     });
 
-    connect(&m_station, &CallStation::received, this, &frmMain::toConsole);
-    connect(&m_station, &CallStation::fragmentDropped, this,
+    // The engine's own thread announces these: each is queued to this window.
+    const StationEngine &engine = m_station.engine();
+    connect(&engine, &StationEngine::callsChanged, this, &frmMain::onQueueChanged);
+    connect(&engine, &StationEngine::callIn, this, &frmMain::onCallIn);
+    connect(&engine, &StationEngine::cleanedUp, this, &frmMain::RefreshQueueLists);
+    connect(&engine, &StationEngine::escalated, this, &frmMain::bringForward);
+    connect(&engine, &StationEngine::received, this, &frmMain::toConsole);
+    connect(&engine, &StationEngine::fragmentDropped, this,
             [this](const QString &fragment) { toConsole(tr("dropped %1").arg(fragment)); });
-    connect(&m_station, &CallStation::polledWhileClosed, this,
+    connect(&engine, &StationEngine::polledWhileClosed, this,
             [this] { m_status->ShowStatus(StatusLine::PortClosed); });
     connect(&m_station.notices(), &StationNotices::posted, this, &frmMain::showNotice);
 }
@@ -116,16 +117,6 @@ void frmMain::connectMenu()
         connect(action, &QAction::triggered, this, [this, kind] { showReport(kind); });
 }
 
-namespace {
-
-bool endsStart(const QList<CallStation::Problem> &problems)
-{
-    return std::any_of(problems.begin(), problems.end(),
-                       [](const CallStation::Problem &problem) { return problem.ends; });
-}
-
-} // namespace
-
 // Shows the station's problems in boxes, in their order, until one ends the start or the
 // program is told to end; true when start-up is to end.
 bool frmMain::say(const QList<CallStation::Problem> &problems)
@@ -164,51 +155,35 @@ void frmMain::sayUnusableSettings(const QList<UnusableSetting> &values)
 
 bool frmMain::Load()
 {
-    const CallStation::LockState lock = m_station.takeLock();
-    if (lock == CallStation::LockState::HeldByAnother) {
-        // No box: the station already running is the one in front of the user.
-        refuseStart(QString(), m_station.lockHeldText());
-        return false;
-    }
     m_ui->lblTitle->setText(title());
-    // A box that does not end the start waits until the receiver is open and recording.
-    QList<CallStation::Problem> problems = m_station.installationProblems(lock);
-    if (endsStart(problems)) {
-        say(problems);
+    const CallStation::StartOutcome started =
+        m_station.start({[this] {
+                             frmSplashscreen splash(this);
+                             splash.setDisposeDelay(m_env.splashTime);
+                             splash.setAutoDispose(true);
+                             splash.exec();
+                             return !m_terminationRequested;
+                         },
+                         [this] {
+                             m_geometry = m_station.store().readWindowGeometry();
+                             restoreGeometry(m_geometry);
+                             applyViewTimers();
+                         }});
+    if (!m_station.isRunning()) {
+        // No box for a station already running: it is the one in front of the user.
+        if (m_station.lockHeldByAnother())
+            refuseStart(QString(), started.problems.last().text);
+        else
+            say(started.problems);
         return false;
     }
 
-    {
-        frmSplashscreen splash(this);
-        splash.setDisposeDelay(m_env.splashTime);
-        splash.setAutoDispose(true);
-        splash.exec();
-    }
-    if (m_terminationRequested)
-        return false;
-
-    m_station.readSettings();
-    m_geometry = m_station.store().readWindowGeometry();
-    restoreGeometry(m_geometry);
-    applyViewTimers();
-
-    problems += m_station.openDatabase();
-    if (endsStart(problems)) {
-        say(problems);
-        return false;
-    }
-    m_station.startQueue();
-    problems += m_station.openReceiver();
-    m_station.recordStart();
-    m_station.replayHeldWrites();
-    m_station.applyServices();
-    const QList<UnusableSetting> unusable = m_station.reportUnusableSettings();
-
-    // Calls come in, are shown and recorded from here on, whatever box stands.
+    // Calls come in, are shown and recorded from here on, whatever box stands: a box that does
+    // not end the start waited until now.
     m_loaded = true;
     showOpeningWindow();
-    if (!say(problems))
-        sayUnusableSettings(unusable);
+    if (!say(started.problems))
+        sayUnusableSettings(started.unusable);
     // Told to end while a box stood: the window has closed, with its closing steps.
     return !m_terminationRequested;
 }
@@ -345,7 +320,7 @@ void frmMain::toConsole(const QString &text)
 void frmMain::RefreshQueueLists()
 {
     QueueListView *assist = m_ui->lvwQueue[clsQueueItems::AssistQueue];
-    const bool assistCalls = m_station.calls().count(clsQueueItems::AssistQueue) > 0;
+    const bool assistCalls = m_station.state().count(clsQueueItems::AssistQueue) > 0;
     if (assist->isHidden() == assistCalls) {
         assist->setVisible(assistCalls);
         ResizeListviews();

@@ -34,7 +34,6 @@ public:
     {
         CallStation &station;
         Dialogs &dialogs;
-        QStringList arguments; // the command line, without the program itself
         std::chrono::milliseconds splashTime = frmSplashscreen::DisposeDelay;
         bool demo = false; // said in the title and the status line throughout
     };

@@ -1,10 +1,9 @@
-#include "livecalls.h"
+#include "stationstate.h"
 
 #include "intake/clsqueueitems.h"
+#include "stationengine.h"
 
-namespace {
-
-LiveCall liveCall(const clsQueueItem &item)
+LiveCall LiveCall::of(const clsQueueItem &item)
 {
     LiveCall call{item.CallPoint, item.shownName(), item.CallCode, item.CallStart, std::nullopt};
     if (!item.isOpen())
@@ -12,29 +11,24 @@ LiveCall liveCall(const clsQueueItem &item)
     return call;
 }
 
-} // namespace
+StationState::StationState(const RuntimeSettings &settings, QObject *parent)
+    : QObject(parent), m_settings(settings)
+{}
 
-LiveCallFeed::LiveCallFeed(const clsQueueItems &queue, QObject *parent) : QObject(parent)
+void StationState::follow(const StationEngine &engine)
 {
-    connect(&queue, &clsQueueItems::CallAdded, this, [this, &queue](int type, qint32 index) {
-        Q_EMIT added(type, index, liveCall(queue.Items(type, index)));
-    });
-    connect(&queue, &clsQueueItems::CallEnded, this, [this, &queue](int type, qint32 index) {
-        Q_EMIT ended(type, index, queue.Items(type, index).CallEnd);
-    });
-    connect(&queue, &clsQueueItems::CallRemoved, this, &LiveCallFeed::removed);
+    constexpr auto queued = Qt::QueuedConnection;
+    connect(&engine, &StationEngine::callAdded, this, &StationState::add, queued);
+    connect(&engine, &StationEngine::callEnded, this, &StationState::end, queued);
+    connect(&engine, &StationEngine::callRemoved, this, &StationState::remove, queued);
+    connect(&engine, &StationEngine::countsChanged, this, &StationState::takeCounts, queued);
+    connect(&engine, &StationEngine::lateCountChanged, this, &StationState::takeLateCount, queued);
+    connect(&engine, &StationEngine::thresholdPassed, this, &StationState::passThreshold, queued);
+    connect(&engine, &StationEngine::healthChanged, this, &StationState::takeHealth, queued);
+    connect(&engine, &StationEngine::messageReceived, this, &StationState::messageReceived, queued);
 }
 
-LiveCalls::LiveCalls(QObject *parent) : QObject(parent) {}
-
-void LiveCalls::follow(const LiveCallFeed &feed)
-{
-    connect(&feed, &LiveCallFeed::added, this, &LiveCalls::add);
-    connect(&feed, &LiveCallFeed::ended, this, &LiveCalls::end);
-    connect(&feed, &LiveCallFeed::removed, this, &LiveCalls::remove);
-}
-
-WaitingState LiveCalls::state(int type, int index, const QDateTime &now) const
+WaitingState StationState::state(int type, int index, const QDateTime &now) const
 {
     const LiveCall &live = call(type, index);
     if (live.end)
@@ -42,14 +36,14 @@ WaitingState LiveCalls::state(int type, int index, const QDateTime &now) const
     return WaitingThresholds::forQueue(m_settings, type).stateAfter(live.start.secsTo(now));
 }
 
-std::optional<qint64> LiveCalls::secondsSinceLastMessage() const
+std::optional<qint64> StationState::secondsSinceLastMessage() const
 {
     if (!m_sinceLastMessage.isValid())
         return std::nullopt;
     return m_sinceLastMessage.elapsed() / 1000;
 }
 
-void LiveCalls::add(int type, int index, const LiveCall &call)
+void StationState::add(int type, int index, const LiveCall &call)
 {
     std::vector<LiveCall> &calls = m_calls[size_t(type)];
     calls.insert(calls.begin() + index, call);
@@ -57,14 +51,14 @@ void LiveCalls::add(int type, int index, const LiveCall &call)
     Q_EMIT changed();
 }
 
-void LiveCalls::end(int type, int index, const QDateTime &end)
+void StationState::end(int type, int index, const QDateTime &end)
 {
     m_calls[size_t(type)][size_t(index)].end = end;
     Q_EMIT callEnded(type, index);
     Q_EMIT changed();
 }
 
-void LiveCalls::remove(int type, int index)
+void StationState::remove(int type, int index)
 {
     Q_EMIT callLeaving(type, index);
     std::vector<LiveCall> &calls = m_calls[size_t(type)];
@@ -73,25 +67,25 @@ void LiveCalls::remove(int type, int index)
     Q_EMIT changed();
 }
 
-void LiveCalls::takeSettings(const RuntimeSettings &settings)
+void StationState::takeSettings(const RuntimeSettings &settings)
 {
     m_settings = settings;
 }
 
-void LiveCalls::takeCounts(const DailyCallCounts &counts)
+void StationState::takeCounts(const DailyCallCounts &counts)
 {
     m_counts = counts;
     Q_EMIT countsChanged(counts);
     Q_EMIT changed();
 }
 
-void LiveCalls::takeLateCount(int count)
+void StationState::takeLateCount(int count)
 {
     m_lateCount = count;
     Q_EMIT lateCountChanged(count);
 }
 
-void LiveCalls::takeHealth(const EngineHealth &health)
+void StationState::takeHealth(const EngineHealth &health)
 {
     const bool receiverChanged =
         health.receiver != m_health.receiver || health.portTried != m_health.portTried;
@@ -100,12 +94,12 @@ void LiveCalls::takeHealth(const EngineHealth &health)
         Q_EMIT this->receiverChanged();
 }
 
-void LiveCalls::messageReceived()
+void StationState::messageReceived()
 {
     m_sinceLastMessage.start();
 }
 
-void LiveCalls::passThreshold()
+void StationState::passThreshold()
 {
     Q_EMIT thresholdPassed();
     Q_EMIT changed();

@@ -14,7 +14,8 @@
 #include <optional>
 #include <vector>
 
-class clsQueueItems;
+struct clsQueueItem;
+class StationEngine;
 
 // A call as its viewers see it: a value, so that it can cross from the thread the calls are
 // taken on to the threads that show them.
@@ -25,6 +26,8 @@ struct LiveCall
     QString code; // "NN" or "NA"
     QDateTime start;
     std::optional<QDateTime> end; // set once the call is finished
+
+    static LiveCall of(const clsQueueItem &item);
 
     bool operator==(const LiveCall &) const = default;
 };
@@ -48,32 +51,20 @@ struct EngineHealth
 // "open", "lost" or "closed", as the health report and the central heartbeat say it.
 QString receiverStateName(EngineHealth::Receiver receiver);
 
-// Announces each change of the live queue as values, from the queue's own thread.
-class LiveCallFeed : public QObject
-{
-    Q_OBJECT
-
-public:
-    explicit LiveCallFeed(const clsQueueItems &queue, QObject *parent = nullptr);
-
-Q_SIGNALS:
-    void added(int type, int index, const LiveCall &call);
-    void ended(int type, int index, const QDateTime &end);
-    void removed(int type, int index);
-};
-
 // The live calls and the day's figures as the windows and the web view read them: a copy of
 // the station's, kept change by change from what the station announces, on the viewers' own
 // thread. Reading it never reaches into the objects the calls are taken with.
-class LiveCalls : public QObject
+class StationState : public QObject
 {
     Q_OBJECT
 
 public:
-    explicit LiveCalls(QObject *parent = nullptr);
+    // `settings` hold until the station reads its own.
+    explicit StationState(const RuntimeSettings &settings, QObject *parent = nullptr);
 
-    // Follows a feed; across threads its announcements queue up in order.
-    void follow(const LiveCallFeed &feed);
+    // Follows the engine's announcements of calls, counts and health, queued in their order
+    // from its thread.
+    void follow(const StationEngine &engine);
 
     int count(int type) const { return int(m_calls[size_t(type)].size()); }
     const LiveCall &call(int type, int index) const { return m_calls[size_t(type)][size_t(index)]; }
