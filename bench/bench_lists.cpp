@@ -7,6 +7,7 @@
 #include "base/dialogs.h"
 #include "benchdatabase.h"
 #include "benchsupport.h"
+#include "engineprobe.h"
 #include "intake/clsqueueitems.h"
 #include "monitor/ui/queuelistview.h"
 #include "pseudoterminal.h"
@@ -145,11 +146,11 @@ void run(int open, int calls)
 
     const int ticks = 100;
     // Timed on the engine's own thread, where the check runs.
-    const double checkMs = station.onEngine([&](StationEngine &engine) {
+    const double checkMs = EngineProbe::onEngine(station, [&](StationEngine &engine) {
         QElapsedTimer check;
         check.start();
         for (int i = 0; i < ticks; ++i)
-            engine.waitingAlarms().check();
+            EngineProbe::waitingAlarms(engine).check();
         return millisecondsPer(check, ticks);
     });
     // An empty list has no rows to refresh, and paints nothing.

@@ -7,6 +7,7 @@
 #include "benchdatabase.h"
 #include "benchstation.h"
 #include "benchsupport.h"
+#include "engineprobe.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
@@ -141,8 +142,8 @@ int main(int argc, char *argv[])
     // What the port hands on, noted on the engine's thread; read once it has gone quiet.
     std::mutex handedOnLock;
     QStringList handedOn;
-    station.engine.onEngine([&](StationEngine &engine) {
-        QObject::connect(&engine.port(), &ReceiverPort::messagesArrived, &engine,
+    EngineProbe::onEngine(station.engine, [&](StationEngine &engine) {
+        QObject::connect(&EngineProbe::port(engine), &ReceiverPort::messagesArrived, &engine,
                          [&](const QString &text) {
                              const std::lock_guard lock(handedOnLock);
                              for (qsizetype i = 0; i < text.size(); i += 7)

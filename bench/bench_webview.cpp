@@ -7,6 +7,7 @@
 #include "base/clock.h"
 #include "base/runtimesettings.h"
 #include "benchstation.h"
+#include "engineprobe.h"
 #include "intake/clsqueueitems.h"
 #include "intake/receiverport.h"
 #include "pseudoterminal.h"
@@ -285,7 +286,7 @@ void lineRate(Station &station, PseudoTerminal &receiver, Viewers &viewers, int 
     while (station.engine.state().count(clsQueueItems::NormalQueue) < OpenCalls)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     // The lists hear of a burst before its one commit: the engine is done with it after this.
-    station.engine.onEngine([](StationEngine &) {});
+    EngineProbe::onEngine(station.engine, [](StationEngine &) {});
     QMetaObject::invokeMethod(
         &viewers, [&viewers] { viewers.takeUpdates(); }, Qt::BlockingQueuedConnection);
 

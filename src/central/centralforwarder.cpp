@@ -6,9 +6,8 @@
 #include "connectioncut.h"
 #include "forwardworker.h"
 #include "stallwatch.h"
-#include "station/callstation.h"
-#include "station/stationstate.h"
 #include "station/stationengine.h"
+#include "station/stationstate.h"
 
 #include <QThread>
 
@@ -29,7 +28,7 @@ struct CentralForwarder::Link
     StallWatch watch;
 };
 
-CentralForwarder::CentralForwarder(CallStation &station, QObject *parent)
+CentralForwarder::CentralForwarder(ServiceHost &station, QObject *parent)
     : QObject(parent), m_station(station)
 {
     qRegisterMetaType<CentralLinkStatus>();
@@ -126,6 +125,25 @@ void CentralForwarder::beat()
                               [worker = &m_link->worker, beat] { worker->beat(beat); });
 }
 
+std::optional<ServiceHealth> CentralForwarder::health() const
+{
+    if (m_status.state == CentralLinkStatus::State::Off)
+        return std::nullopt;
+    // The outbox stamps what it queues on the system's clock.
+    const QDateTime now = QDateTime::currentDateTime();
+    const auto oldest = m_status.oldestUnsentAgeSeconds(now);
+    const bool healthy = m_status.healthy(now);
+    return ServiceHealth{
+        QStringLiteral("central"),
+        {{QStringLiteral("state"), m_status.stateName()},
+         {QStringLiteral("station"), m_status.station},
+         {QStringLiteral("backlog"), m_status.backlog},
+         {QStringLiteral("oldestUnsentAgeSeconds"), oldest ? QJsonValue(*oldest) : QJsonValue()},
+         {QStringLiteral("problem"), m_status.problem},
+         {QStringLiteral("healthy"), healthy}},
+        healthy};
+}
+
 void CentralForwarder::stop()
 {
     m_beat.stop();
@@ -138,7 +156,8 @@ void CentralForwarder::stop()
         QMetaObject::invokeMethod(&link->worker, &ForwardWorker::finish);
         QTimer::singleShot(StopGrace, &link->thread, [link] { link->cut.cutForGood(); });
         connect(&link->thread, &QThread::finished, this, [this, link] {
-            std::erase_if(m_stopping, [link](const auto &stopping) { return stopping.get() == link; });
+            std::erase_if(m_stopping,
+                          [link](const auto &stopping) { return stopping.get() == link; });
         });
         m_stopping.push_back(std::move(m_link));
     }
@@ -146,7 +165,7 @@ void CentralForwarder::stop()
     m_status = CentralLinkStatus();
     if (m_lostSaid) {
         m_lostSaid = false;
-        m_station.serviceNews(name(), StationNotice::Level::Info, QString());
+        m_station.serviceNews(name(), SystemLog::Priority::Info, QString());
     }
 }
 
@@ -161,7 +180,7 @@ void CentralForwarder::linkLost(const CentralConnection::Problem &problem, qint6
             : tr("The station records calls here as always and sends them when it is back.");
     const QString since = m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss"));
     // A server that answers and refuses is no server out of reach.
-    m_station.serviceNews(name(), StationNotice::Level::Warning,
+    m_station.serviceNews(name(), SystemLog::Priority::Warning,
                           (problem.outage ? tr("The central server is out of reach since %1: %2 %3")
                                           : tr("The central link is stopped since %1: %2 %3"))
                               .arg(since, problem.text, waiting),
@@ -172,7 +191,7 @@ void CentralForwarder::linkBack(qint64 sentCalls)
 {
     m_lostSaid = false;
     m_station.serviceNews(
-        name(), StationNotice::Level::Info,
+        name(), SystemLog::Priority::Info,
         tr("The central server is back since %1: %n waiting call(s) sent.", nullptr, int(sentCalls))
             .arg(m_station.clock().now().time().toString(QStringLiteral("HH:mm:ss"))),
         QStringLiteral("Central server back: %1 calls sent").arg(sentCalls));

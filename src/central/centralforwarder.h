@@ -13,8 +13,6 @@
 #include <optional>
 #include <vector>
 
-class CallStation;
-
 // The central link, a service of the station: forwards its calls, audit entries and call
 // point directory to the central PostgreSQL database on a thread of its own, as the settings
 // of section "Central" say. The station records into its own database as it always does;
@@ -31,7 +29,7 @@ public:
     // How long a stopped link may take to finish its batch before its connection is cut.
     static constexpr std::chrono::seconds StopGrace{2};
 
-    explicit CentralForwarder(CallStation &station, QObject *parent = nullptr);
+    explicit CentralForwarder(ServiceHost &station, QObject *parent = nullptr);
     ~CentralForwarder() override;
 
     QString name() const override { return QStringLiteral("Central link"); }
@@ -39,6 +37,7 @@ public:
     void stop() override;
 
     CentralLinkStatus status() const { return m_status; }
+    std::optional<ServiceHealth> health() const override;
 
 Q_SIGNALS:
     void statusChanged(const CentralLinkStatus &status);
@@ -52,7 +51,7 @@ private:
     // The receiver's state and last message as the station has them now, to the worker.
     void beat();
 
-    CallStation &m_station;
+    ServiceHost &m_station;
     std::optional<CentralSettings> m_running;
     std::unique_ptr<Link> m_link;
     std::vector<std::unique_ptr<Link>> m_stopping; // until their threads end

@@ -25,7 +25,7 @@ qint32 clsQueueItems::Count(int type) const
     return queue ? qint32(queue->size()) : 0;
 }
 
-clsQueueItem &clsQueueItems::Items(int type, qint32 index)
+clsQueueItem &clsQueueItems::changeableItem(int type, qint32 index)
 {
     return QueueCollection(type)->at(index);
 }
@@ -155,7 +155,7 @@ void clsQueueItems::cancelCall(const QString &number)
     for (const int type : {AssistQueue, NormalQueue}) {
         const qint32 index = IndexOf(type, number);
         if (index >= 0) {
-            clsQueueItem &call = Items(type, index);
+            clsQueueItem &call = changeableItem(type, index);
             call.CallEnd = now();
             mRecorder.CloseTransaction(call);
             Q_EMIT CallEnded(type, index);

@@ -31,8 +31,7 @@ public:
     void Init(const QSqlDatabase &conn, qint32 timeout);
 
     qint32 Count(int type) const;
-    // The queued call itself: changes to it are changes of the call.
-    clsQueueItem &Items(int type, qint32 index);
+    // A queued call as it stands; it changes only through the queue, which says so.
     const clsQueueItem &Items(int type, qint32 index) const;
     // The first call of that number in the queue (case-sensitive), open or finished, or -1.
     qint32 IndexOf(int type, const QString &callPoint) const;
@@ -62,6 +61,7 @@ Q_SIGNALS:
 private:
     using Queue = std::vector<clsQueueItem>;
 
+    clsQueueItem &changeableItem(int type, qint32 index);
     Queue *QueueCollection(int type);
     const Queue *QueueCollection(int type) const;
     bool isQueued(const QString &number) const;

@@ -71,9 +71,8 @@ const QString DataFolderRefusal = QStringLiteral("The data folder cannot be used
 // The station and the services that run beside it.
 void addServices(CallStation &station)
 {
-    auto central = std::make_unique<CentralForwarder>(station);
-    station.addService(std::make_unique<WebView>(station, central.get()));
-    station.addService(std::move(central));
+    station.addService(std::make_unique<WebView>(station));
+    station.addService(std::make_unique<CentralForwarder>(station));
 }
 
 int runHeadless(int argc, char *argv[], const CommandLine &command)

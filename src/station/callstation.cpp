@@ -205,6 +205,15 @@ void CallStation::applyServices()
     }
 }
 
+QList<ServiceHealth> CallStation::servicesHealth() const
+{
+    QList<ServiceHealth> health;
+    for (const Service &running : m_services)
+        if (auto told = running.service->health())
+            health.append(std::move(*told));
+    return health;
+}
+
 void CallStation::serviceNews(const QString &service, StationNotice::Level level,
                               const QString &text, const QString &auditAction)
 {

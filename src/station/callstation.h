@@ -30,7 +30,7 @@ class StationEngine;
 // start and closing steps (run on the engine, their problems returned as values), the state
 // of the station as the viewers read it, its notices in words, the services that run beside
 // the calls, and a database connection of the viewers' own.
-class CallStation : public QObject
+class CallStation : public QObject, public ServiceHost
 {
     Q_OBJECT
 
@@ -89,10 +89,9 @@ public:
     // Applies the services to the settings; a service that cannot run is said in a notice
     // and, once for each reason, in the audit log.
     void applyServices();
-    // News of a service: a notice (good news leaves after a while) and, when `auditAction` is
-    // given, an audit entry.
+    QList<ServiceHealth> servicesHealth() const override;
     void serviceNews(const QString &service, StationNotice::Level level, const QString &text,
-                     const QString &auditAction = QString());
+                     const QString &auditAction = QString()) override;
     // Stored settings the station cannot use that were not said before: said in a notice and
     // the audit log, and returned for a window to show.
     QList<UnusableSetting> reportUnusableSettings();
@@ -106,29 +105,25 @@ public:
     void audit(const QString &action);
     // Texts from the debug console's test keys, as if the receiver had sent them.
     void feed(const QString &text);
-    // Runs `work` on the engine thread, with the engine; for tests.
-    template <typename Work> auto onEngine(Work &&work)
-    {
-        return m_thread.run([this, &work] { return work(*m_engine); });
-    }
-
     bool isRunning() const { return m_running; }
     const RuntimeSettings &settings() const { return m_state.settings(); }
     SettingsStore &store() { return m_store; }
     // The viewers' own connection to the station's database, on their thread.
     QSqlDatabase &connection() { return m_conn; }
     // The live calls, counts, health and settings, as the viewers read them on their thread.
-    const StationState &state() const { return m_state; }
+    const StationState &state() const override { return m_state; }
     // The call path itself, whose announcements the viewers follow: it lives on a thread of its
     // own, so a connection to it must name a receiver on the viewer's thread, which makes it
     // queued. What it announces that the state holds is in the state by the time it arrives.
-    const StationEngine &engine() const { return *m_engine; }
+    const StationEngine &engine() const override { return *m_engine; }
     const StationNotices &notices() const { return m_notices; }
-    const Clock &clock() const { return m_env.clock; }
+    const Clock &clock() const override { return m_env.clock; }
     QString programFolder() const { return m_env.programFolder; }
-    QString databasePath() const;
+    QString databasePath() const override;
 
 private:
+    friend class EngineProbe; // the tests' look inside
+
     enum class LockState { Taken, HeldByAnother, Failed };
 
     void putIntoWords(const StationEngine &engine);

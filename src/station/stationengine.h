@@ -78,11 +78,6 @@ public:
     // The once-a-minute look at the database's disk and file; after a failed write too.
     void checkStorage();
 
-    // For tests on the engine's own thread only.
-    clsQueueItems &queue() { return *m_queue; }
-    ReceiverPort &port() { return m_port; }
-    WaitingAlarms &waitingAlarms() { return *m_waiting; }
-
 Q_SIGNALS:
     // A call came, ended or left.
     void callsChanged();
@@ -125,6 +120,8 @@ Q_SIGNALS:
     void recordsWritten();
 
 private:
+    friend class EngineProbe; // the tests' look inside
+
     void tellClosing(const ClosingWrites::Outcome &outcome);
     void applyTimerIntervals();
     void tellHealth();

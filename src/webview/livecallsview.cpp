@@ -2,15 +2,14 @@
 
 #include "base/clock.h"
 #include "base/version.h"
-#include "central/centralforwarder.h"
 #include "intake/clsqueueitems.h"
 #include "station/stationstate.h"
 #include "store/storedtime.h"
 #include "webviewjson.h"
 
-LiveCallsView::LiveCallsView(const StationState &calls, const Clock &clock,
-                             const CentralForwarder *central, QObject *parent)
-    : StationView(parent), m_calls(calls), m_clock(clock), m_central(central)
+LiveCallsView::LiveCallsView(const StationState &calls, const Clock &clock, ServicesHealth services,
+                             QObject *parent)
+    : StationView(parent), m_calls(calls), m_clock(clock), m_services(std::move(services))
 {
     connect(&calls, &StationState::changed, this, &StationView::changed);
 }
@@ -63,13 +62,8 @@ WebHealth LiveCallsView::health() const
     health.freeDiskMB = engine.freeDiskMB;
     health.lowDisk = engine.lowDisk;
     health.version = Version::text();
-    if (m_central && m_central->status().state != CentralLinkStatus::State::Off) {
-        const CentralLinkStatus status = m_central->status();
-        const QDateTime now = QDateTime::currentDateTime();
-        health.central = WebCentralHealth{status.stateName(), status.station,
-                                          status.backlog,     status.oldestUnsentAgeSeconds(now),
-                                          status.problem,     status.healthy(now)};
-    }
+    if (m_services)
+        health.services = m_services();
     return health;
 }
 

@@ -2,7 +2,8 @@
 
 #include "stationview.h"
 
-class CentralForwarder;
+#include <functional>
+
 class Clock;
 class StationState;
 
@@ -14,8 +15,11 @@ class LiveCallsView final : public StationView
     Q_OBJECT
 
 public:
+    using ServicesHealth = std::function<QList<ServiceHealth>()>;
+
+    // `services`, when given, tells the health of the services that run beside the calls.
     LiveCallsView(const StationState &calls, const Clock &clock,
-                  const CentralForwarder *central = nullptr, QObject *parent = nullptr);
+                  ServicesHealth services = ServicesHealth(), QObject *parent = nullptr);
 
     QDateTime now() const override;
     QList<WebCall> assistCalls() const override;
@@ -29,5 +33,5 @@ private:
 
     const StationState &m_calls;
     const Clock &m_clock;
-    const CentralForwarder *m_central;
+    ServicesHealth m_services;
 };

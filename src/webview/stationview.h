@@ -1,5 +1,6 @@
 #pragma once
 
+#include "station/stationservice.h"
 #include "station/waitingstate.h"
 
 #include <QDateTime>
@@ -8,6 +9,7 @@
 #include <QObject>
 #include <QString>
 
+#include <algorithm>
 #include <optional>
 
 // One call as the web view shows it.
@@ -47,17 +49,6 @@ struct WebCentralLink
     bool operator==(const WebCentralLink &) const = default;
 };
 
-// The link to the central database, when the station forwards to one.
-struct WebCentralHealth
-{
-    QString state; // "connecting", "up" or "down"
-    QString station;
-    qint64 backlog = 0; // records waiting to be sent
-    std::optional<qint64> oldestUnsentAgeSeconds;
-    QString problem; // while down: why
-    bool healthy = true;
-};
-
 // What a monitoring system asks of the station.
 struct WebHealth
 {
@@ -70,12 +61,14 @@ struct WebHealth
     std::optional<qint64> freeDiskMB;
     bool lowDisk = false;
     QString version;
-    std::optional<WebCentralHealth> central;
+    QList<ServiceHealth> services; // the central link's, when the station forwards to one
 
     bool healthy() const
     {
         return receiverState == u"open" && databaseWritable && heldWrites == 0 &&
-               databaseProblem.isEmpty() && !lowDisk && (!central || central->healthy);
+               databaseProblem.isEmpty() && !lowDisk &&
+               std::all_of(services.begin(), services.end(),
+                           [](const ServiceHealth &service) { return service.healthy; });
     }
 };
 

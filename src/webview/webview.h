@@ -1,20 +1,17 @@
 #pragma once
 
 #include "livecallsview.h"
-#include "station/callstation.h"
 #include "station/stationservice.h"
 #include "webviewserver.h"
-
-class CentralForwarder;
 
 // The web view of a running station, one of its services: started, restarted or stopped as the
 // settings say. It reads the station's copy of its live calls.
 class WebView final : public StationService
 {
 public:
-    // `central`, when given, is the station's central link, whose state the health tells.
-    explicit WebView(const CallStation &station, const CentralForwarder *central = nullptr)
-        : m_view(station.state(), station.clock(), central), m_server(m_view)
+    explicit WebView(const ServiceHost &station)
+        : m_view(station.state(), station.clock(), [&station] { return station.servicesHealth(); }),
+          m_server(m_view)
     {}
 
     QString name() const override { return QStringLiteral("Web view"); }

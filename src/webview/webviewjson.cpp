@@ -212,19 +212,8 @@ QJsonObject health(const WebHealth &health)
                      {QStringLiteral("low"), health.lowDisk}}},
         {QStringLiteral("version"), health.version},
     };
-    if (const auto &central = health.central)
-        json.insert(
-            QStringLiteral("central"),
-            QJsonObject{
-                {QStringLiteral("state"), central->state},
-                {QStringLiteral("station"), central->station},
-                {QStringLiteral("backlog"), central->backlog},
-                {QStringLiteral("oldestUnsentAgeSeconds"),
-                 central->oldestUnsentAgeSeconds ? QJsonValue(*central->oldestUnsentAgeSeconds)
-                                                 : QJsonValue()},
-                {QStringLiteral("problem"), central->problem},
-                {QStringLiteral("healthy"), central->healthy},
-            });
+    for (const ServiceHealth &service : health.services)
+        json.insert(service.key, service.details);
     return json;
 }
 

@@ -30,7 +30,7 @@ struct ForwardingStation : RunningStation
             webPort = probe.serverPort();
             engine.store().setText(QStringLiteral("Web/Enabled"), QStringLiteral("1"));
             engine.store().setText(QStringLiteral("Web/Port"), QString::number(webPort));
-            engine.addService(std::make_unique<WebView>(engine, forwarder));
+            engine.addService(std::make_unique<WebView>(engine));
         }
         engine.addService(std::move(service));
     }

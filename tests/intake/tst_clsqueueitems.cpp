@@ -228,9 +228,6 @@ private Q_SLOTS:
         QCOMPARE(f.queue.Count(clsQueueItems::NormalQueue), 3);
         f.queue.Remove(clsQueueItems::NormalQueue, 1);
         QCOMPARE(describe(f.queue, clsQueueItems::NormalQueue), (QStringList{"0001", "0003"}));
-        f.queue.Items(clsQueueItems::NormalQueue, 0).CallPointDisplay = QStringLiteral("Room 1");
-        QCOMPARE(f.queue.Items(clsQueueItems::NormalQueue, 0).CallPointDisplay,
-                 QStringLiteral("Room 1"));
         f.queue.Clear(clsQueueItems::NormalQueue);
         QCOMPARE(f.queue.Count(clsQueueItems::NormalQueue), 0);
     }

@@ -121,7 +121,7 @@ private Q_SLOTS:
         const QByteArray messages = "NN0001\rNA0002\rNN0003\r";
         // Written and closed in one go on the engine's thread: its event loop never sees them.
         bool delivered = false;
-        f.engine.onEngine([&f, &messages, &delivered](StationEngine &engine) {
+        EngineProbe::onEngine(f.engine, [&f, &messages, &delivered](StationEngine &engine) {
             QDeadlineTimer limit(std::chrono::seconds(30));
             delivered = f.receiver.write(messages);
             while (delivered && f.receiver.unread() < messages.size() && !limit.hasExpired())

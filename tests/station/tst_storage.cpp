@@ -24,7 +24,7 @@ class tst_Storage : public QObject
 
     static void checkStorage(CallStation &station)
     {
-        station.onEngine([](StationEngine &engine) { engine.checkStorage(); });
+        EngineProbe::onEngine(station, [](StationEngine &engine) { engine.checkStorage(); });
         settleEngine(station);
     }
 

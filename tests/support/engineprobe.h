@@ -1,6 +1,7 @@
 #pragma once
 
 // Looks at the station's engine from a test, on the engine's own thread.
+#include "intake/clsqueueitems.h"
 #include "station/callstation.h"
 #include "station/stationengine.h"
 
@@ -8,11 +9,27 @@
 #include <QTest>
 #include <QTimer>
 
+// The engine's insides, which only tests reach.
+class EngineProbe
+{
+public:
+    // Runs `work` on the engine thread, with the engine, and returns its result.
+    template <typename Work> static auto onEngine(CallStation &station, Work &&work)
+    {
+        return station.m_thread.run([&station, &work] { return work(*station.m_engine); });
+    }
+
+    // On the engine's own thread only.
+    static clsQueueItems &queue(StationEngine &engine) { return *engine.m_queue; }
+    static ReceiverPort &port(StationEngine &engine) { return engine.m_port; }
+    static WaitingAlarms &waitingAlarms(StationEngine &engine) { return *engine.m_waiting; }
+};
+
 // Returns once the engine has done all it was handed before and this thread has heard all it
 // told meanwhile: what has not happened by then was not going to.
 inline void settleEngine(CallStation &station)
 {
-    station.onEngine([](StationEngine &) {});
+    EngineProbe::onEngine(station, [](StationEngine &) {});
     QCoreApplication::sendPostedEvents();
 }
 
@@ -47,7 +64,7 @@ struct EngineTimer
 // One of the engine's timers, by its object name.
 inline EngineTimer engineTimer(CallStation &station, const char *name)
 {
-    return station.onEngine([name](StationEngine &engine) {
+    return EngineProbe::onEngine(station, [name](StationEngine &engine) {
         const auto *timer = engine.findChild<QTimer *>(QLatin1String(name));
         return timer ? EngineTimer{timer->interval(), timer->isActive()} : EngineTimer{};
     });

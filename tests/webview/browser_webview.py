@@ -24,6 +24,7 @@ import headless_chromium  # noqa: E402
 headless_chromium.skip_unless_available()
 
 from selenium.webdriver.common.by import By  # noqa: E402
+from selenium.common.exceptions import StaleElementReferenceException  # noqa: E402
 from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 
 WAIT = 30  # seconds: a deadline for a stuck run, not a measure of speed
@@ -78,6 +79,12 @@ AccessKey={KEY}
     sys.exit("the station did not start its web view")
 
 
+def style_of(page, selector, properties):
+    """The computed style of the element `selector` finds, read in one go."""
+    element = page.find_element(By.CSS_SELECTOR, selector)
+    return {name: element.value_of_css_property(name) for name in properties}
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
@@ -90,7 +97,8 @@ def main():
         station, port = start_station(args.program, args.schema, folder, os.ttyname(slave_fd))
         page = headless_chromium.browser()
         try:
-            wait = WebDriverWait(page, WAIT)
+            # An update may draw a list anew between finding a call and reading it: read again.
+            wait = WebDriverWait(page, WAIT, ignored_exceptions=[StaleElementReferenceException])
             page.get(f"http://127.0.0.1:{port}/")
             assert "Access key required" in page.find_element(By.TAG_NAME, "body").text
             # The link a display opens carries the key; the page hands it on to its stream.
@@ -100,13 +108,15 @@ def main():
             assert page.find_element(By.ID, "link").is_displayed() is False
 
             os.write(master, b"NA0012\r")
-            call = wait.until(lambda p: p.find_element(
-                By.CSS_SELECTOR, "#assist .call[data-number='0012']"))
-            assert call.find_element(By.CLASS_NAME, "name").text == "Room 12 Bed A"
-            assert "finished" not in call.get_attribute("class")
+            # Looked up afresh each time: a later update may draw the list anew.
+            assist_call = "#assist .call[data-number='0012']"
+            wait.until(lambda p: p.find_element(By.CSS_SELECTOR, assist_call + " .name").text
+                       == "Room 12 Bed A")
+            assert "finished" not in page.find_element(
+                By.CSS_SELECTOR, assist_call).get_attribute("class")
             assert page.find_element(By.ID, "assist-band").is_displayed()
-            length = call.find_element(By.CLASS_NAME, "length")
-            wait.until(lambda p: length.text not in ("", "00:00"))  # runs on in the page
+            wait.until(lambda p: p.find_element(By.CSS_SELECTOR, assist_call + " .length").text
+                       not in ("", "00:00"))  # runs on in the page
 
             os.write(master, b"NN0003\r")
             wait.until(lambda p: p.find_element(
@@ -114,23 +124,21 @@ def main():
             # It waits: amber after 2 s, white on red after 6 s.
             wait.until(lambda p: p.find_elements(
                 By.CSS_SELECTOR, "#normal .call.reminder[data-number='0003']"))
-            escalated = wait.until(lambda p: p.find_element(
-                By.CSS_SELECTOR, "#normal .call.escalated[data-number='0003']"))
-            assert escalated.value_of_css_property("background-color") == "rgba(192, 0, 0, 1)"
-            assert escalated.value_of_css_property("color") == "rgba(255, 255, 255, 1)"
+            escalated = wait.until(lambda p: style_of(
+                p, "#normal .call.escalated[data-number='0003']", ("background-color", "color")))
+            assert escalated == {"background-color": "rgba(192, 0, 0, 1)",
+                                 "color": "rgba(255, 255, 255, 1)"}, escalated
             # The assist call waits as long: black on amber, still bold.
-            reminded = page.find_element(By.CSS_SELECTOR, "#assist .call[data-number='0012']")
-            assert "reminder" in reminded.get_attribute("class"), reminded.get_attribute("class")
-            colours = {name: reminded.value_of_css_property(name)
-                       for name in ("background-color", "color", "font-weight")}
+            colours = wait.until(lambda p: style_of(
+                p, "#assist .call.reminder[data-number='0012']",
+                ("background-color", "color", "font-weight")))
             assert colours == {"background-color": "rgba(255, 191, 0, 1)",
                                "color": "rgba(0, 0, 0, 1)", "font-weight": "700"}, colours
 
             os.write(master, b"NC0012\r")
-            finished = wait.until(lambda p: p.find_element(
-                By.CSS_SELECTOR, "#assist .call.finished[data-number='0012']"))
-            colour = finished.value_of_css_property("background-color")
-            assert colour == "rgba(0, 160, 0, 1)", colour
+            finished = wait.until(lambda p: style_of(
+                p, "#assist .call.finished[data-number='0012']", ("background-color",)))
+            assert finished == {"background-color": "rgba(0, 160, 0, 1)"}, finished
             wait.until(lambda p: not p.find_element(By.ID, "assist-band").is_displayed())
             counts = page.find_element(By.ID, "counts").text
             assert "Assist Calls: 1" in counts, counts

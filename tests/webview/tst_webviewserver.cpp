@@ -1,3 +1,4 @@
+#include "engineprobe.h"
 #include "intake/clsqueueitems.h"
 #include "runningstation.h"
 #include "station/settingsstore.h"
@@ -318,7 +319,9 @@ private Q_SLOTS:
         station.engine.readSettings();
         for (const QByteArray state : {"\"state\":\"reminder\"", "\"state\":\"escalated\""}) {
             station.clock.advance(10);
-            station.engine.onEngine([](StationEngine &engine) { engine.waitingAlarms().check(); });
+            EngineProbe::onEngine(station.engine, [](StationEngine &engine) {
+                EngineProbe::waitingAlarms(engine).check();
+            });
             QTRY_VERIFY((stream += page.readAll()).contains(state));
         }
 
@@ -343,8 +346,8 @@ private Q_SLOTS:
         QVERIFY(station.receiver.write(burst));
         // The engine takes them all before this thread hears of any.
         const auto queued = [&station] {
-            return station.engine.onEngine([](StationEngine &engine) {
-                return engine.queue().Count(clsQueueItems::NormalQueue);
+            return EngineProbe::onEngine(station.engine, [](StationEngine &engine) {
+                return EngineProbe::queue(engine).Count(clsQueueItems::NormalQueue);
             });
         };
         const QDeadlineTimer limit(std::chrono::seconds(60));
