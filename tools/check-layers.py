@@ -2,7 +2,9 @@
 """Checks that every include in src/ runs down the layers, never up or across.
 
 A folder holds the core of its subsystem; its windows are in its ui/ subfolder. The layers,
-from the bottom up: each may include itself and the layers below it, nothing else.
+from the bottom up: each may include itself and the layers below it, nothing else. They are
+built as three libraries, which the linker holds to the same order: the core, the services
+that serve pages beside it, and the windows.
 """
 import pathlib
 import re
@@ -20,10 +22,11 @@ LAYERS = [
     "settings",
     "displays",
     "reports",
+    "demo",
+    # The services (corvalo_services): the web view and the site's hub.
     "webview",
     "hub",
-    "demo",
-    # The windows, on top of the whole core.
+    # The windows (corvalo_ui), on top of the core and the services.
     "controls/ui",
     "intake/ui",
     "monitor/ui",

@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/version.h"
-#include "intake/clsqueueitems.h"
+#include "intake/callpointcodetype.h"
 #include "sitefeed.h"
 #include "station/waitingstate.h"
 
@@ -35,7 +35,8 @@ QList<WebCall> HubView::normalCalls() const
 
 QList<WebCall> HubView::calls(bool assist) const
 {
-    const int queue = assist ? clsQueueItems::AssistQueue : clsQueueItems::NormalQueue;
+    const CallPointCodeType queue =
+        assist ? CallPointCodeType::AssistQueue : CallPointCodeType::NormalQueue;
     const WaitingThresholds thresholds = WaitingThresholds::forQueue(m_settings, queue);
     const QDateTime now = m_clock.now();
     QHash<QString, QDateTime> runningSince;

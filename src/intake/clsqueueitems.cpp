@@ -19,23 +19,23 @@ void clsQueueItems::Init(const QSqlDatabase &conn, qint32 timeout)
     mCallPoints.Load();
 }
 
-qint32 clsQueueItems::Count(int type) const
+qint32 clsQueueItems::Count(CallPointCodeType type) const
 {
     const Queue *queue = QueueCollection(type);
     return queue ? qint32(queue->size()) : 0;
 }
 
-clsQueueItem &clsQueueItems::changeableItem(int type, qint32 index)
+clsQueueItem &clsQueueItems::changeableItem(CallPointCodeType type, qint32 index)
 {
     return QueueCollection(type)->at(index);
 }
 
-const clsQueueItem &clsQueueItems::Items(int type, qint32 index) const
+const clsQueueItem &clsQueueItems::Items(CallPointCodeType type, qint32 index) const
 {
     return QueueCollection(type)->at(index);
 }
 
-qint32 clsQueueItems::IndexOf(int type, const QString &callPoint) const
+qint32 clsQueueItems::IndexOf(CallPointCodeType type, const QString &callPoint) const
 {
     const Queue *queue = QueueCollection(type);
     if (!queue)
@@ -47,13 +47,13 @@ qint32 clsQueueItems::IndexOf(int type, const QString &callPoint) const
     return -1;
 }
 
-void clsQueueItems::Remove(int type, qint32 index)
+void clsQueueItems::Remove(CallPointCodeType type, qint32 index)
 {
     if (index >= 0 && index < Count(type))
         erase(type, index);
 }
 
-void clsQueueItems::Clear(int type)
+void clsQueueItems::Clear(CallPointCodeType type)
 {
     for (qint32 index = Count(type) - 1; index >= 0; --index)
         erase(type, index);
@@ -95,7 +95,7 @@ void clsQueueItems::ProcessCallPoint(const QString &text)
 void clsQueueItems::ScanTimeout()
 {
     const QDateTime current = now();
-    for (const int type : {AssistQueue, NormalQueue}) {
+    for (const CallPointCodeType type : {AssistQueue, NormalQueue}) {
         const Queue &queue = *QueueCollection(type);
         for (qint32 i = 0; i < qint32(queue.size()); ++i) {
             if (!queue[i].isOpen() && queue[i].CallEnd.addSecs(mTimeout) <= current) {
@@ -107,12 +107,12 @@ void clsQueueItems::ScanTimeout()
     }
 }
 
-clsQueueItems::Queue *clsQueueItems::QueueCollection(int type)
+clsQueueItems::Queue *clsQueueItems::QueueCollection(CallPointCodeType type)
 {
     return const_cast<Queue *>(std::as_const(*this).QueueCollection(type));
 }
 
-const clsQueueItems::Queue *clsQueueItems::QueueCollection(int type) const
+const clsQueueItems::Queue *clsQueueItems::QueueCollection(CallPointCodeType type) const
 {
     switch (type) {
     case AssistQueue:
@@ -123,7 +123,7 @@ const clsQueueItems::Queue *clsQueueItems::QueueCollection(int type) const
     return nullptr;
 }
 
-void clsQueueItems::erase(int type, qint32 index)
+void clsQueueItems::erase(CallPointCodeType type, qint32 index)
 {
     Q_EMIT CallLeaving(type, index);
     Queue &queue = *QueueCollection(type);
@@ -136,7 +136,7 @@ bool clsQueueItems::isQueued(const QString &number) const
     return IndexOf(AssistQueue, number) >= 0 || IndexOf(NormalQueue, number) >= 0;
 }
 
-void clsQueueItems::startCall(const QString &code, const QString &number, int type)
+void clsQueueItems::startCall(const QString &code, const QString &number, CallPointCodeType type)
 {
     clsQueueItem call;
     call.CallStart = now();
@@ -152,7 +152,7 @@ void clsQueueItems::startCall(const QString &code, const QString &number, int ty
 
 void clsQueueItems::cancelCall(const QString &number)
 {
-    for (const int type : {AssistQueue, NormalQueue}) {
+    for (const CallPointCodeType type : {AssistQueue, NormalQueue}) {
         const qint32 index = IndexOf(type, number);
         if (index >= 0) {
             clsQueueItem &call = changeableItem(type, index);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "callpointcodetype.h"
 #include "callpoints/clscallpoints.h"
 #include "callrecorder.h"
 #include "clsqueueitem.h"
@@ -20,8 +21,7 @@ class clsQueueItems : public QObject
     Q_OBJECT
 
 public:
-    // Selects a queue.
-    enum CallPointCodeType { AssistQueue = 0, NormalQueue = 1 };
+    using enum CallPointCodeType;
 
     clsQueueItems(const RuntimeSettings &settings, const Clock &clock, SoundPlayer &sounds,
                   QObject *parent = nullptr);
@@ -30,13 +30,13 @@ public:
     // `timeout` is how many seconds a finished call stays.
     void Init(const QSqlDatabase &conn, qint32 timeout);
 
-    qint32 Count(int type) const;
+    qint32 Count(CallPointCodeType type) const;
     // A queued call as it stands; it changes only through the queue, which says so.
-    const clsQueueItem &Items(int type, qint32 index) const;
+    const clsQueueItem &Items(CallPointCodeType type, qint32 index) const;
     // The first call of that number in the queue (case-sensitive), open or finished, or -1.
-    qint32 IndexOf(int type, const QString &callPoint) const;
-    void Remove(int type, qint32 index);
-    void Clear(int type);
+    qint32 IndexOf(CallPointCodeType type, const QString &callPoint) const;
+    void Remove(CallPointCodeType type, qint32 index);
+    void Clear(CallPointCodeType type);
 
     void ProcessCallPoint(const QString &text);
     // Removes the first finished call, assist queue first, that has been shown long enough.
@@ -49,10 +49,10 @@ Q_SIGNALS:
     void Changed();
     // Each change of one call, beside Changed, so lists can follow call by call: a call was
     // queued at the end, a call ended in place, a call is about to leave and has left.
-    void CallAdded(int type, qint32 index);
-    void CallEnded(int type, qint32 index);
-    void CallLeaving(int type, qint32 index);
-    void CallRemoved(int type, qint32 index);
+    void CallAdded(CallPointCodeType type, qint32 index);
+    void CallEnded(CallPointCodeType type, qint32 index);
+    void CallLeaving(CallPointCodeType type, qint32 index);
+    void CallRemoved(CallPointCodeType type, qint32 index);
     // Every text handed in that is long enough to hold a message, before it is handled.
     void CallIn(const QString &text);
     // The removal scan took a finished call out; Changed is not raised for that.
@@ -61,12 +61,12 @@ Q_SIGNALS:
 private:
     using Queue = std::vector<clsQueueItem>;
 
-    clsQueueItem &changeableItem(int type, qint32 index);
-    Queue *QueueCollection(int type);
-    const Queue *QueueCollection(int type) const;
+    clsQueueItem &changeableItem(CallPointCodeType type, qint32 index);
+    Queue *QueueCollection(CallPointCodeType type);
+    const Queue *QueueCollection(CallPointCodeType type) const;
     bool isQueued(const QString &number) const;
-    void erase(int type, qint32 index);
-    void startCall(const QString &code, const QString &number, int type);
+    void erase(CallPointCodeType type, qint32 index);
+    void startCall(const QString &code, const QString &number, CallPointCodeType type);
     void cancelCall(const QString &number);
     QString displayNameFor(const QString &number);
     QDateTime now() const;

@@ -5,8 +5,8 @@
 #include "station/stationstate.h"
 #include "store/storedtime.h"
 
-QueueListModel::QueueListModel(const StationState &calls, int queueType, const Clock &clock,
-                               QObject *parent)
+QueueListModel::QueueListModel(const StationState &calls, CallPointCodeType queueType,
+                               const Clock &clock, QObject *parent)
     : QAbstractTableModel(parent), m_calls(calls), m_queueType(queueType), m_clock(clock)
 {
     takeTime();
@@ -120,7 +120,7 @@ void QueueListModel::takeTime()
     m_now = StoredTime::toSecond(m_clock.now()).toSecsSinceEpoch();
 }
 
-void QueueListModel::onCallAdded(int type, qint32 index)
+void QueueListModel::onCallAdded(CallPointCodeType type, qint32 index)
 {
     if (type != m_queueType)
         return;
@@ -130,7 +130,7 @@ void QueueListModel::onCallAdded(int type, qint32 index)
     endInsertRows();
 }
 
-void QueueListModel::onCallEnded(int type, qint32 index)
+void QueueListModel::onCallEnded(CallPointCodeType type, qint32 index)
 {
     if (type != m_queueType)
         return;
@@ -138,13 +138,13 @@ void QueueListModel::onCallEnded(int type, qint32 index)
     refreshRows(index, index);
 }
 
-void QueueListModel::onCallLeaving(int type, qint32 index)
+void QueueListModel::onCallLeaving(CallPointCodeType type, qint32 index)
 {
     if (type == m_queueType)
         beginRemoveRows({}, index, index);
 }
 
-void QueueListModel::onCallRemoved(int type, qint32 index)
+void QueueListModel::onCallRemoved(CallPointCodeType type, qint32 index)
 {
     if (type != m_queueType)
         return;

@@ -31,7 +31,7 @@ public:
     static inline const QColor EscalatedText{Qt::white};
     static inline const QColor FinishedText{0, 255, 0};
 
-    QueueListModel(const StationState &calls, int queueType, const Clock &clock,
+    QueueListModel(const StationState &calls, CallPointCodeType queueType, const Clock &clock,
                    QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -45,10 +45,10 @@ public:
     void refreshRows(int first, int last);
 
 private:
-    void onCallAdded(int type, qint32 index);
-    void onCallEnded(int type, qint32 index);
-    void onCallLeaving(int type, qint32 index);
-    void onCallRemoved(int type, qint32 index);
+    void onCallAdded(CallPointCodeType type, qint32 index);
+    void onCallEnded(CallPointCodeType type, qint32 index);
+    void onCallLeaving(CallPointCodeType type, qint32 index);
+    void onCallRemoved(CallPointCodeType type, qint32 index);
 
     // When a row's call started and ended, in seconds since the epoch: turning a local time
     // into one costs a time zone lookup, too dear to make for every cell painted.
@@ -61,7 +61,7 @@ private:
     void takeTime();
 
     const StationState &m_calls;
-    const int m_queueType;
+    const CallPointCodeType m_queueType;
     const Clock &m_clock;
     // The time the rows are shown at, in seconds since the epoch.
     qint64 m_now = 0;

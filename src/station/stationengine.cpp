@@ -67,12 +67,14 @@ StationEngine::StationEngine(const Environment &environment, QObject *parent)
     });
     connect(m_queue.get(), &clsQueueItems::CallIn, this, &StationEngine::callIn);
     // Each change of the queue, as values that can cross to the viewers' thread.
-    connect(m_queue.get(), &clsQueueItems::CallAdded, this, [this](int type, qint32 index) {
-        Q_EMIT callAdded(type, index, LiveCall::of(m_queue->Items(type, index)));
-    });
-    connect(m_queue.get(), &clsQueueItems::CallEnded, this, [this](int type, qint32 index) {
-        Q_EMIT callEnded(type, index, m_queue->Items(type, index).CallEnd);
-    });
+    connect(m_queue.get(), &clsQueueItems::CallAdded, this,
+            [this](CallPointCodeType type, qint32 index) {
+                Q_EMIT callAdded(type, index, LiveCall::of(m_queue->Items(type, index)));
+            });
+    connect(m_queue.get(), &clsQueueItems::CallEnded, this,
+            [this](CallPointCodeType type, qint32 index) {
+                Q_EMIT callEnded(type, index, m_queue->Items(type, index).CallEnd);
+            });
     connect(m_queue.get(), &clsQueueItems::CallRemoved, this, &StationEngine::callRemoved);
 
     connect(&m_port, &ReceiverPort::messagesArrived, m_queue.get(),

@@ -110,9 +110,9 @@ Q_SIGNALS:
     void escalated();
     void healthChanged(const EngineHealth &health);
     // Each change of the live calls, as values.
-    void callAdded(int type, int index, const LiveCall &call);
-    void callEnded(int type, int index, const QDateTime &end);
-    void callRemoved(int type, int index);
+    void callAdded(CallPointCodeType type, int index, const LiveCall &call);
+    void callEnded(CallPointCodeType type, int index, const QDateTime &end);
+    void callRemoved(CallPointCodeType type, int index);
     // The receiver sent something: the age of its last message starts again.
     void messageReceived();
     // Records were committed: a reader of the database, such as the central link, may find

@@ -28,7 +28,7 @@ void StationState::follow(const StationEngine &engine)
     connect(&engine, &StationEngine::messageReceived, this, &StationState::messageReceived, queued);
 }
 
-WaitingState StationState::state(int type, int index, const QDateTime &now) const
+WaitingState StationState::state(CallPointCodeType type, int index, const QDateTime &now) const
 {
     const LiveCall &live = call(type, index);
     if (live.end)
@@ -43,25 +43,25 @@ std::optional<qint64> StationState::secondsSinceLastMessage() const
     return m_sinceLastMessage.elapsed() / 1000;
 }
 
-void StationState::add(int type, int index, const LiveCall &call)
+void StationState::add(CallPointCodeType type, int index, const LiveCall &call)
 {
-    std::vector<LiveCall> &calls = m_calls[size_t(type)];
+    std::vector<LiveCall> &calls = m_calls[type];
     calls.insert(calls.begin() + index, call);
     Q_EMIT callAdded(type, index);
     Q_EMIT changed();
 }
 
-void StationState::end(int type, int index, const QDateTime &end)
+void StationState::end(CallPointCodeType type, int index, const QDateTime &end)
 {
-    m_calls[size_t(type)][size_t(index)].end = end;
+    m_calls[type][size_t(index)].end = end;
     Q_EMIT callEnded(type, index);
     Q_EMIT changed();
 }
 
-void StationState::remove(int type, int index)
+void StationState::remove(CallPointCodeType type, int index)
 {
     Q_EMIT callLeaving(type, index);
-    std::vector<LiveCall> &calls = m_calls[size_t(type)];
+    std::vector<LiveCall> &calls = m_calls[type];
     calls.erase(calls.begin() + index);
     Q_EMIT callRemoved(type, index);
     Q_EMIT changed();

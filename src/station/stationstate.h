@@ -66,10 +66,13 @@ public:
     // from its thread.
     void follow(const StationEngine &engine);
 
-    int count(int type) const { return int(m_calls[size_t(type)].size()); }
-    const LiveCall &call(int type, int index) const { return m_calls[size_t(type)][size_t(index)]; }
+    int count(CallPointCodeType type) const { return int(m_calls[type].size()); }
+    const LiveCall &call(CallPointCodeType type, int index) const
+    {
+        return m_calls[type][size_t(index)];
+    }
     // The waiting state of a call at `now`, by the thresholds of the settings last taken.
-    WaitingState state(int type, int index, const QDateTime &now) const;
+    WaitingState state(CallPointCodeType type, int index, const QDateTime &now) const;
 
     const RuntimeSettings &settings() const { return m_settings; }
     const std::optional<DailyCallCounts> &counts() const { return m_counts; }
@@ -78,9 +81,9 @@ public:
     // Since the receiver last sent anything; nothing before it has.
     std::optional<qint64> secondsSinceLastMessage() const;
 
-    void add(int type, int index, const LiveCall &call);
-    void end(int type, int index, const QDateTime &end);
-    void remove(int type, int index);
+    void add(CallPointCodeType type, int index, const LiveCall &call);
+    void end(CallPointCodeType type, int index, const QDateTime &end);
+    void remove(CallPointCodeType type, int index);
     void takeSettings(const RuntimeSettings &settings);
     void takeCounts(const DailyCallCounts &counts);
     void takeLateCount(int count);
@@ -90,10 +93,10 @@ public:
     void passThreshold();
 
 Q_SIGNALS:
-    void callAdded(int type, int index);
-    void callEnded(int type, int index);
-    void callLeaving(int type, int index);
-    void callRemoved(int type, int index);
+    void callAdded(CallPointCodeType type, int index);
+    void callEnded(CallPointCodeType type, int index);
+    void callLeaving(CallPointCodeType type, int index);
+    void callRemoved(CallPointCodeType type, int index);
     void countsChanged(const DailyCallCounts &counts);
     void lateCountChanged(int count);
     // The receiver opened, was lost or closed, or its port was tried for the first time.
@@ -103,7 +106,7 @@ Q_SIGNALS:
     void changed();
 
 private:
-    std::array<std::vector<LiveCall>, 2> m_calls;
+    PerQueue<std::vector<LiveCall>> m_calls;
     RuntimeSettings m_settings;
     std::optional<DailyCallCounts> m_counts;
     int m_lateCount = 0;

@@ -31,7 +31,7 @@ void WaitingAlarms::check()
     QSet<QString> late;
     bool passed = false;
     bool newlyEscalated = false;
-    for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
+    for (const CallPointCodeType type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
         const WaitingThresholds thresholds = WaitingThresholds::forQueue(m_settings, type);
         bool soundDue = false;
         for (qint32 i = 0; i < m_queue.Count(type); ++i) {
@@ -67,13 +67,13 @@ void WaitingAlarms::check()
         Q_EMIT escalated();
 }
 
-WaitingState WaitingAlarms::state(int queueType, const clsQueueItem &call,
+WaitingState WaitingAlarms::state(CallPointCodeType queueType, const clsQueueItem &call,
                                   const QDateTime &now) const
 {
     return waitingState(call, WaitingThresholds::forQueue(m_settings, queueType), now);
 }
 
-void WaitingAlarms::forget(int queueType, qint32 index)
+void WaitingAlarms::forget(CallPointCodeType queueType, qint32 index)
 {
     if (m_late.remove(m_queue.Items(queueType, index).CallPoint))
         Q_EMIT lateCountChanged(lateCount());

@@ -34,7 +34,8 @@ public:
     // Open calls past a threshold at the last check, less those ended since.
     int lateCount() const { return int(m_late.size()); }
     // A call of that queue (clsQueueItems::AssistQueue or NormalQueue) as of `now`.
-    WaitingState state(int queueType, const clsQueueItem &call, const QDateTime &now) const;
+    WaitingState state(CallPointCodeType queueType, const clsQueueItem &call,
+                       const QDateTime &now) const;
 
 Q_SIGNALS:
     // At least one call passed its escalate threshold since the check before.
@@ -44,7 +45,7 @@ Q_SIGNALS:
     void lateCountChanged(int count);
 
 private:
-    void forget(int queueType, qint32 index);
+    void forget(CallPointCodeType queueType, qint32 index);
 
     const clsQueueItems &m_queue;
     const RuntimeSettings &m_settings;

@@ -1,14 +1,15 @@
 #include "waitingstate.h"
 
 #include "base/runtimesettings.h"
+#include "intake/callpointcodetype.h"
 #include "intake/clsqueueitem.h"
-#include "intake/clsqueueitems.h"
 
 #include <algorithm>
 
-WaitingThresholds WaitingThresholds::forQueue(const RuntimeSettings &settings, int queueType)
+WaitingThresholds WaitingThresholds::forQueue(const RuntimeSettings &settings,
+                                              CallPointCodeType queueType)
 {
-    if (queueType == clsQueueItems::AssistQueue)
+    if (queueType == CallPointCodeType::AssistQueue)
         return {settings.AssistReminderAfter, settings.AssistEscalateAfter};
     return {settings.NormalReminderAfter, settings.NormalEscalateAfter};
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/callpointcodetype.h"
+
 #include <QDateTime>
 
 struct RuntimeSettings;
@@ -18,7 +20,7 @@ struct WaitingThresholds
     qint64 escalateAfter = 0;
 
     // The thresholds of a queue (clsQueueItems::AssistQueue or NormalQueue).
-    static WaitingThresholds forQueue(const RuntimeSettings &settings, int queueType);
+    static WaitingThresholds forQueue(const RuntimeSettings &settings, CallPointCodeType queueType);
 
     WaitingState stateAfter(qint64 waitedSeconds) const;
     // How many reminder sounds are due by then: one at the first threshold passed, one more

@@ -2,7 +2,7 @@
 
 #include "base/clock.h"
 #include "base/version.h"
-#include "intake/clsqueueitems.h"
+#include "intake/callpointcodetype.h"
 #include "station/stationstate.h"
 #include "store/storedtime.h"
 #include "webviewjson.h"
@@ -21,15 +21,15 @@ QDateTime LiveCallsView::now() const
 
 QList<WebCall> LiveCallsView::assistCalls() const
 {
-    return calls(clsQueueItems::AssistQueue);
+    return calls(CallPointCodeType::AssistQueue);
 }
 
 QList<WebCall> LiveCallsView::normalCalls() const
 {
-    return calls(clsQueueItems::NormalQueue);
+    return calls(CallPointCodeType::NormalQueue);
 }
 
-QList<WebCall> LiveCallsView::calls(int type) const
+QList<WebCall> LiveCallsView::calls(CallPointCodeType type) const
 {
     const QDateTime now = StoredTime::toSecond(m_clock.now());
     QList<WebCall> calls;

@@ -29,7 +29,7 @@ public:
     WebHealthReport healthReport() const override;
 
 private:
-    QList<WebCall> calls(int type) const;
+    QList<WebCall> calls(CallPointCodeType type) const;
 
     const StationState &m_calls;
     const Clock &m_clock;

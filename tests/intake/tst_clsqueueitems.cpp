@@ -10,7 +10,7 @@
 namespace {
 
 // A queue as the test sees it: each call's number, with "*" behind a finished one.
-QStringList describe(const clsQueueItems &queue, int type)
+QStringList describe(const clsQueueItems &queue, CallPointCodeType type)
 {
     QStringList calls;
     for (int i = 0; i < queue.Count(type); ++i) {
@@ -223,7 +223,7 @@ private Q_SLOTS:
         f.queue.ProcessCallPoint(QStringLiteral("NN0001\rNN0002\rNN0003\r"));
         QCOMPARE(f.queue.IndexOf(clsQueueItems::NormalQueue, QStringLiteral("0002")), 1);
         QCOMPARE(f.queue.IndexOf(clsQueueItems::AssistQueue, QStringLiteral("0002")), -1);
-        QCOMPARE(f.queue.Count(2), 0);
+        QCOMPARE(f.queue.Count(CallPointCodeType(2)), 0);
         f.queue.Remove(clsQueueItems::NormalQueue, -1);
         QCOMPARE(f.queue.Count(clsQueueItems::NormalQueue), 3);
         f.queue.Remove(clsQueueItems::NormalQueue, 1);

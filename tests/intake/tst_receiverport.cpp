@@ -36,7 +36,7 @@ private:
             return port.TestAndOpenPort(line);
         }
 
-        QStringList calls(int type) const
+        QStringList calls(CallPointCodeType type) const
         {
             QStringList numbers;
             for (int i = 0; i < queue.Count(type); ++i)

@@ -25,11 +25,11 @@ private:
             queue.Init(db.connection(), 5);
             // The queue's announcements, followed on the same thread as the engine tells them.
             QObject::connect(&queue, &clsQueueItems::CallAdded, &calls,
-                             [this](int type, int index) {
+                             [this](CallPointCodeType type, int index) {
                                  calls.add(type, index, LiveCall::of(queue.Items(type, index)));
                              });
             QObject::connect(&queue, &clsQueueItems::CallEnded, &calls,
-                             [this](int type, int index) {
+                             [this](CallPointCodeType type, int index) {
                                  calls.end(type, index, queue.Items(type, index).CallEnd);
                              });
             QObject::connect(&queue, &clsQueueItems::CallRemoved, &calls, &StationState::remove);
@@ -158,7 +158,7 @@ private Q_SLOTS:
 
     void rowColours_data()
     {
-        QTest::addColumn<int>("queueType");
+        QTest::addColumn<CallPointCodeType>("queueType");
         QTest::addColumn<int>("waited");
         QTest::addColumn<bool>("cancelled");
         QTest::addColumn<bool>("selected");
@@ -166,8 +166,8 @@ private Q_SLOTS:
         QTest::addColumn<QColor>("background");
         QTest::addColumn<QColor>("foreground");
 
-        const int normal = clsQueueItems::NormalQueue;
-        const int assist = clsQueueItems::AssistQueue;
+        const CallPointCodeType normal = clsQueueItems::NormalQueue;
+        const CallPointCodeType assist = clsQueueItems::AssistQueue;
         const QColor plain = QTreeView().palette().color(QPalette::Base);
         const QColor text = QTreeView().palette().color(QPalette::Text);
         const QColor reminder = QueueListModel::ReminderBackground;
@@ -203,7 +203,7 @@ private Q_SLOTS:
     // The colours as a list on the screen shows them, with or without a row clicked.
     void rowColours()
     {
-        QFETCH(int, queueType);
+        QFETCH(CallPointCodeType, queueType);
         QFETCH(int, waited);
         QFETCH(bool, cancelled);
         QFETCH(bool, selected);

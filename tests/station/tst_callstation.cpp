@@ -35,7 +35,7 @@ class tst_CallStation : public QObject
             settings.store()->setValue("Settings/AutoRemoveCall", "1");
         }
 
-        QStringList calls(int type)
+        QStringList calls(CallPointCodeType type)
         {
             QStringList numbers;
             for (int i = 0; i < engine.state().count(type); ++i)

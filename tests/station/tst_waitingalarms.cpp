@@ -37,7 +37,7 @@ private:
             return heard;
         }
 
-        WaitingState state(int type) const
+        WaitingState state(CallPointCodeType type) const
         {
             return waitingState(queue.Items(type, 0), WaitingThresholds::forQueue(settings, type),
                                 clock.now());

@@ -33,10 +33,9 @@ frmMain::frmMain(const Environment &environment, QWidget *parent)
     setWindowTitle(title());
     timCallLengths.setObjectName(QStringLiteral("timCallLengths"));
     m_ui = std::make_unique<MainLayout>(*this, clock());
-    for (const int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
-        m_queueModels[size_t(type)] =
-            std::make_unique<QueueListModel>(m_station.state(), type, clock());
-        m_ui->lvwQueue[size_t(type)]->setQueueModel(m_queueModels[size_t(type)].get());
+    for (const CallPointCodeType type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue}) {
+        m_queueModels[type] = std::make_unique<QueueListModel>(m_station.state(), type, clock());
+        m_ui->lvwQueue[type]->setQueueModel(m_queueModels[type].get());
     }
     m_ui->StatusBar1->addPermanentWidget(new LateCallsNotice(m_station.state(), m_ui->StatusBar1));
     m_status = new StatusLine(m_ui->txtInfo, m_ui->StatusBar1->statusPanel(), this);

@@ -118,7 +118,7 @@ private:
     QTimer timCallLengths{this};
     std::unique_ptr<MainLayout> m_ui;
     // The lists' models, by queue; a list lets go of its model when the model goes first.
-    std::array<std::unique_ptr<QueueListModel>, 2> m_queueModels;
+    PerQueue<std::unique_ptr<QueueListModel>> m_queueModels;
     std::unique_ptr<MainMenu> m_menu;
     StatusLine *m_status = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;

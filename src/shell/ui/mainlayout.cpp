@@ -76,7 +76,7 @@ MainLayout::MainLayout(QMainWindow &window, const Clock &clock) : m_window(windo
     imgAssist->setPixmap(Pictures::warningIcon(imgAssist->width()));
     imgAssist->hide();
 
-    for (int type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue})
+    for (CallPointCodeType type : {clsQueueItems::AssistQueue, clsQueueItems::NormalQueue})
         lvwQueue[type] = new QueueListView(central);
     QueueListView *assist = lvwQueue[clsQueueItems::AssistQueue];
     place(assist, "lvwQueue0", ListLeft, AssistListTop, 6495, 1455);

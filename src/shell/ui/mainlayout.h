@@ -1,5 +1,7 @@
 #pragma once
 
+#include "intake/callpointcodetype.h"
+
 #include <array>
 
 class Clock;
@@ -33,7 +35,7 @@ public:
     NewsTicker *m_newsTicker = nullptr;
     QLabel *lblAssist = nullptr;
     QLabel *imgAssist = nullptr;
-    std::array<QueueListView *, 2> lvwQueue = {};
+    PerQueue<QueueListView *> lvwQueue;
     DebugConsole *txtDebug = nullptr;
     MonitorStatusBar *StatusBar1 = nullptr;
     NoticeBanner *m_notices = nullptr;
