@@ -73,8 +73,7 @@ class Prober
 public:
     Prober(PseudoTerminal &receiver, const QString &database, int pauseMs)
         : m_receiver(receiver), m_database(database), m_pauseMs(pauseMs)
-    {
-    }
+    {}
 
     // Probes on a thread of its own until stop().
     void start()
@@ -94,7 +93,8 @@ private:
     {
         const QString name = QUuid::createUuid().toString();
         {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
+            QSqlDatabase conn =
+                QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
             if (!Database::OpenDatabaseConnection(conn, m_database))
                 qFatal("cannot open %s", qPrintable(m_database));
             const auto rows = [&conn] {
@@ -243,7 +243,7 @@ int main(int argc, char *argv[])
     const QString database = Database::filePath(folder);
     if (!QFileInfo::exists(database)) {
         QString error;
-        if (!createDatabaseFromScript(database, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+        if (!createDatabase(database, &error))
             qFatal("%s", qPrintable(error));
         {
             QSqlDatabase conn = Bench::openDatabase(database);
