@@ -1,5 +1,6 @@
 #include "forwardworker.h"
 
+#include "base/threadpriority.h"
 #include "centralconnection.h"
 #include "centralschema.h"
 #include "connectioncut.h"
@@ -14,16 +15,7 @@
 #include <csignal>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-#ifdef Q_OS_LINUX
-constexpr int BackgroundNice = 10;
-#endif
 
 // The audit entry of a station whose file is older than what it sent before.
 const QString RestoredAction = QStringLiteral("Database older than the central copy");
@@ -57,10 +49,8 @@ ForwardWorker::~ForwardWorker() = default;
 
 void ForwardWorker::begin()
 {
-#ifdef Q_OS_LINUX
-    // Second to the call path whenever both want the processor: a backlog waits, a call not.
-    setpriority(PRIO_PROCESS, gettid(), BackgroundNice);
-#endif
+    // A backlog waits, a call not.
+    ThreadPriority::yieldToCallPath();
     m_status.state = CentralLinkStatus::State::Connecting;
     m_local = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_localName);
     Database::OpenDatabaseConnection(m_local, m_databasePath);

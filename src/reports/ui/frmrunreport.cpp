@@ -2,13 +2,13 @@
 
 #include "base/clock.h"
 #include "base/dialogs.h"
+#include "base/threadpriority.h"
 #include "controls/ui/screenplacement.h"
 #include "controls/ui/twips.h"
 #include "controls/ui/windowfont.h"
 #include "reportpreviews.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
-#include "reports/reportthreads.h"
 #include "station/unusablesettingsreport.h"
 #include "store/database.h"
 
@@ -49,7 +49,7 @@ void runOnOwnConnection(QPromise<ReportRunOutcome> &promise, const QString &path
                         const ReportParameters &parameters, const QString &callPointText,
                         const QDateTime &printedAt)
 {
-    ReportThreads::yieldToCallPath();
+    ThreadPriority::yieldToCallPath();
     ReportConnection connection(path);
     ReportResult result = runReportQuery(connection.connection(), parameters);
     if (!result.ok()) {

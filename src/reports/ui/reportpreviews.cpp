@@ -1,10 +1,10 @@
 #include "reportpreviews.h"
 
 #include "base/dialogs.h"
+#include "base/threadpriority.h"
 #include "controls/ui/progressjob.h"
 #include "reportpreview.h"
 #include "reports/bandedrenderer.h"
-#include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
@@ -153,7 +153,7 @@ void ReportPreviews::run(QWidget *window, const QString &label, ProgressJob::Wor
     ProgressJob::run(
         m_threads, window, label,
         [job = std::move(job)](const ProgressJob::Progress &progress) {
-            ReportThreads::yieldToCallPath();
+            ThreadPriority::yieldToCallPath();
             return job(progress);
         },
         [failed = std::move(failed)](const std::optional<QString> &failure) {
