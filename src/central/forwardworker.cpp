@@ -41,8 +41,6 @@ ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &dat
             wake();
     });
     connect(&m_retry, &QTimer::timeout, this, &ForwardWorker::connectCentral);
-    // The fault the tests make: the process killed between a central commit and its mark.
-    m_commitsBeforeDeath = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
 }
 
 ForwardWorker::~ForwardWorker() = default;
@@ -325,6 +323,10 @@ void ForwardWorker::publish(bool force)
 
 void ForwardWorker::dieAfterCommitWhenTold()
 {
-    if (m_commitsBeforeDeath > 0 && --m_commitsBeforeDeath == 0)
+#ifdef CORVALO_TEST_FAULTS
+    // The fault the tests make: the process killed between a central commit and its mark.
+    static int commitsLeft = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
+    if (commitsLeft > 0 && --commitsLeft == 0)
         std::raise(SIGKILL);
+#endif
 }
