@@ -24,6 +24,8 @@
 #include "reports/ui/frmrunreport.h"
 #include "reports/ui/reportpreview.h"
 #include "reports/ui/reportpreviews.h"
+#include "reports/ui/reportwindows.h"
+#include "station/settingsstore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -151,13 +153,14 @@ void openPreview(const QString &database, PseudoTerminal &receiver, const QStrin
     QtDialogs dialogs;
     SystemClock clock;
     QSqlDatabase conn = Bench::openDatabase(database);
-    frmRunReport *window =
-        frmRunReport::open(&mainWindow, ReportKind::AllCallPointsActivity, conn, clock, dialogs);
+    const SettingsStore settings;
+    ReportWindows reports(dialogs, &mainWindow);
+    frmRunReport *window = &reports.open(ReportKind::AllCallPointsActivity, conn, clock, settings);
     control<QDateEdit>(window, "dtDateFrom")->setDate(Year.from.date());
     control<QTimeEdit>(window, "dtTimeFrom")->setTime(Year.from.time());
     control<QDateEdit>(window, "dtDateTo")->setDate(Year.to.date());
     control<QTimeEdit>(window, "dtTimeTo")->setTime(Year.to.time());
-    ReportPreviews &previews = ReportPreviews::of(dialogs, &mainWindow);
+    ReportPreviews &previews = reports.previews();
 
     Prober prober(receiver, stationFile, pauseMs);
     resetPeak();
