@@ -50,11 +50,25 @@ bool writeVersion(QSqlDatabase &conn, int version, QString *error)
     return query.exec() || fail(error, query.lastError().text());
 }
 
+// Whether the file is at `version` or later: another connection to it (the station's, the
+// central link's) may have brought it there since its version was read.
+bool reached(QSqlDatabase &conn, int version)
+{
+    QSqlQuery query(conn);
+    query.prepare(QStringLiteral("SELECT 1 FROM Settings WHERE DatabaseVersion >= ?"));
+    query.addBindValue(version);
+    return query.exec() && query.next();
+}
+
 bool apply(QSqlDatabase &conn, int version, QString *error)
 {
     const Migration &migration = Migrations[version - 1];
     if (!conn.transaction())
         return fail(error, conn.lastError().text());
+    if (reached(conn, version)) {
+        conn.rollback();
+        return true;
+    }
     const bool present = migration.present && migration.present(conn);
     if ((!present && !runScript(conn, QLatin1String(migration.script), error)) ||
         !writeVersion(conn, version, error)) {

@@ -20,7 +20,8 @@ enum Version : int {
 
 // Runs the migrations after `from` up to `to`, each in a transaction of its own with the
 // raise of the stored version, so a failure (a read-only file, say) leaves the file whole at
-// the last version reached. False then, and `error` says why.
+// the last version reached. False then, and `error` says why. One the file has reached
+// meanwhile is passed over.
 bool migrate(QSqlDatabase &conn, int from, int to, QString *error = nullptr);
 
 // Runs the statements of an SQL file (a resource or on disk) as they stand.

@@ -243,6 +243,18 @@ private Q_SLOTS:
                  int(Schema::Current));
     }
 
+    // Two programs may upgrade one file at once: the one that read its version first finds
+    // the steps made when it comes to them.
+    void stepsMadeMeanwhileArePassedOver()
+    {
+        TestDatabase db;
+        const QStringList made = schemaOf(db);
+        QString error;
+        QVERIFY2(Schema::migrate(db.connection(), Schema::Tables, Schema::Current, &error),
+                 qPrintable(error));
+        QCOMPARE(schemaOf(db), made);
+    }
+
     void upgradeMessages()
     {
         QCOMPARE(SchemaUpgrade{SchemaUpgrade::Outcome::Current}.message(), QString());
