@@ -24,6 +24,8 @@
 #include "reports/ui/frmrunreport.h"
 #include "reports/ui/reportpreview.h"
 #include "reports/ui/reportpreviews.h"
+#include "reports/ui/reportwindows.h"
+#include "station/settingsstore.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -73,8 +75,7 @@ class Prober
 public:
     Prober(PseudoTerminal &receiver, const QString &database, int pauseMs)
         : m_receiver(receiver), m_database(database), m_pauseMs(pauseMs)
-    {
-    }
+    {}
 
     // Probes on a thread of its own until stop().
     void start()
@@ -94,7 +95,8 @@ private:
     {
         const QString name = QUuid::createUuid().toString();
         {
-            QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
+            QSqlDatabase conn =
+                QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), name);
             if (!Database::OpenDatabaseConnection(conn, m_database))
                 qFatal("cannot open %s", qPrintable(m_database));
             const auto rows = [&conn] {
@@ -151,13 +153,14 @@ void openPreview(const QString &database, PseudoTerminal &receiver, const QStrin
     QtDialogs dialogs;
     SystemClock clock;
     QSqlDatabase conn = Bench::openDatabase(database);
-    frmRunReport *window =
-        frmRunReport::open(&mainWindow, ReportKind::AllCallPointsActivity, conn, clock, dialogs);
+    const SettingsStore settings;
+    ReportWindows reports(dialogs, &mainWindow);
+    frmRunReport *window = &reports.open(ReportKind::AllCallPointsActivity, conn, clock, settings);
     control<QDateEdit>(window, "dtDateFrom")->setDate(Year.from.date());
     control<QTimeEdit>(window, "dtTimeFrom")->setTime(Year.from.time());
     control<QDateEdit>(window, "dtDateTo")->setDate(Year.to.date());
     control<QTimeEdit>(window, "dtTimeTo")->setTime(Year.to.time());
-    ReportPreviews &previews = ReportPreviews::of(dialogs, &mainWindow);
+    ReportPreviews &previews = reports.previews();
 
     Prober prober(receiver, stationFile, pauseMs);
     resetPeak();
@@ -243,7 +246,7 @@ int main(int argc, char *argv[])
     const QString database = Database::filePath(folder);
     if (!QFileInfo::exists(database)) {
         QString error;
-        if (!createDatabaseFromScript(database, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+        if (!createDatabase(database, &error))
             qFatal("%s", qPrintable(error));
         {
             QSqlDatabase conn = Bench::openDatabase(database);

@@ -192,7 +192,7 @@ int main(int argc, char *argv[])
         parser.isSet("database") ? parser.value("database") : Database::filePath(temporary.path());
     const bool build = !QFileInfo::exists(path);
     QString error;
-    if (build && !createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+    if (build && !createDatabase(path, &error))
         qFatal("%s", qPrintable(error));
     QSqlDatabase conn = Bench::openDatabase(path);
     if (build)

@@ -20,7 +20,7 @@ inline QString createDatabase(const QTemporaryDir &dir)
 {
     const QString path = Database::filePath(dir.path());
     QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+    if (!createDatabase(path, &error))
         qFatal("%s", qPrintable(error));
     return path;
 }

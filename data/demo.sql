@@ -1,5 +1,5 @@
--- The demonstration ward, added to a fresh database made from Corvalo.sql: a dozen call points
--- with names, types and zones, and the zones' names.
+-- The demonstration ward, added to a fresh database made from the built-in schema: a dozen
+-- call points with names, types and zones, and the zones' names.
 
 BEGIN;
 

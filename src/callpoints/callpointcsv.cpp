@@ -1,5 +1,6 @@
 #include "callpointcsv.h"
 
+#include "base/csvfield.h"
 #include "callpointnumber.h"
 #include "windows1252.h"
 
@@ -110,21 +111,6 @@ QString fieldError(qsizetype index, const QString &problem, const QString &field
     return QStringLiteral("field %1 %2: '%3'").arg(index + 1).arg(problem, field);
 }
 
-bool needsQuotes(const QString &field)
-{
-    return field.contains(u',') || field.contains(u'"') || field.contains(u'\r') ||
-           field.contains(u'\n');
-}
-
-QString quoted(const QString &field)
-{
-    if (!needsQuotes(field))
-        return field;
-    QString doubled = field;
-    doubled.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return u'"' + doubled + u'"';
-}
-
 struct SplitLine
 {
     QStringList fields;
@@ -188,7 +174,8 @@ QString decodeText(const QByteArray &bytes)
 
 QString formatLine(const Record &record)
 {
-    QStringList fields{quoted(record.number), quoted(record.name), QString::number(record.type)};
+    QStringList fields{csvField(record.number), csvField(record.name),
+                       QString::number(record.type)};
     for (const bool zone : record.zones)
         fields.append(zone ? QStringLiteral("True") : QStringLiteral("False"));
     return fields.join(u',');
@@ -269,8 +256,8 @@ void Encoding::add(const QString &line)
         m_fits = false;
         return;
     }
-    const bool ascii = std::all_of(bytes->begin(), bytes->end(),
-                                   [](char byte) { return uchar(byte) < 0x80; });
+    const bool ascii =
+        std::all_of(bytes->begin(), bytes->end(), [](char byte) { return uchar(byte) < 0x80; });
     if (ascii)
         return;
     m_ascii = false;

@@ -1,5 +1,6 @@
 #include "forwardworker.h"
 
+#include "base/threadpriority.h"
 #include "centralconnection.h"
 #include "centralschema.h"
 #include "connectioncut.h"
@@ -14,16 +15,7 @@
 #include <csignal>
 #include <utility>
 
-#ifdef Q_OS_LINUX
-#include <sys/resource.h>
-#include <unistd.h>
-#endif
-
 namespace {
-
-#ifdef Q_OS_LINUX
-constexpr int BackgroundNice = 10;
-#endif
 
 // The audit entry of a station whose file is older than what it sent before.
 const QString RestoredAction = QStringLiteral("Database older than the central copy");
@@ -49,18 +41,14 @@ ForwardWorker::ForwardWorker(const CentralSettings &settings, const QString &dat
             wake();
     });
     connect(&m_retry, &QTimer::timeout, this, &ForwardWorker::connectCentral);
-    // The fault the tests make: the process killed between a central commit and its mark.
-    m_commitsBeforeDeath = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
 }
 
 ForwardWorker::~ForwardWorker() = default;
 
 void ForwardWorker::begin()
 {
-#ifdef Q_OS_LINUX
-    // Second to the call path whenever both want the processor: a backlog waits, a call not.
-    setpriority(PRIO_PROCESS, gettid(), BackgroundNice);
-#endif
+    // A backlog waits, a call not.
+    ThreadPriority::yieldToCallPath();
     m_status.state = CentralLinkStatus::State::Connecting;
     m_local = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName), m_localName);
     Database::OpenDatabaseConnection(m_local, m_databasePath);
@@ -335,6 +323,10 @@ void ForwardWorker::publish(bool force)
 
 void ForwardWorker::dieAfterCommitWhenTold()
 {
-    if (m_commitsBeforeDeath > 0 && --m_commitsBeforeDeath == 0)
+#ifdef CORVALO_TEST_FAULTS
+    // The fault the tests make: the process killed between a central commit and its mark.
+    static int commitsLeft = qEnvironmentVariableIntValue("CORVALO_CENTRAL_TEST_KILL_AFTER_COMMIT");
+    if (commitsLeft > 0 && --commitsLeft == 0)
         std::raise(SIGKILL);
+#endif
 }

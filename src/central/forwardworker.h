@@ -73,6 +73,7 @@ private:
     void goDown(const CentralConnection::Problem &problem);
     void publish(bool force = false);
     bool writeBeat();
+    // Ends the process as a test build is told to; nothing in any other build.
     void dieAfterCommitWhenTold();
 
     CentralSettings m_settings;
@@ -98,5 +99,4 @@ private:
     QTimer m_gather{this};
     bool m_woken = false; // a commit came while the sends gathered
     QTimer m_retry{this};
-    int m_commitsBeforeDeath = 0; // a test's fault: 0 never
 };

@@ -42,10 +42,12 @@ bool LocalOutbox::fail(const QSqlQuery &query)
 
 bool LocalOutbox::startForwarding()
 {
-    if (!Database::ensureOpen(m_conn) || !Database::CreateCentralOutbox(m_conn)) {
+    if (!Database::ensureOpen(m_conn)) {
         m_error = m_conn.lastError().text();
         return false;
     }
+    if (!Database::BringUpToDate(m_conn, &m_error))
+        return false;
     QSqlQuery query(m_conn);
     if (!query.exec(QStringLiteral(
             "INSERT INTO CentralForwarding (Since) SELECT datetime('now', 'localtime') "

@@ -16,7 +16,7 @@ class LocalOutbox
 public:
     explicit LocalOutbox(QSqlDatabase &conn) : m_conn(conn) {}
 
-    // Makes sure the triggers are there and fill the outbox from now on.
+    // Makes sure the file has the outbox and its triggers, and that they fill it from now on.
     bool startForwarding();
 
     // The rows of the outbox entries after `afterSeq`, at most `limit` entries, into `batch`.

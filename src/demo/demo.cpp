@@ -37,8 +37,7 @@ bool Demo::prepare(const QString &folder, QString *error)
     }
     const QString database = Database::filePath(folder);
     if (!QFileInfo::exists(database) &&
-        !createDatabaseFromScripts(
-            database, {QLatin1String(BuiltInSchema), QLatin1String(DemoDirectory)}, error))
+        !createDatabase(database, error, {QLatin1String(DemoDirectory)}))
         return false;
     if (!m_line->openPseudoTerminal()) {
         *error = m_line->errorString();

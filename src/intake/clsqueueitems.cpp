@@ -100,7 +100,6 @@ void clsQueueItems::ScanTimeout()
         for (qint32 i = 0; i < qint32(queue.size()); ++i) {
             if (!queue[i].isOpen() && queue[i].CallEnd.addSecs(mTimeout) <= current) {
                 erase(type, i);
-                Q_EMIT Removed();
                 return;
             }
         }

@@ -55,8 +55,6 @@ Q_SIGNALS:
     void CallRemoved(CallPointCodeType type, qint32 index);
     // Every text handed in that is long enough to hold a message, before it is handled.
     void CallIn(const QString &text);
-    // The removal scan took a finished call out; Changed is not raised for that.
-    void Removed();
 
 private:
     using Queue = std::vector<clsQueueItem>;

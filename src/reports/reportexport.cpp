@@ -1,6 +1,7 @@
 #include "reportexport.h"
 
 #include "bandedrenderer.h"
+#include "base/csvfield.h"
 #include "callpoints/callpointcsv.h"
 #include "reportdocument.h"
 #include "store/storedtime.h"
@@ -24,18 +25,13 @@ bool looksLikeFormula(const QString &text)
 // Dates as stored; a text that would run as a formula is marked as text by a leading
 // apostrophe (numbers are left as they are); quoted only where a comma, a quote or a line
 // break would split the field.
-QString csvField(const QVariant &value)
+QString exportedField(const QVariant &value)
 {
     QString text = value.typeId() == QMetaType::QDateTime ? StoredTime::toText(value.toDateTime())
                                                           : value.toString();
     if (value.typeId() == QMetaType::QString && looksLikeFormula(text))
         text.prepend(QLatin1Char('\''));
-    if (text.contains(QLatin1Char(',')) || text.contains(QLatin1Char('"')) ||
-        text.contains(QLatin1Char('\n')) || text.contains(QLatin1Char('\r'))) {
-        text.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-        text = QLatin1Char('"') + text + QLatin1Char('"');
-    }
-    return text;
+    return csvField(text);
 }
 
 QString csvLine(const QVariantList &values)
@@ -43,7 +39,7 @@ QString csvLine(const QVariantList &values)
     QStringList fields;
     fields.reserve(values.size());
     for (const QVariant &value : values)
-        fields.append(csvField(value));
+        fields.append(exportedField(value));
     return fields.join(QLatin1Char(','));
 }
 
@@ -155,8 +151,7 @@ bool writeCsv(const ReportDocument &document, const QString &path, QString *erro
     const bool written =
         checked && file.write(encoding.start()) >= 0 &&
         forEachLine(
-            document,
-            [&](const QString &line) { return file.write(encoding.line(line)) >= 0; },
+            document, [&](const QString &line) { return file.write(encoding.line(line)) >= 0; },
             half(50));
     if (stopped)
         return false;

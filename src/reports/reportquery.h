@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportcatalogue.h"
+#include "reportparameters.h"
 #include "reportperiod.h"
 #include "responsetimes.h"
 
@@ -11,16 +12,6 @@
 
 #include <optional>
 #include <vector>
-
-// What a report is run with.
-struct ReportParameters
-{
-    ReportKind kind = ReportKind::CallPointList;
-    ReportPeriod period;
-    CallTypeFilter callType = CallTypeFilter::All;
-    QString callPointNumber;        // Call Point Activity only
-    ResponseSettings response = {}; // Response Times only
-};
 
 // Reads a report's rows one at a time from its statement, run forward only, so that a report
 // of any length passes through without being held whole. Date-time columns (CallStart, CallEnd,
@@ -42,8 +33,7 @@ public:
 
     // Runs `query`, prepared with its values bound, once or for each of `parts` in turn; its
     // rows leave out the columns `left`.
-    explicit ReportRowReader(QSqlQuery query, const QStringList &left = {},
-                             QList<Part> parts = {});
+    explicit ReportRowReader(QSqlQuery query, const QStringList &left = {}, QList<Part> parts = {});
 
     bool ok() const { return m_error.isEmpty(); }
     QString error() const { return m_error; }
@@ -78,9 +68,6 @@ struct ReportResult
 // The statement of a report, with its named placeholders; `offsets`: the calls' table has
 // the offsets from UTC calls started and ended at (a database written before has not).
 QString reportStatement(ReportKind kind, bool offsets = true);
-
-// The report's values by their placeholders (":from"), for every statement of the reports.
-QList<std::pair<QString, QString>> reportParameterValues(const ReportParameters &parameters);
 
 // Binds the report's values to the placeholders its prepared statement uses.
 void bindReportParameters(QSqlQuery &query, const ReportParameters &parameters);

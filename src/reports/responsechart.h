@@ -50,4 +50,23 @@ struct ResponseChart
 
     Axis barAxis() const;
     Axis lineAxis() const;
+
+private:
+    // The plot's rectangle and the axes its values are drawn to, in twips.
+    struct Frame
+    {
+        QRectF plot;
+        double slot = 0; // a category's width
+        Axis left;       // the bars', where there are bars
+        Axis right;      // the line's, where there are bars
+        const Axis &lineAxis(bool hasBars) const { return hasBars ? right : left; }
+        double y(const Axis &axis, double value) const;
+    };
+
+    void paintLegend(TwipsCanvas &canvas, const QRectF &area) const;
+    void paintScales(TwipsCanvas &canvas, const QRectF &area, const Frame &frame) const;
+    void paintCategories(TwipsCanvas &canvas, const Frame &frame) const;
+    void paintBars(TwipsCanvas &canvas, const Frame &frame) const;
+    void paintLine(TwipsCanvas &canvas, const Frame &frame) const;
+    void paintRuleAndAxes(TwipsCanvas &canvas, const Frame &frame) const;
 };

@@ -1,7 +1,6 @@
 #include "responsetimes.h"
 
 #include "calllength.h"
-#include "reportquery.h"
 #include "store/database.h"
 #include "store/sqliterows.h"
 #include "store/storedtime.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "reportparameters.h"
 #include "reportperiod.h"
 #include "responsesettings.h"
 
@@ -11,8 +12,6 @@
 #include <functional>
 #include <optional>
 #include <string_view>
-
-struct ReportParameters;
 
 // The figures of a group of answered calls: a period, a day, an hour of the day, a weekday,
 // a shift or a call point. A call's response time is its length, end less start, measured as

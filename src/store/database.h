@@ -37,32 +37,18 @@ struct SchemaUpgrade
     QString message() const;
 };
 
-// Brings the file to version 2: a Settings table with the six zone names.
+// Brings the file to the schema's current version. A file of the first program (version 1, or
+// no Settings table) is told of its upgrade; a later step that fails is tried again at the
+// next start, and the station runs on without what it adds. A file of a version this program
+// does not know is left as it is.
 SchemaUpgrade UpdateDatabaseSchema(QSqlDatabase &conn);
 
-// Adds the indexes that today's counts and the reports search by, where a database made
-// before them lacks them; false when one could not be made (a read-only file, say).
-bool CreateMissingIndexes(QSqlDatabase &conn);
+// The same without a word, for a file of version 2 or later, by the programs that read a file
+// the station may not have opened since; false when a step failed, and `error` says why.
+bool BringUpToDate(QSqlDatabase &conn, QString *error = nullptr);
 
-// Adds the columns of the offsets from UTC a call started and ended at (CallStartOffset,
-// CallEndOffset) where a database made before them lacks them; false when they could not be
-// added (a read-only file, say). Rows written before them keep NULL there.
-bool AddCallOffsets(QSqlDatabase &conn);
-// Whether the calls' table has those columns.
+// Whether the calls' table has the columns of the offsets from UTC a call started and ended
+// at (CallStartOffset, CallEndOffset), which a database of an older version may lack.
 bool hasCallOffsets(QSqlDatabase &conn);
-
-// Adds the quick picks shipped since the first databases ("Yesterday", "Last Week", "Last
-// Month") where a database lacks them; a pick of the same description in any case is the
-// site's and stays as it is. False when they could not be added (a read-only file, say).
-bool AddMissingQuickPicks(QSqlDatabase &conn);
-
-// The outbox of the central link: a row of CentralOutbox for every call, call end, audit entry
-// and call point change, written by triggers in the same transaction as the change itself
-// while CentralForwarding holds a row (the station forwards). Made where a database lacks it;
-// false when it could not be made (a read-only file, say).
-bool CreateCentralOutbox(QSqlDatabase &conn);
-
-// Adds a Settings table at version 1; false when the table could not be made.
-bool CreateSettingsTable(QSqlDatabase &conn);
 
 } // namespace Database

@@ -50,7 +50,7 @@ bool DataFolder::prepare(QString *error) const
     const QString database = Database::filePath(path);
     if (QFileInfo::exists(database))
         return true;
-    if (!createDatabaseFromScript(database, QLatin1String(BuiltInSchema), error))
+    if (!createDatabase(database, error))
         return false;
     // In a folder the station's users share (the package's is writable by group dialout), so
     // is the database.

@@ -1,54 +1,46 @@
 #include "installeddatabase.h"
 
+#include "database.h"
+#include "schema.h"
+
 #include <QFile>
 #include <QFileInfo>
-
-#include <sqlite3.h>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUuid>
 
 namespace {
 
-bool runScript(const QString &path, const QByteArray &script, QString *error)
+bool build(const QString &path, const QStringList &extraScripts, QString *error)
 {
-    sqlite3 *db = nullptr;
-    const int opened = sqlite3_open_v2(QFile::encodeName(path).constData(), &db,
-                                       SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    char *message = nullptr;
-    const bool ok = opened == SQLITE_OK &&
-                    sqlite3_exec(db, script.constData(), nullptr, nullptr, &message) == SQLITE_OK;
-    if (!ok && error)
-        *error = QString::fromUtf8(message ? message : sqlite3_errmsg(db));
-    sqlite3_free(message);
-    sqlite3_close(db);
-    return ok;
+    QSqlDatabase conn = QSqlDatabase::addDatabase(QLatin1String(Database::DriverName),
+                                                  QUuid::createUuid().toString());
+    const QString name = conn.connectionName();
+    conn.setDatabaseName(path);
+    bool built = conn.open();
+    if (!built && error)
+        *error = conn.lastError().text();
+    built = built && Schema::migrate(conn, 0, Schema::Current, error);
+    for (const QString &script : extraScripts)
+        built = built && Schema::runScript(conn, script, error);
+    conn.close();
+    conn = QSqlDatabase();
+    QSqlDatabase::removeDatabase(name);
+    return built;
 }
 
 } // namespace
 
-bool createDatabaseFromScript(const QString &path, const QString &scriptPath, QString *error)
-{
-    return createDatabaseFromScripts(path, {scriptPath}, error);
-}
-
-bool createDatabaseFromScripts(const QString &path, const QStringList &scriptPaths, QString *error)
+bool createDatabase(const QString &path, QString *error, const QStringList &extraScripts)
 {
     if (QFileInfo::exists(path)) {
         if (error)
             *error = QStringLiteral("%1 exists already").arg(path);
         return false;
     }
-    QByteArray script;
-    for (const QString &scriptPath : scriptPaths) {
-        QFile scriptFile(scriptPath);
-        if (!scriptFile.open(QIODevice::ReadOnly)) {
-            if (error)
-                *error = QStringLiteral("%1: %2").arg(scriptPath, scriptFile.errorString());
-            return false;
-        }
-        script += scriptFile.readAll() + '\n';
-    }
     const QString partial = path + QStringLiteral(".partial");
     QFile::remove(partial);
-    if (!runScript(partial, script, error)) {
+    if (!build(partial, extraScripts, error)) {
         QFile::remove(partial);
         return false;
     }

@@ -2,11 +2,7 @@
 
 #include <QStringList>
 
-// Builds a database file from an SQL script. The file appears only once it is complete and
-// an existing file is never replaced.
-bool createDatabaseFromScript(const QString &path, const QString &scriptPath, QString *error);
-// The same from several scripts run in order, as one.
-bool createDatabaseFromScripts(const QString &path, const QStringList &scriptPaths, QString *error);
-
-// The script of an empty station database, built into the program.
-inline constexpr auto BuiltInSchema = ":/data/Corvalo.sql";
+// Makes an empty database at `path` from the schema built into the program, then runs each of
+// `extraScripts` (SQL files: a demonstration ward, say) on it. The file appears only once it
+// is complete and an existing file is never replaced.
+bool createDatabase(const QString &path, QString *error, const QStringList &extraScripts = {});

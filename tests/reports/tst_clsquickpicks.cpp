@@ -1,6 +1,7 @@
 #include "manualclock.h"
 #include "reports/clsquickpicks.h"
 #include "store/database.h"
+#include "store/schema.h"
 #include "store/storedtime.h"
 #include "testdatabase.h"
 
@@ -223,6 +224,8 @@ void tst_clsQuickPicks::upgradeAddsTheNewPicksOnceAndKeepsTheUsers()
 
     QSqlQuery query(db.connection());
     QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
+    QVERIFY(query.exec(
+        QStringLiteral("UPDATE Settings SET DatabaseVersion = %1").arg(Schema::NewQuickPicks - 1)));
     QVERIFY(query.exec("UPDATE QuickPicks SET QuickPickEnabled = 0, QuickPickTimeFrom = "
                        "'1899-12-30 06:00:00' WHERE QuickPickDescription = 'Today'"));
     QVERIFY(query.exec("INSERT INTO QuickPicks VALUES (20, 2, 1, '1899-12-30 07:00:00', "

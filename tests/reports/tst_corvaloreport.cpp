@@ -2,6 +2,7 @@
 #include "reportfixture.h"
 #include "reports/reportperiod.h"
 #include "reporttool.h"
+#include "store/schema.h"
 #include "store/storedtime.h"
 #include "testconfigfolder.h"
 
@@ -163,6 +164,8 @@ void tst_CorvaloReport::takesANewQuickPickFromAnOlderDatabase()
     ReportFixture fixture;
     QSqlQuery query(fixture.db.connection());
     QVERIFY(query.exec("DELETE FROM QuickPicks WHERE QuickPickID > 7"));
+    QVERIFY(query.exec(
+        QStringLiteral("UPDATE Settings SET DatabaseVersion = %1").arg(Schema::NewQuickPicks - 1)));
     const QString csv = m_out.filePath(QStringLiteral("week.csv"));
     const ToolOutcome outcome =
         runTool({"audit", "--period", "Last Week", "--database", fixture.db.path(), "--csv", csv});

@@ -3,7 +3,9 @@
 #include "reports/ui/frmrunreport.h"
 #include "reports/ui/reportpreview.h"
 #include "reports/ui/reportpreviews.h"
+#include "reports/ui/reportwindows.h"
 #include "scripteddialogs.h"
+#include "station/settingsstore.h"
 #include "store/storedtime.h"
 #include "testsettings.h"
 
@@ -34,19 +36,21 @@ struct Station
 
     frmRunReport *open(ReportKind kind)
     {
-        return frmRunReport::open(&mainWindow, kind, fixture.db.connection(), clock, dialogs);
+        return &reports.open(kind, fixture.db.connection(), clock, store);
     }
 
     ReportPreview *preview(const char *layout)
     {
-        return ReportPreviews::of(dialogs, &mainWindow).preview(QLatin1String(layout));
+        return reports.previews().preview(QLatin1String(layout));
     }
 
     TestSettings settings;
+    SettingsStore store;
     ReportFixture fixture;
     ManualClock clock;
     ScriptedDialogs dialogs;
     QWidget mainWindow;
+    ReportWindows reports{dialogs, &mainWindow};
 };
 
 template <typename T> T *control(QWidget *window, const char *name)

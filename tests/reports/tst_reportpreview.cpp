@@ -68,7 +68,7 @@ struct Previews
 {
     ScriptedDialogs dialogs;
     QWidget mainWindow;
-    ReportPreviews &previews = ReportPreviews::of(dialogs, &mainWindow);
+    ReportPreviews previews{dialogs, &mainWindow};
 };
 
 bool anyInk(const QImage &image)

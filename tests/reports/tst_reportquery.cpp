@@ -2,6 +2,7 @@
 #include "reports/reportquery.h"
 #include "store/database.h"
 #include "store/recordwrite.h"
+#include "store/schema.h"
 #include "store/storedtime.h"
 
 #include <QSqlError>
@@ -380,6 +381,8 @@ void tst_ReportQuery::rangesUseTheIndexesAfterTheUpgrade()
     for (const char *name : {"CallTransactionsByEnd", "CallTransactionsByStart",
                              "CallTransactionsByPoint", "AppActivityByTime", "CallPointsByValue"})
         QVERIFY(query.exec(QStringLiteral("DROP INDEX ") + QLatin1String(name)));
+    QVERIFY(query.exec(
+        QStringLiteral("UPDATE Settings SET DatabaseVersion = %1").arg(Schema::Indexes - 1)));
     Database::UpdateDatabaseSchema(fixture.db.connection());
 
     QVERIFY(query.prepare(QStringLiteral("EXPLAIN QUERY PLAN ") + reportStatement(kind)));

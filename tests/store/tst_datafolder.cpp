@@ -1,6 +1,7 @@
 // Where the database lives: beside a build's program, or in a data folder made on first start.
 #include "store/database.h"
 #include "store/datafolder.h"
+#include "store/schema.h"
 #include "testdatabase.h"
 
 #include <QDateTime>
@@ -64,7 +65,7 @@ private Q_SLOTS:
         const QString database = Database::filePath(path);
         QCOMPARE(
             TestDatabase::rowsIn(database, QStringLiteral("SELECT DatabaseVersion FROM Settings")),
-            (QList<QVariantList>{{2}}));
+            (QList<QVariantList>{{int(Schema::Current)}}));
 
         // The next start keeps what is there.
         const QDateTime made = QFileInfo(database).lastModified();

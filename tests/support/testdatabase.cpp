@@ -161,7 +161,7 @@ QVariant TestDatabase::value(const QString &sql)
 void TestDatabase::createFile(const QString &path)
 {
     QString error;
-    if (!createDatabaseFromScript(path, QStringLiteral(CORVALO_DATABASE_SCRIPT), &error))
+    if (!createDatabase(path, &error))
         qFatal("cannot create the test database: %s", qPrintable(error));
 }
 

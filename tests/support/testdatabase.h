@@ -4,7 +4,7 @@
 #include <QTemporaryDir>
 #include <QVariantList>
 
-// A fresh Corvalo.mdb, made from the installed script in a temporary folder, and a
+// A fresh Corvalo.mdb, made from the built-in schema in a temporary folder, and a
 // connection to it opened as the station opens its own.
 class TestDatabase
 {
@@ -43,7 +43,7 @@ public:
     // Names a call point in the database file at `path`, as the call point window would.
     static void addCallPoint(const QString &path, const QString &number, const QString &name);
 
-    // Makes a database file from the installed script at `path`.
+    // Makes an empty database file from the built-in schema at `path`.
     static void createFile(const QString &path);
 
 private:

@@ -1,9 +1,9 @@
 #!/usr/bin/python3
 """Headless Chromium watches the web view while calls arrive on the receiver's pseudo-terminal.
 
-Usage: browser_webview.py PROGRAM SCHEMA [--screenshot PNG]
-PROGRAM is corvalo, run as a station without a window (--headless); SCHEMA the script of an
-empty database. With --screenshot the page is saved with an assist call, a normal call and a
+Usage: browser_webview.py PROGRAM MKDB [--screenshot PNG]
+PROGRAM is corvalo, run as a station without a window (--headless); MKDB corvalo-mkdb, which
+makes its empty database. With --screenshot the page is saved with an assist call, a normal call and a
 finished call on it.
 """
 import argparse
@@ -40,11 +40,11 @@ def free_port():
         return probe.getsockname()[1]
 
 
-def start_station(program, schema, folder, slave):
+def start_station(program, mkdb, folder, slave):
     """The station as a service runs it: its database, its settings file, no window."""
-    with sqlite3.connect(os.path.join(folder, "Corvalo.mdb")) as db:
-        with open(schema, encoding="utf-8") as script:
-            db.executescript(script.read())
+    database = os.path.join(folder, "Corvalo.mdb")
+    subprocess.run([mkdb, database], check=True)
+    with sqlite3.connect(database) as db:
         db.executemany("INSERT INTO CallPoints ([Value], DisplayValue) VALUES (?, ?)",
                        NAMES.items())
     port = free_port()
@@ -88,13 +88,13 @@ def style_of(page, selector, properties):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("program")
-    parser.add_argument("schema")
+    parser.add_argument("mkdb")
     parser.add_argument("--screenshot")
     args = parser.parse_args()
 
     master, slave_fd = os.openpty()
     with tempfile.TemporaryDirectory() as folder:
-        station, port = start_station(args.program, args.schema, folder, os.ttyname(slave_fd))
+        station, port = start_station(args.program, args.mkdb, folder, os.ttyname(slave_fd))
         page = headless_chromium.browser()
         try:
             # An update may draw a list anew between finding a call and reading it: read again.

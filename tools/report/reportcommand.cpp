@@ -137,7 +137,7 @@ std::optional<ReportPeriod> period(const QCommandLineParser &parser, const Optio
 {
     if (parser.isSet(options.period)) {
         // As the station's upgrade does at its start, for a database it has not opened since.
-        Database::AddMissingQuickPicks(conn);
+        Database::BringUpToDate(conn);
         const SystemClock clock;
         clsQuickPicks picks;
         picks.Init(conn, clock);

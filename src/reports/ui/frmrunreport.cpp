@@ -2,13 +2,12 @@
 
 #include "base/clock.h"
 #include "base/dialogs.h"
-#include "controls/ui/screenplacement.h"
+#include "base/threadpriority.h"
 #include "controls/ui/twips.h"
 #include "controls/ui/windowfont.h"
 #include "reportpreviews.h"
 #include "reports/reportconnection.h"
 #include "reports/reportdocument.h"
-#include "reports/reportthreads.h"
 #include "station/unusablesettingsreport.h"
 #include "store/database.h"
 
@@ -49,7 +48,7 @@ void runOnOwnConnection(QPromise<ReportRunOutcome> &promise, const QString &path
                         const ReportParameters &parameters, const QString &callPointText,
                         const QDateTime &printedAt)
 {
-    ReportThreads::yieldToCallPath();
+    ThreadPriority::yieldToCallPath();
     ReportConnection connection(path);
     ReportResult result = runReportQuery(connection.connection(), parameters);
     if (!result.ok()) {
@@ -68,10 +67,10 @@ void runOnOwnConnection(QPromise<ReportRunOutcome> &promise, const QString &path
 } // namespace
 
 frmRunReport::frmRunReport(const QSqlDatabase &conn, const Clock &clock, Dialogs &dialogs,
-                           ReportPreviews &previews, QWidget *parent)
+                           const SettingsStore &settings, ReportPreviews &previews, QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint),
-      m_conn(conn), m_clock(clock), m_dialogs(dialogs), m_previews(previews)
+      m_conn(conn), m_clock(clock), m_dialogs(dialogs), m_settings(settings), m_previews(previews)
 {
     setObjectName(QStringLiteral("frmRunReport"));
     setWindowTitle(tr("Run Report"));
@@ -91,25 +90,6 @@ frmRunReport::~frmRunReport()
     // The rows of a report already shown are its preview's to read.
     if (m_awaiting)
         m_running.cancel();
-}
-
-frmRunReport *frmRunReport::open(QWidget *mainWindow, ReportKind kind, const QSqlDatabase &conn,
-                                 const Clock &clock, Dialogs &dialogs)
-{
-    auto *window = mainWindow->findChild<frmRunReport *>(QString(), Qt::FindDirectChildrenOnly);
-    if (window) {
-        window->Init(conn);
-    } else {
-        window = new frmRunReport(conn, clock, dialogs, ReportPreviews::of(dialogs, mainWindow),
-                                  mainWindow);
-        window->setAttribute(Qt::WA_DeleteOnClose);
-        ScreenPlacement::placeBesideOwner(window);
-    }
-    window->showEntry(ReportCatalogue::entry(kind));
-    window->show();
-    window->raise();
-    window->activateWindow();
-    return window;
 }
 
 void frmRunReport::createControls()
@@ -331,7 +311,7 @@ void frmRunReport::Run()
 ResponseSettings frmRunReport::readResponseSettings()
 {
     QList<UnusableSetting> unusable;
-    const ResponseSettings settings = ResponseSettings::read(SettingsStore(), &unusable);
+    const ResponseSettings settings = ResponseSettings::read(m_settings, &unusable);
     unusable.removeIf(
         [this](const UnusableSetting &value) { return m_saidSettings.contains(value); });
     if (!unusable.isEmpty()) {

@@ -18,6 +18,7 @@ class QLabel;
 class QPushButton;
 class QTimeEdit;
 class ReportPreviews;
+class SettingsStore;
 
 // What a run hands the report window: the report to show while its rows are still being read,
 // or why it could not run.
@@ -35,15 +36,12 @@ class frmRunReport : public QWidget
     Q_OBJECT
 
 public:
-    // Loads the call points and the quick picks and fills the controls.
+    // Loads the call points and the quick picks and fills the controls; the settings of
+    // Response Times are read from `settings` at each run.
     frmRunReport(const QSqlDatabase &conn, const Clock &clock, Dialogs &dialogs,
-                 ReportPreviews &previews, QWidget *parent = nullptr);
+                 const SettingsStore &settings, ReportPreviews &previews,
+                 QWidget *parent = nullptr);
     ~frmRunReport() override;
-
-    // What a Reports menu entry does: opens the window of the main window, or only relabels
-    // it when it is open already.
-    static frmRunReport *open(QWidget *mainWindow, ReportKind kind, const QSqlDatabase &conn,
-                              const Clock &clock, Dialogs &dialogs);
 
     void Init(const QSqlDatabase &conn) { m_conn = conn; }
     // A menu entry: name, key and visibility; the lists and pickers keep their contents.
@@ -88,6 +86,7 @@ private:
     QSqlDatabase m_conn;
     const Clock &m_clock;
     Dialogs &m_dialogs;
+    const SettingsStore &m_settings;
     ReportPreviews &m_previews;
     QString m_reportKey;
     clsCallPoints m_callPoints;

@@ -1,6 +1,6 @@
 #include "reportpreview.h"
 
-#include "reports/reportthreads.h"
+#include "base/threadpriority.h"
 
 #include <QAction>
 #include <QLabel>
@@ -221,11 +221,11 @@ void ReportPreview::setDocument(std::shared_ptr<const ReportDocument> document)
     m_pages = std::make_shared<ReportPages>();
     m_stop = std::make_shared<std::atomic_bool>(false);
     const QSizeF sheet = BandedRenderer::pageSize(m_printer.get());
-    (void)QtConcurrent::run(&m_threads, [document = m_document, pages = m_pages, stop = m_stop,
-                                         sheet] {
-        ReportThreads::yieldToCallPath();
-        BandedRenderer(*document, sheet).paginate(*pages, [&stop] { return bool(*stop); });
-    });
+    (void)QtConcurrent::run(
+        &m_threads, [document = m_document, pages = m_pages, stop = m_stop, sheet] {
+            ThreadPriority::yieldToCallPath();
+            BandedRenderer(*document, sheet).paginate(*pages, [&stop] { return bool(*stop); });
+        });
     m_view->setPages(m_document, m_pages, sheet);
     m_growing.start();
     showProgress();

@@ -1,10 +1,10 @@
 #include "reportpreviews.h"
 
 #include "base/dialogs.h"
+#include "base/threadpriority.h"
 #include "controls/ui/progressjob.h"
 #include "reportpreview.h"
 #include "reports/bandedrenderer.h"
-#include "reports/reportthreads.h"
 
 #include <QAction>
 #include <QDir>
@@ -40,9 +40,8 @@ std::shared_ptr<QPrinter> printerAsChosen(const QPrinter &chosen)
 } // namespace
 
 ReportPreviews::ReportPreviews(Dialogs &dialogs, QWidget *owner)
-    : QObject(owner), m_dialogs(dialogs), m_owner(owner)
+    : m_dialogs(dialogs), m_owner(owner)
 {
-    setObjectName(QStringLiteral("reportPreviews"));
     // Reading, laying out and writing wait on each other and on the disk, not on the processor:
     // none of them may wait for another to end before it starts.
     m_threads.setMaxThreadCount(16);
@@ -53,13 +52,6 @@ ReportPreviews::~ReportPreviews()
     for (auto &[name, preview] : m_previews)
         delete preview.data(); // stops its layout
     m_threads.waitForDone();
-}
-
-ReportPreviews &ReportPreviews::of(Dialogs &dialogs, QWidget *owner)
-{
-    if (auto *existing = owner->findChild<ReportPreviews *>(QString(), Qt::FindDirectChildrenOnly))
-        return *existing;
-    return *new ReportPreviews(dialogs, owner);
 }
 
 ReportPreview *ReportPreviews::preview(const QString &layoutName) const
@@ -153,7 +145,7 @@ void ReportPreviews::run(QWidget *window, const QString &label, ProgressJob::Wor
     ProgressJob::run(
         m_threads, window, label,
         [job = std::move(job)](const ProgressJob::Progress &progress) {
-            ReportThreads::yieldToCallPath();
+            ThreadPriority::yieldToCallPath();
             return job(progress);
         },
         [failed = std::move(failed)](const std::optional<QString> &failure) {

@@ -38,9 +38,6 @@ public:
     // Where reports are read, laid out and written.
     QThreadPool &threads() { return m_threads; }
 
-    // The previews of a main window, made on first use.
-    static ReportPreviews &of(Dialogs &dialogs, QWidget *owner);
-
 private:
     ReportPreview *create(const QString &layoutName);
     void print(ReportPreview *preview);

@@ -3,6 +3,7 @@
 #include "base/exitcode.h"
 #include "frmsplashscreen.h"
 #include "intake/receiverport.h"
+#include "reports/ui/reportwindows.h"
 #include "station/callstation.h"
 
 #include <QMainWindow>
@@ -122,4 +123,5 @@ private:
     std::unique_ptr<MainMenu> m_menu;
     StatusLine *m_status = nullptr;
     QPointer<frmCallPoints> m_callPointsWindow;
+    ReportWindows m_reports{m_env.dialogs, this};
 };

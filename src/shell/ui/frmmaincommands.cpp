@@ -10,7 +10,6 @@
 #include "displays/ui/displayupload.h"
 #include "frmwhatsnew.h"
 #include "mainmenu.h"
-#include "reports/ui/frmrunreport.h"
 #include "settings/ui/frmsettings.h"
 #include "store/backup.h"
 
@@ -65,7 +64,7 @@ void frmMain::runDisplayUpload()
 
 void frmMain::showReport(ReportKind kind)
 {
-    frmRunReport::open(this, kind, m_station.connection(), clock(), m_env.dialogs);
+    m_reports.open(kind, m_station.connection(), clock(), m_station.store());
 }
 
 void frmMain::showSettings()

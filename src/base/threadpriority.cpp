@@ -1,4 +1,4 @@
-#include "reportthreads.h"
+#include "threadpriority.h"
 
 #include <QtGlobal>
 
@@ -13,7 +13,7 @@ constexpr int BackgroundNice = 10;
 
 } // namespace
 
-namespace ReportThreads {
+namespace ThreadPriority {
 
 void yieldToCallPath()
 {
@@ -22,4 +22,4 @@ void yieldToCallPath()
 #endif
 }
 
-} // namespace ReportThreads
+} // namespace ThreadPriority
