@@ -10,7 +10,6 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <optional>
 #include <vector>
 
@@ -51,9 +50,9 @@ struct EngineHealth
 // "open", "lost" or "closed", as the health report and the central heartbeat say it.
 QString receiverStateName(EngineHealth::Receiver receiver);
 
-// The live calls and the day's figures as the windows and the web view read them: a copy of
-// the station's, kept change by change from what the station announces, on the viewers' own
-// thread. Reading it never reaches into the objects the calls are taken with.
+// The station as the windows and the web view read it: the live calls, the day's figures, the
+// health and the settings, kept change by change from what the engine announces, on the
+// viewers' own thread. Reading it never reaches into the objects the calls are taken with.
 class StationState : public QObject
 {
     Q_OBJECT
