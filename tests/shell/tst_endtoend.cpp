@@ -4,11 +4,13 @@
 #include "databaseholder.h"
 #include "pseudoterminal.h"
 #include "smalldisk.h"
+#include "station/singleinstance.h"
 #include "store/database.h"
 #include "testdatabase.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkAccessManager>
@@ -167,7 +169,9 @@ private Q_SLOTS:
         Site site;
         QProcess station;
         site.start(station);
-        QTest::qWait(1000); // the splash is up
+        // Its lock taken: its signal handlers are in place and the splash is next.
+        QTRY_VERIFY_WITH_TIMEOUT(
+            QFileInfo::exists(site.database() + QLatin1String(SingleInstance::Suffix)), 30000);
         terminate(station);
         QCOMPARE(site.audit(), QStringList());
     }
